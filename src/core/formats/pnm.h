@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/image.h"
+#include "core/limits.h"
+
+namespace velmora {
+
+// The four header checks in order: "Not a valid PNM image." (byte 0 is not 'P'),
+// "Stream read error" (no byte 1), "Unknown PNM subtype : %s" (byte 1 not 1-6) and
+// "Invalid PNM header data" (width, height or maximum value not above 0).
+void check_pnm(std::span<const std::uint8_t> file);
+Image read_pnm(std::span<const std::uint8_t> file, const Limits& limits);
+
+}  // namespace velmora

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/image.h"
+#include "core/limits.h"
+
+namespace velmora {
+
+// Throws Error("Wrong image format") unless the file starts like a XPM file.
+void check_xpm(std::span<const std::uint8_t> file);
+Image read_xpm(std::span<const std::uint8_t> file, const Limits& limits);
+
+}  // namespace velmora

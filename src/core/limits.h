@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora {
+
+// Bounds on what a picture file may ask of us, checked before any large allocation.
+struct Limits {
+    std::int64_t max_side = 65535;              // width or height
+    std::uint64_t max_pixels = 1ull << 28;      // width x height of one image
+    std::uint64_t max_file_bytes = 1ull << 30;  // size of a picture file
+};
+
+// Throws Error when width x height is negative or exceeds the limits.
+void check_picture_size(std::int64_t width, std::int64_t height, const Limits& limits);
+
+// a x b, throwing Error("Picture data too large") when the product does not fit.
+std::size_t checked_mul(std::size_t a, std::size_t b);
+std::size_t checked_add(std::size_t a, std::size_t b);
+
+}  // namespace velmora

@@ -1,0 +1,74 @@
+#include "core/registry.h"
+
+#include <algorithm>
+
+#include "core/formats/bmp.h"
+#include "core/formats/icns.h"
+#include "core/formats/ico.h"
+#include "core/formats/jpeg.h"
+#include "core/formats/png.h"
+#include "core/formats/pnm.h"
+#include "core/formats/xpm.h"
+
+namespace velmora {
+namespace {
+
+template <Image (*Read)(std::span<const std::uint8_t>, const Limits&)>
+std::vector<Image> single(std::span<const std::uint8_t> file, const Limits& limits) {
+    std::vector<Image> images;
+    images.push_back(Read(file, limits));
+    return images;
+}
+
+constexpr KindEntry kKinds[] = {
+    {Kind::Bitmap, "bmp", "Bitmaps", check_bmp, single<read_bmp>},
+    {Kind::Pixmap, "xpm", "Pixmap", check_xpm, single<read_xpm>},
+    {Kind::PortableNetworkGraphic, "png", "Portable Network Graphic", check_png, single<read_png>},
+    {Kind::PortableAnyMapGraphic, "pbm;pgm;ppm", "Portable PixMap", check_pnm, single<read_pnm>},
+    {Kind::Icon, "ico", "Icon", check_ico, read_ico},
+    {Kind::IcnsIcon, "icns", "OSX Icon Resource", check_icns, read_icns},
+    {Kind::CursorImage, "cur", "Cursor", check_ico, read_ico},
+    {Kind::JpegImage, "jpg;jpeg;jpe;jfif", "Joint Picture Expert Group", check_jpeg, single<read_jpeg>},
+};
+
+bool list_contains(std::string_view list, std::string_view ext) {
+    while (!list.empty()) {
+        auto end = list.find(';');
+        if (list.substr(0, end) == ext)
+            return true;
+        if (end == std::string_view::npos)
+            break;
+        list.remove_prefix(end + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::span<const KindEntry> picture_kinds() { return kKinds; }
+
+const KindEntry* find_kind(std::string_view ext) {
+    if (ext.empty())
+        return nullptr;
+    std::string lowered(ext);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c); });
+    if (lowered.front() == '.')
+        lowered.erase(0, 1);
+    for (auto entry = std::rbegin(kKinds); entry != std::rend(kKinds); ++entry) {
+        if (list_contains(entry->extensions, lowered))
+            return &*entry;
+    }
+    return nullptr;
+}
+
+std::string file_extension(std::string_view file_name) {
+    auto dot = file_name.find_last_of('.');
+    if (dot == std::string_view::npos)
+        return {};
+    if (file_name.find_first_of("\\/:", dot + 1) != std::string_view::npos)
+        return {};
+    return std::string(file_name.substr(dot + 1));
+}
+
+}  // namespace velmora
