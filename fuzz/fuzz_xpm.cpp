@@ -1,0 +1,16 @@
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/error.h"
+#include "core/formats/xpm.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::span<const std::uint8_t> file(data, size);
+    try {
+        velmora::check_xpm(file);
+        (void)velmora::read_xpm(file, velmora::Limits{});
+    } catch (const velmora::Error&) {
+    }
+    return 0;
+}
