@@ -87,6 +87,22 @@ void draw_blended(const Image& image, Size dest, Framebuffer& framebuffer) {
     }
 }
 
+// Adds one weighted source row to the column sums: the shrink's inner loop, run once for
+// every source pixel. The sums never alias the source, and GCC's default cost model at -O2
+// would leave the loop scalar, so it is asked to vectorise it.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic")))
+#endif
+void accumulate_row(const std::uint32_t* __restrict source, std::size_t count, std::uint32_t weight,
+                    std::uint32_t* __restrict red, std::uint32_t* __restrict green, std::uint32_t* __restrict blue) {
+    for (std::size_t x = 0; x < count; ++x) {
+        const std::uint32_t pixel = source[x];
+        red[x] += weight * (pixel & 0xFF);
+        green[x] += weight * ((pixel >> 8) & 0xFF);
+        blue[x] += weight * ((pixel >> 16) & 0xFF);
+    }
+}
+
 }  // namespace
 
 Size destination_size(int picture_width, int picture_height, int box_width, int box_height) {
@@ -143,12 +159,7 @@ std::vector<TColor> shrink_area_average(const Image& image, int width, int heigh
         for (std::size_t r = 0; r < row.weights.size(); ++r) {
             const std::uint32_t weight = row.weights[r];
             const std::uint32_t* source = &image.pixels[std::size_t(row.first + int(r)) * std::size_t(sw)];
-            for (std::size_t x = 0; x < std::size_t(sw); ++x) {
-                const std::uint32_t pixel = source[x];
-                red[x] += weight * (pixel & 0xFF);
-                green[x] += weight * ((pixel >> 8) & 0xFF);
-                blue[x] += weight * ((pixel >> 16) & 0xFF);
-            }
+            accumulate_row(source, columns_count, weight, red.data(), green.data(), blue.data());
         }
         TColor* out = &result[std::size_t(k) * std::size_t(width)];
         for (int j = 0; j < width; ++j) {
