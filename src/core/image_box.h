@@ -40,6 +40,7 @@ public:
     static constexpr int kHeight = Framebuffer::kHeight;
 
     ImageBox();
+    ~ImageBox();
     ImageBox(const ImageBox&) = delete;
     ImageBox& operator=(const ImageBox&) = delete;
 

@@ -1,0 +1,204 @@
+// Timings of the steps of a conversion: opening large pictures, the shrink of a large
+// picture into the box, and the export of a painted box to a file. The input files are
+// generated at start-up in a temporary folder.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spng.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/frame_export.h"
+#include "core/image_box.h"
+#include "core/open_picture.h"
+#include "core/painting.h"
+
+namespace {
+
+using namespace velmora;
+
+constexpr int kLargeWidth = 6000;
+constexpr int kLargeHeight = 4000;
+
+// A smooth test pattern: gradients with some detail, so that compressed files are not trivial.
+std::uint8_t channel(int x, int y, int c) {
+    return std::uint8_t((x * (c + 1) + y * (3 - c) + ((x ^ y) & 15)) & 0xFF);
+}
+
+const std::filesystem::path& work_folder() {
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench.XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary folder");
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+void put_le(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+// A 24-bit bottom-up BMP with a 40-byte header, written by hand.
+std::string write_large_bmp() {
+    const std::string name = (work_folder() / "large.bmp").string();
+    const std::uint32_t row_bytes = (std::uint32_t(kLargeWidth) * 3 + 3) & ~3u;
+    const std::uint32_t data_bytes = row_bytes * kLargeHeight;
+    std::vector<std::uint8_t> file;
+    file.reserve(54 + data_bytes);
+    file.push_back('B');
+    file.push_back('M');
+    put_le(file, 54 + data_bytes, 4);
+    put_le(file, 0, 4);
+    put_le(file, 54, 4);
+    put_le(file, 40, 4);
+    put_le(file, kLargeWidth, 4);
+    put_le(file, kLargeHeight, 4);
+    put_le(file, 1, 2);
+    put_le(file, 24, 2);
+    put_le(file, 0, 4);
+    put_le(file, data_bytes, 4);
+    put_le(file, 2835, 4);
+    put_le(file, 2835, 4);
+    put_le(file, 0, 4);
+    put_le(file, 0, 4);
+    for (int row = kLargeHeight - 1; row >= 0; --row) {
+        for (int x = 0; x < kLargeWidth; ++x)
+            for (int c = 2; c >= 0; --c)  // blue, green, red
+                file.push_back(channel(x, row, c));
+        file.resize(file.size() + (row_bytes - std::uint32_t(kLargeWidth) * 3), 0);
+    }
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    return name;
+}
+
+// An 8-bit RGB PNG through libspng's encoder.
+std::string write_large_png() {
+    const std::string name = (work_folder() / "large.png").string();
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(std::size_t(kLargeWidth) * kLargeHeight * 3);
+    for (int y = 0; y < kLargeHeight; ++y)
+        for (int x = 0; x < kLargeWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                pixels.push_back(channel(x, y, c));
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr header{};
+    header.width = kLargeWidth;
+    header.height = kLargeHeight;
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    spng_set_ihdr(ctx, &header);
+    int error = spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    std::size_t size = 0;
+    void* png = error ? nullptr : spng_get_png_buffer(ctx, &size, &error);
+    spng_ctx_free(ctx);
+    if (!png)
+        throw std::runtime_error(std::string("PNG encoding failed: ") + spng_strerror(error));
+    std::ofstream(name, std::ios::binary).write(static_cast<const char*>(png), std::streamsize(size));
+    std::free(png);
+    return name;
+}
+
+void open_file(benchmark::State& state, const std::string& name) {
+    for (auto _ : state) {
+        try {
+            Picture picture = open_picture_file(name);
+            benchmark::DoNotOptimize(picture.images.data());
+        } catch (const Error& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(name)));
+}
+
+void BM_OpenLargeBmp(benchmark::State& state) {
+    static const std::string name = write_large_bmp();
+    open_file(state, name);
+}
+BENCHMARK(BM_OpenLargeBmp)->Unit(benchmark::kMillisecond);
+
+void BM_OpenLargePng(benchmark::State& state) {
+    static const std::string name = write_large_png();
+    open_file(state, name);
+}
+BENCHMARK(BM_OpenLargePng)->Unit(benchmark::kMillisecond);
+
+Picture large_picture() {
+    Picture picture;
+    picture.kind = Kind::JpegImage;
+    Image image;
+    image.width = kLargeWidth;
+    image.height = kLargeHeight;
+    image.pixels.resize(std::size_t(kLargeWidth) * kLargeHeight);
+    for (int y = 0; y < kLargeHeight; ++y)
+        for (int x = 0; x < kLargeWidth; ++x)
+            image.at(x, y) = rgba(channel(x, y, 0), channel(x, y, 1), channel(x, y, 2));
+    picture.images.push_back(std::move(image));
+    return picture;
+}
+
+// Painting a 6000 x 4000 opaque picture: the area-averaging shrink to 176 x 117.
+void BM_PaintShrink6000x4000(benchmark::State& state) {
+    static const Picture picture = large_picture();
+    Framebuffer framebuffer;
+    for (auto _ : state) {
+        paint_picture(&picture, framebuffer);
+        benchmark::DoNotOptimize(framebuffer.pixels.data());
+    }
+}
+BENCHMARK(BM_PaintShrink6000x4000)->Unit(benchmark::kMillisecond);
+
+// The whole export of a painted box: 220 rows of pixel reads and packing, the temporary
+// file, fsync and rename.
+void BM_ExportFrame(benchmark::State& state) {
+    ImageBox box;
+    Picture picture;
+    picture.kind = Kind::PortableNetworkGraphic;
+    picture.images.push_back(Image::blank(176, 220));
+    for (int y = 0; y < 220; ++y)
+        for (int x = 0; x < 176; ++x)
+            picture.images[0].at(x, y) = rgba(channel(x, y, 0), channel(x, y, 1), channel(x, y, 2));
+    box.set_picture(std::move(picture));
+    box.paint();
+    const std::string name = (work_folder() / "frame.rgb565").string();
+    for (auto _ : state)
+        export_frame_file(box, name);
+}
+BENCHMARK(BM_ExportFrame)->Unit(benchmark::kMicrosecond);
+
+// The export's own work without the file system: written to /dev/null in place.
+void BM_ExportFrameToNull(benchmark::State& state) {
+    ImageBox box;
+    box.set_picture(large_picture());
+    box.paint();
+    const int null = ::open("/dev/null", O_WRONLY);
+    for (auto _ : state)
+        export_frame_to_descriptor(box, null);
+    ::close(null);
+}
+BENCHMARK(BM_ExportFrameToNull)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(work_folder(), ignored);
+    return 0;
+}

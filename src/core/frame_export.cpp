@@ -1,0 +1,196 @@
+#include "core/frame_export.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+
+#include "core/error.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kImageColumns = ImageBox::kWidth;
+constexpr std::size_t kRowBytes = std::size_t(kFrameWidth) * 2;
+
+Error unable_to_create(const std::string& file_name) {
+    return Error("Unable to create file \"" + file_name + "\"");
+}
+
+// All of the buffer or an error: a short write is retried for the rest, and a write that
+// stores nothing more fails the export.
+void write_all(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const auto written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw Error("Stream write error");
+        data += written;
+        size -= std::size_t(written);
+    }
+}
+
+void write_frame(ImageBox& box, int fd, const ProgressCallback& progress) {
+    std::array<std::uint8_t, kRowBytes> row;
+    // The right 64 columns of every row are white.
+    row.fill(0xFF);
+    for (int y = 0; y < kFrameHeight; ++y) {
+        for (int x = 0; x < kImageColumns; ++x) {
+            const std::uint16_t word = ColorToRGB565(box.Canvas().Pixels(x, y));
+            row[std::size_t(x) * 2] = std::uint8_t(word & 0xFF);
+            row[std::size_t(x) * 2 + 1] = std::uint8_t(word >> 8);
+        }
+        write_all(fd, row.data(), row.size());
+        if (progress)
+            progress(progress_after_row(y));
+    }
+}
+
+void split_path(const std::string& file_name, std::string& folder, std::string& base) {
+    const auto slash = file_name.rfind('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        base = file_name;
+    } else {
+        folder = slash == 0 ? "/" : file_name.substr(0, slash);
+        base = file_name.substr(slash + 1);
+    }
+}
+
+// A fresh file ".<base>.XXXXXX" in the folder, created exclusively with mode 0666 so
+// that the umask applies as it would to the final file.
+int create_temporary(const std::string& folder, const std::string& base, std::string& temp_name) {
+    static std::uint64_t counter = 0;
+    const std::string stem = base.size() > 200 ? std::string("velmora-frame") : base;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                             (std::uint64_t(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+        seed ^= seed >> 31;
+        seed *= 0xBF58476D1CE4E5B9ull;
+        seed ^= seed >> 29;
+        std::string suffix(6, 'X');
+        for (char& c : suffix) {
+            c = kLetters[seed % (sizeof kLetters - 1)];
+            seed /= sizeof kLetters - 1;
+        }
+        temp_name = (folder == "/" ? std::string("/") : folder + "/") + "." + stem + "." + suffix;
+        const int fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Removes the temporary file unless the frame was renamed into place.
+class TemporaryFile {
+public:
+    TemporaryFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    ~TemporaryFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!name_.empty())
+            ::unlink(name_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    int fd() const { return fd_; }
+    const std::string& name() const { return name_; }
+    // Closes the file; false when the data may not have reached it.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    void keep() { name_.clear(); }
+
+private:
+    int fd_;
+    std::string name_;
+};
+
+// Devices and FIFOs of the final name are written in place, never renamed over.
+void export_in_place(ImageBox& box, const std::string& file_name, const ProgressCallback& progress) {
+    const int fd = ::open(file_name.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw unable_to_create(file_name);
+    try {
+        write_frame(box, fd, progress);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+        throw Error("Stream write error");
+}
+
+}  // namespace
+
+int progress_after_row(int y) { return int(std::lround(double(y * 100) / 219.0)); }
+
+void export_frame_to_descriptor(ImageBox& box, int fd, const ProgressCallback& progress) {
+    write_frame(box, fd, progress);
+}
+
+void export_frame_file(ImageBox& box, const std::string& file_name, const ProgressCallback& progress) {
+    if (file_name.empty() || file_name.back() == '/')
+        throw unable_to_create(file_name);
+
+    // The final name is checked as the file would be created: an existing folder, a file
+    // that cannot be written, or a read-only file is refused. The write-bit test matters
+    // when running as root, for whom opening a read-only file succeeds.
+    struct stat existing {};
+    const bool exists = ::stat(file_name.c_str(), &existing) == 0;
+    if (exists) {
+        if (S_ISDIR(existing.st_mode))
+            throw unable_to_create(file_name);
+        if (!S_ISREG(existing.st_mode)) {
+            export_in_place(box, file_name, progress);
+            return;
+        }
+        if ((existing.st_mode & 0222) == 0)
+            throw unable_to_create(file_name);
+        const int probe = ::open(file_name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        if (probe < 0)
+            throw unable_to_create(file_name);
+        ::close(probe);
+    }
+
+    std::string folder, base;
+    split_path(file_name, folder, base);
+    std::string temp_name;
+    const int fd = create_temporary(folder, base, temp_name);
+    if (fd < 0)
+        throw unable_to_create(file_name);
+    TemporaryFile temp(fd, temp_name);
+    // A replaced file keeps its permissions (and, where we may, its owner); a new file
+    // gets 0666 less the umask from its creation.
+    if (exists) {
+        ::fchmod(temp.fd(), existing.st_mode & 07777);
+        if (::fchown(temp.fd(), existing.st_uid, existing.st_gid) != 0) {
+            // Not permitted for others' files unless privileged; the file becomes ours.
+        }
+    }
+
+    write_frame(box, temp.fd(), progress);
+    if (::fsync(temp.fd()) != 0 || !temp.close())
+        throw Error("Stream write error");
+    // The rename replaces the name itself: a symbolic link of that name is replaced by
+    // the frame rather than followed.
+    if (::rename(temp.name().c_str(), file_name.c_str()) != 0)
+        throw unable_to_create(file_name);
+    temp.keep();
+
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);  // best effort: the rename survives a crash
+        ::close(dir);
+    }
+}
+
+}  // namespace velmora

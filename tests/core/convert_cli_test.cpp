@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "support/temp_dir.h"
+#include "support/test_files.h"
+
+namespace velmora {
+namespace {
+
+using testing::read_bytes;
+using testing::TempDir;
+
+struct CliResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string text_of(const std::string& path) {
+    const auto bytes = read_bytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Runs velmora-convert in the folder with the given arguments (already quoted for the
+// shell where needed), capturing both streams.
+CliResult convert(const TempDir& dir, const std::string& arguments) {
+    const std::string command = "cd '" + dir.path().string() + "' && '" VELMORA_CONVERT_EXE "' " + arguments +
+                                " >'" + (dir / ".out") + "' 2>'" + (dir / ".err") + "'";
+    const int status = std::system(command.c_str());
+    CliResult run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = text_of(dir / ".out");
+    run.err = text_of(dir / ".err");
+    std::filesystem::remove(dir / ".out");
+    std::filesystem::remove(dir / ".err");
+    return run;
+}
+
+TEST(ConvertCli, HelpAndVersion) {
+    TempDir dir;
+    for (const char* help : {"--help", "-h", "x.png --help"}) {
+        const CliResult run = convert(dir, help);
+        EXPECT_EQ(run.exit_code, 0) << help;
+        EXPECT_NE(run.out.find("Usage: velmora-convert PICTURE -o FRAME"), std::string::npos) << help;
+        EXPECT_EQ(run.err, "");
+    }
+    const CliResult version = convert(dir, "--version");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "velmora-convert 1.0.0\n");
+}
+
+TEST(ConvertCli, UsageErrorsExitWithTwo) {
+    TempDir dir;
+    for (const char* arguments : {"", "a.png", "-o f", "a.png -o", "a.png -o f --bogus", "a.png b.png -o f",
+                                  "a.png -o f -o g", "a.png -o ''"}) {
+        const CliResult run = convert(dir, arguments);
+        EXPECT_EQ(run.exit_code, 2) << arguments;
+        EXPECT_NE(run.err.find("Usage: velmora-convert PICTURE -o FRAME"), std::string::npos) << arguments;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+}
+
+TEST(ConvertCli, FailuresPrintTheMessageAndLeaveNoFrame) {
+    TempDir dir;
+    dir.write("notes.gif", "GIF89a");
+    dir.write("fake.png", "not a png at all");
+    struct Case {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"missing.png -o frame", "Unable to open file \"missing.png\""},
+        {"notes.gif -o frame", "Unknown picture extension"},
+        {"fake.png -o frame", "Wrong image format"},
+        {"fake.png -o nowhere/frame", "Wrong image format"},
+    };
+    for (const auto& c : cases) {
+        const CliResult run = convert(dir, c.arguments);
+        EXPECT_EQ(run.exit_code, 1) << c.arguments;
+        EXPECT_EQ(run.err, "velmora-convert: " + c.message + "\n") << c.arguments;
+    }
+    // A picture that opens, written where it cannot go.
+    dir.write("empty.png", "");
+    const CliResult run = convert(dir, "empty.png -o nowhere/frame");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "velmora-convert: Unable to create file \"nowhere/frame\"\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"empty.png", "fake.png", "notes.gif"}));
+}
+
+TEST(ConvertCli, WritesTheFrameUnderTheNameGivenOrToStandardOutput) {
+    TempDir dir;
+    dir.write("empty.png", "");
+    dir.write("-dash.png", "");
+    dir.write("empty.bmp", "");
+    for (const char* arguments : {"empty.png -o frame", "-o frame empty.png", "-oframe -- -dash.png"}) {
+        const CliResult run = convert(dir, arguments);
+        ASSERT_EQ(run.exit_code, 0) << arguments << run.err;
+        EXPECT_EQ(run.out, "");
+        const auto frame = read_bytes(dir / "frame");
+        ASSERT_EQ(frame.size(), 105600u);
+        // An empty picture of a kind other than bitmap: the window's background, packed.
+        EXPECT_EQ(frame[0], 0x9E);
+        EXPECT_EQ(frame[1], 0xF7);
+        EXPECT_EQ(frame[350], 0x9E);
+        EXPECT_EQ(frame[352], 0xFF);
+        std::filesystem::remove(dir / "frame");
+    }
+    const CliResult to_stdout = convert(dir, "empty.png -o -");
+    EXPECT_EQ(to_stdout.exit_code, 0);
+    ASSERT_EQ(to_stdout.out.size(), 105600u);
+    EXPECT_EQ(std::uint8_t(to_stdout.out[0]), 0x9E);
+
+    // An empty bitmap picture supplies no pixel at all: every read is the invalid colour.
+    const CliResult bitmap = convert(dir, "empty.bmp -o -");
+    EXPECT_EQ(bitmap.exit_code, 0);
+    EXPECT_EQ(bitmap.out, std::string(105600, '\xFF'));
+
+    EXPECT_EQ(convert(dir, "empty.png -o /dev/full").err, "velmora-convert: Stream write error\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"-dash.png", "empty.bmp", "empty.png"}));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
+#include "core/error.h"
+#include "core/frame_export.h"
+#include "support/temp_dir.h"
+#include "support/test_files.h"
+
+namespace velmora {
+namespace {
+
+using testing::read_bytes;
+using testing::TempDir;
+
+std::uint16_t word_at(const std::vector<std::uint8_t>& frame, int x, int y) {
+    const std::size_t at = 2 * (std::size_t(y) * kFrameWidth + std::size_t(x));
+    return std::uint16_t(frame[at] | frame[at + 1] << 8);
+}
+
+Picture single(Kind kind, int width, int height, std::uint32_t pixel) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(std::size_t(width) * std::size_t(height), pixel);
+    Picture picture;
+    picture.kind = kind;
+    picture.images.push_back(std::move(image));
+    return picture;
+}
+
+std::string message_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+TEST(Progress, FollowsTheRowTable) {
+    const std::pair<int, int> table[] = {{0, 0},    {1, 0},    {2, 1},    {3, 1},    {4, 2},   {108, 49},
+                                         {109, 50}, {110, 50}, {217, 99}, {218, 100}, {219, 100}};
+    for (auto [row, position] : table)
+        EXPECT_EQ(progress_after_row(row), position) << row;
+}
+
+TEST(FrameExport, BlankBoxGivesBlackColumnsWhiteFillAndKeepsTheBlankPicture) {
+    TempDir dir;
+    ImageBox box;
+    std::vector<int> positions;
+    export_frame_file(box, dir / "frame", [&](int position) { positions.push_back(position); });
+
+    // No suffix added, and no temporary file left beside it.
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"frame"});
+    const auto frame = read_bytes(dir / "frame");
+    ASSERT_EQ(frame.size(), kFrameBytes);
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x)
+            ASSERT_EQ(word_at(frame, x, y), x < 176 ? 0x0000 : 0xFFFF) << x << "," << y;
+
+    ASSERT_EQ(positions.size(), 220u);
+    for (int y = 0; y < 220; ++y)
+        EXPECT_EQ(positions[std::size_t(y)], progress_after_row(y));
+    EXPECT_EQ(positions.back(), 100);
+
+    ASSERT_TRUE(box.picture());
+    EXPECT_TRUE(box.picture()->is_bitmap());
+    EXPECT_EQ(box.picture()->width(), 176);
+    export_frame_file(box, dir / "again");
+    EXPECT_EQ(read_bytes(dir / "again"), frame);
+}
+
+TEST(FrameExport, PacksLittleEndianWordsFromEachSurface) {
+    TempDir dir;
+    // Another kind: the painted window, with the background beside the picture.
+    ImageBox window_box;
+    Picture png = single(Kind::PortableNetworkGraphic, 2, 1, rgba(255, 0, 0));
+    png.images[0].pixels[1] = rgba(0, 255, 0);
+    window_box.set_picture(png);
+    window_box.paint();
+    export_frame_file(window_box, dir / "png.rgb565");
+    auto frame = read_bytes(dir / "png.rgb565");
+    ASSERT_EQ(frame.size(), kFrameBytes);
+    EXPECT_EQ(std::vector<std::uint8_t>(frame.begin(), frame.begin() + 6),
+              (std::vector<std::uint8_t>{0x00, 0xF8, 0xE0, 0x07, 0x9E, 0xF7}));
+    EXPECT_EQ(word_at(frame, 175, 219), 0xF79E);
+    EXPECT_EQ(word_at(frame, 176, 219), 0xFFFF);
+
+    // A bitmap: reads outside its 100 x 80 pixels give the invalid colour, packed as white.
+    ImageBox bitmap_box;
+    bitmap_box.set_picture(single(Kind::Bitmap, 100, 80, rgba(128, 128, 128)));
+    bitmap_box.paint();
+    export_frame_file(bitmap_box, dir / "bmp");
+    frame = read_bytes(dir / "bmp");
+    EXPECT_EQ(word_at(frame, 99, 79), 0x8410);
+    EXPECT_EQ(word_at(frame, 100, 0), 0xFFFF);
+    EXPECT_EQ(word_at(frame, 0, 80), 0xFFFF);
+}
+
+TEST(FrameExport, ReplacesAnEarlierFileKeepingItsMode) {
+    TempDir dir;
+    const std::string name = dir.write("frame", std::string(200000, 'x'));
+    ::chmod(name.c_str(), 0640);
+    ImageBox box;
+    export_frame_file(box, name);
+    EXPECT_EQ(read_bytes(name).size(), kFrameBytes);
+    struct stat info {};
+    ASSERT_EQ(::stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    const mode_t old_mask = ::umask(027);
+    export_frame_file(box, dir / "new");
+    ::umask(old_mask);
+    ASSERT_EQ(::stat((dir / "new").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(FrameExport, RefusesNamesThatCannotBeCreatedAndTouchesNothing) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "folder");
+    const std::string read_only = dir.write("read-only", "keep me");
+    ::chmod(read_only.c_str(), 0444);
+    const std::string cases[] = {dir / "missing/frame", dir / "folder", read_only, dir / "folder/"};
+    for (const auto& name : cases) {
+        ImageBox box;
+        EXPECT_EQ(message_of([&] { export_frame_file(box, name); }), "Unable to create file \"" + name + "\"");
+        // Nothing of the export ran: the box was never read.
+        EXPECT_FALSE(box.picture()) << name;
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder", "read-only"}));
+    EXPECT_EQ(read_bytes(read_only), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+}
+
+TEST(FrameExport, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
+    TempDir dir;
+    const std::string name = dir.write("frame", "earlier frame");
+    // A file size limit makes writes past 20,000 bytes fail: the row that crosses it is
+    // stored in part, and the rest of it fails.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small = old_limit;
+    small.rlim_cur = 20000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    ImageBox box;
+    std::vector<int> positions;
+    const auto message = message_of([&] { export_frame_file(box, name, [&](int p) { positions.push_back(p); }); });
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+
+    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"frame"});
+    EXPECT_EQ(read_bytes(name).size(), 13u);
+    // Rows 0-40 fit in 20,000 bytes; the progress stops after the last complete row.
+    ASSERT_EQ(positions.size(), 41u);
+    EXPECT_EQ(positions.back(), progress_after_row(40));
+}
+
+TEST(FrameExport, WritesDevicesInPlace) {
+    ImageBox box;
+    EXPECT_EQ(message_of([&] { export_frame_file(box, "/dev/full"); }), "Stream write error");
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    EXPECT_EQ(message_of([&] { export_frame_to_descriptor(box, full); }), "Stream write error");
+    ::close(full);
+    EXPECT_EQ(message_of([&] { export_frame_file(box, "/dev/null"); }), "(no error)");
+}
+
+TEST(FrameExport, DescriptorGetsTheSameBytesAsAFile) {
+    TempDir dir;
+    ImageBox box;
+    box.set_picture(single(Kind::JpegImage, 300, 30, rgba(30, 60, 90)));
+    box.paint();
+    export_frame_file(box, dir / "frame");
+
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    std::vector<std::uint8_t> received;
+    std::thread reader([&] {
+        std::uint8_t buffer[4096];
+        ssize_t got;
+        while ((got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0)
+            received.insert(received.end(), buffer, buffer + got);
+    });
+    export_frame_to_descriptor(box, pipe_ends[1]);
+    ::close(pipe_ends[1]);
+    reader.join();
+    ::close(pipe_ends[0]);
+    EXPECT_EQ(received, read_bytes(dir / "frame"));
+}
+
+}  // namespace
+}  // namespace velmora
