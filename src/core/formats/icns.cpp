@@ -1,17 +1,366 @@
 #include "core/formats/icns.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "core/byte_cursor.h"
 #include "core/error.h"
+#include "core/formats/jp2.h"
+#include "core/formats/png.h"
 
 namespace velmora {
+namespace {
+
+constexpr std::uint32_t tag(const char (&name)[5]) {
+    return std::uint32_t(std::uint8_t(name[0])) << 24 | std::uint32_t(std::uint8_t(name[1])) << 16 |
+           std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint32_t(std::uint8_t(name[3]));
+}
+
+std::string tag_name(std::uint32_t type) {
+    std::string name;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char((type >> shift) & 0xFF);
+        name += (c >= 0x20 && c < 0x7F) ? c : '?';
+    }
+    return name;
+}
+
+enum class Encoding {
+    Mono,          // 1 bit per pixel, no mask
+    MonoAndMask,   // a 1-bit image followed by its 1-bit mask
+    Indexed4,      // 4 bits per pixel, the 16-colour system palette
+    Indexed8,      // 8 bits per pixel, the 256-colour system palette
+    Rle24,         // RGB, each channel run-length packed, alpha from an 8-bit mask element
+    Argb,          // ARGB: raw, or "ARGB" followed by four run-length packed channels
+    Mask8,         // 8-bit alpha of an Rle24 element
+};
+
+struct ElementKind {
+    std::uint32_t type;
+    int width;
+    int height;
+    Encoding encoding;
+    std::uint32_t mask_type;  // the element holding this one's mask, 0 for none
+};
+
+constexpr ElementKind kElementKinds[] = {
+    {tag("ICON"), 32, 32, Encoding::Mono, 0},
+    {tag("ICN#"), 32, 32, Encoding::MonoAndMask, 0},
+    {tag("icm#"), 16, 12, Encoding::MonoAndMask, 0},
+    {tag("ics#"), 16, 16, Encoding::MonoAndMask, 0},
+    {tag("ich#"), 48, 48, Encoding::MonoAndMask, 0},
+    {tag("icl4"), 32, 32, Encoding::Indexed4, tag("ICN#")},
+    {tag("icm4"), 16, 12, Encoding::Indexed4, tag("icm#")},
+    {tag("ics4"), 16, 16, Encoding::Indexed4, tag("ics#")},
+    {tag("ich4"), 48, 48, Encoding::Indexed4, tag("ich#")},
+    {tag("icl8"), 32, 32, Encoding::Indexed8, tag("ICN#")},
+    {tag("icm8"), 16, 12, Encoding::Indexed8, tag("icm#")},
+    {tag("ics8"), 16, 16, Encoding::Indexed8, tag("ics#")},
+    {tag("ich8"), 48, 48, Encoding::Indexed8, tag("ich#")},
+    {tag("is32"), 16, 16, Encoding::Rle24, tag("s8mk")},
+    {tag("il32"), 32, 32, Encoding::Rle24, tag("l8mk")},
+    {tag("ih32"), 48, 48, Encoding::Rle24, tag("h8mk")},
+    {tag("it32"), 128, 128, Encoding::Rle24, tag("t8mk")},
+    {tag("ic04"), 16, 16, Encoding::Argb, 0},
+    {tag("ic05"), 32, 32, Encoding::Argb, 0},
+    {tag("s8mk"), 16, 16, Encoding::Mask8, 0},
+    {tag("l8mk"), 32, 32, Encoding::Mask8, 0},
+    {tag("h8mk"), 48, 48, Encoding::Mask8, 0},
+    {tag("t8mk"), 128, 128, Encoding::Mask8, 0},
+};
+
+const ElementKind* find_kind(std::uint32_t type) {
+    for (const auto& kind : kElementKinds) {
+        if (kind.type == type)
+            return &kind;
+    }
+    return nullptr;
+}
+
+constexpr std::array<std::uint32_t, 16> kPalette16 = {
+    rgba(0xFF, 0xFF, 0xFF), rgba(0xFC, 0xF3, 0x05), rgba(0xFF, 0x64, 0x02), rgba(0xDD, 0x08, 0x06),
+    rgba(0xF2, 0x08, 0x84), rgba(0x46, 0x00, 0xA5), rgba(0x00, 0x00, 0xD4), rgba(0x02, 0xAB, 0xEA),
+    rgba(0x1F, 0xB7, 0x14), rgba(0x00, 0x64, 0x11), rgba(0x56, 0x2C, 0x05), rgba(0x90, 0x71, 0x3A),
+    rgba(0xC0, 0xC0, 0xC0), rgba(0x80, 0x80, 0x80), rgba(0x40, 0x40, 0x40), rgba(0x00, 0x00, 0x00),
+};
+
+// The 256-colour system palette: the 6 x 6 x 6 cube of the levels FF, CC, 99, 66, 33, 00
+// (red slowest) without its black corner, then ten-step ramps of red, green, blue and
+// grey through EE, DD, BB, AA, 88, 77, 55, 44, 22, 11, and black last.
+constexpr std::array<std::uint32_t, 256> make_palette256() {
+    std::array<std::uint32_t, 256> palette{};
+    std::size_t i = 0;
+    for (int r = 5; r >= 0; --r)
+        for (int g = 5; g >= 0; --g)
+            for (int b = 5; b >= 0; --b)
+                if (r || g || b)
+                    palette[i++] = rgba(std::uint8_t(r * 0x33), std::uint8_t(g * 0x33), std::uint8_t(b * 0x33));
+    constexpr std::uint8_t ramp[] = {0xEE, 0xDD, 0xBB, 0xAA, 0x88, 0x77, 0x55, 0x44, 0x22, 0x11};
+    for (auto v : ramp) palette[i++] = rgba(v, 0, 0);
+    for (auto v : ramp) palette[i++] = rgba(0, v, 0);
+    for (auto v : ramp) palette[i++] = rgba(0, 0, v);
+    for (auto v : ramp) palette[i++] = rgba(v, v, v);
+    palette[i] = rgba(0, 0, 0);
+    return palette;
+}
+constexpr auto kPalette256 = make_palette256();
+
+struct Element {
+    std::uint32_t type;
+    std::span<const std::uint8_t> data;
+};
+
+// The elements inside the header's length, each of whose length is checked against
+// what is left: a length under 8 or past the end is an error, never a loop or an
+// over-read.
+std::vector<Element> walk_elements(std::span<const std::uint8_t> file) {
+    if (file.size() < 8)
+        throw Error("ICNS file is too short");
+    ByteCursor header(file);
+    header.skip(4);
+    const std::uint32_t total = header.u32be();
+    if (total < 8)
+        throw Error("ICNS file has an invalid length");
+    if (total > file.size())
+        throw Error("ICNS file is truncated: its header gives " + std::to_string(total) + " bytes, the file has " +
+                    std::to_string(file.size()));
+
+    ByteCursor cursor(file.first(total));
+    cursor.skip(8);
+    std::vector<Element> elements;
+    while (!cursor.at_end()) {
+        if (cursor.remaining() < 8)
+            throw Error("ICNS file ends inside an element header");
+        const std::uint32_t type = cursor.u32be();
+        const std::uint32_t length = cursor.u32be();
+        if (length < 8 || length - 8 > cursor.remaining())
+            throw Error("ICNS element '" + tag_name(type) + "' has an invalid length (" + std::to_string(length) +
+                        ")");
+        elements.push_back({type, cursor.bytes(length - 8)});
+    }
+    return elements;
+}
+
+const Element* find_element(const std::vector<Element>& elements, std::uint32_t type) {
+    for (const auto& element : elements) {
+        if (element.type == type)
+            return &element;
+    }
+    return nullptr;
+}
+
+std::span<const std::uint8_t> exactly(std::span<const std::uint8_t> data, std::size_t size) {
+    if (data.size() < size)
+        throw Error("data too short");
+    return data.first(size);
+}
+
+// Packed runs: a control byte below 0x80 is followed by control + 1 literal bytes, one
+// of 0x80 or more by a single byte repeated control - 125 times.
+void unpack_runs(ByteCursor& in, std::span<std::uint8_t> out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const std::uint8_t control = in.u8();
+        if (control & 0x80) {
+            const std::size_t count = std::size_t(control) - 125;
+            const std::uint8_t value = in.u8();
+            if (count > out.size() - done)
+                throw Error("run-length data overruns the image");
+            std::fill_n(out.begin() + std::ptrdiff_t(done), count, value);
+            done += count;
+        } else {
+            const std::size_t count = std::size_t(control) + 1;
+            if (count > out.size() - done)
+                throw Error("run-length data overruns the image");
+            auto bytes = in.bytes(count);
+            std::copy(bytes.begin(), bytes.end(), out.begin() + std::ptrdiff_t(done));
+            done += count;
+        }
+    }
+}
+
+Image blank_image(int width, int height, int bits_per_pixel) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(std::size_t(width) * std::size_t(height), rgba(0, 0, 0));
+    image.bits_per_pixel = bits_per_pixel;
+    return image;
+}
+
+bool bit_at(std::span<const std::uint8_t> bits, std::size_t index) {
+    return (bits[index / 8] >> (7 - index % 8)) & 1;
+}
+
+// A 1-bit mask marks opaque pixels with 1; the image's mask marks transparent ones.
+void apply_bit_mask(Image& image, std::span<const std::uint8_t> mask_bits) {
+    image.mask.resize(image.pixels.size());
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+        image.mask[i] = bit_at(mask_bits, i) ? 0 : 1;
+}
+
+// Pixels of alpha 0 are left out of the drawing through the mask too, so that a
+// picture whose alpha holds only 0 and 255 still shows its transparent parts.
+void mask_from_alpha(Image& image) {
+    if (!image.has_alpha)
+        return;
+    if (std::none_of(image.pixels.begin(), image.pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0; }))
+        return;
+    image.mask.resize(image.pixels.size());
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+        image.mask[i] = (image.pixels[i] >> 24) == 0 ? 1 : 0;
+}
+
+// The 1-bit mask of a classic element, or an empty span when the file has none.
+std::span<const std::uint8_t> classic_mask(const std::vector<Element>& elements, const ElementKind& kind) {
+    const Element* holder = find_element(elements, kind.mask_type);
+    if (!holder)
+        return {};
+    const std::size_t half = std::size_t(kind.width) * std::size_t(kind.height) / 8;
+    return exactly(holder->data, 2 * half).subspan(half);
+}
+
+Image decode_classic(const Element& element, const ElementKind& kind, const std::vector<Element>& elements) {
+    const std::size_t count = std::size_t(kind.width) * std::size_t(kind.height);
+    switch (kind.encoding) {
+        case Encoding::Mono:
+        case Encoding::MonoAndMask: {
+            const bool masked = kind.encoding == Encoding::MonoAndMask;
+            auto bits = exactly(element.data, count / 8 * (masked ? 2 : 1));
+            Image image = blank_image(kind.width, kind.height, 1);
+            for (std::size_t i = 0; i < count; ++i)
+                image.pixels[i] = bit_at(bits, i) ? rgba(0, 0, 0) : rgba(0xFF, 0xFF, 0xFF);
+            if (masked)
+                apply_bit_mask(image, bits.subspan(count / 8));
+            return image;
+        }
+        case Encoding::Indexed4:
+        case Encoding::Indexed8: {
+            const bool four = kind.encoding == Encoding::Indexed4;
+            auto indices = exactly(element.data, four ? count / 2 : count);
+            Image image = blank_image(kind.width, kind.height, four ? 4 : 8);
+            for (std::size_t i = 0; i < count; ++i) {
+                image.pixels[i] = four ? kPalette16[(indices[i / 2] >> (i % 2 ? 0 : 4)) & 0x0F]
+                                       : kPalette256[indices[i]];
+            }
+            auto mask_bits = classic_mask(elements, kind);
+            if (!mask_bits.empty())
+                apply_bit_mask(image, mask_bits);
+            return image;
+        }
+        default:
+            throw Error("not a classic element");
+    }
+}
+
+Image decode_rle24(const Element& element, const ElementKind& kind, const std::vector<Element>& elements) {
+    const std::size_t count = std::size_t(kind.width) * std::size_t(kind.height);
+    ByteCursor in(element.data);
+    if (kind.type == tag("it32"))
+        in.skip(4);  // this element's data always begins with four zero bytes
+    std::vector<std::uint8_t> planes(3 * count);
+    unpack_runs(in, planes);
+    const Element* mask = find_element(elements, kind.mask_type);
+    std::span<const std::uint8_t> alpha;
+    if (mask) {
+        if (mask->data.size() < count)
+            throw Error("mask '" + tag_name(kind.mask_type) + "' is too short");
+        alpha = mask->data.first(count);
+    }
+    Image image = blank_image(kind.width, kind.height, mask ? 32 : 24);
+    for (std::size_t i = 0; i < count; ++i)
+        image.pixels[i] = rgba(planes[i], planes[count + i], planes[2 * count + i], mask ? alpha[i] : 0xFF);
+    image.has_alpha = mask != nullptr;
+    mask_from_alpha(image);
+    return image;
+}
+
+Image decode_argb(const Element& element, const ElementKind& kind) {
+    const std::size_t count = std::size_t(kind.width) * std::size_t(kind.height);
+    std::vector<std::uint8_t> planes(4 * count);
+    ByteCursor in(element.data);
+    constexpr std::array<std::uint8_t, 4> kArgb = {'A', 'R', 'G', 'B'};
+    if (in.starts_with(kArgb)) {
+        in.skip(4);
+        unpack_runs(in, planes);
+    } else if (element.data.size() == 4 * count) {
+        for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t c = 0; c < 4; ++c)
+                planes[c * count + i] = element.data[4 * i + c];
+    } else {
+        throw Error("unknown pixel data");
+    }
+    Image image = blank_image(kind.width, kind.height, 32);
+    for (std::size_t i = 0; i < count; ++i)
+        image.pixels[i] = rgba(planes[count + i], planes[2 * count + i], planes[3 * count + i], planes[i]);
+    image.has_alpha = true;
+    mask_from_alpha(image);
+    return image;
+}
+
+constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// PNG and JPEG 2000 data are recognised by their signatures, whatever the element's
+// type; the result is nullopt-like (empty) when the data is neither.
+bool decode_embedded(const Element& element, const Limits& limits, Image& image) {
+    ByteCursor data(element.data);
+    if (data.starts_with(kPngSignature))
+        image = read_png(element.data, limits);
+    else if (looks_like_jpeg2000(element.data))
+        image = read_jpeg2000(element.data, limits);
+    else
+        return false;
+    image.bits_per_pixel = 32;
+    mask_from_alpha(image);
+    return true;
+}
+
+}  // namespace
 
 void check_icns(std::span<const std::uint8_t> file) {
     if (file.size() < 4 || file[0] != 'i' || file[1] != 'c' || file[2] != 'n' || file[3] != 's')
         throw Error("Stream is not an ICNS type");
 }
 
-std::vector<Image> read_icns(std::span<const std::uint8_t> file, const Limits&) {
+// Every element that holds an image gives one, in file order; masks join the image
+// they belong to, and elements of unknown type (tables of contents, versions, names,
+// nested variants) are passed over.
+std::vector<Image> read_icns(std::span<const std::uint8_t> file, const Limits& limits) {
     check_icns(file);
-    throw Error("ICNS pictures cannot be decoded yet");
+    const auto elements = walk_elements(file);
+    std::vector<Image> images;
+    for (const auto& element : elements) {
+        const ElementKind* kind = find_kind(element.type);
+        if (kind && kind->encoding == Encoding::Mask8)
+            continue;
+        try {
+            Image image;
+            if (!kind) {
+                if (decode_embedded(element, limits, image))
+                    images.push_back(std::move(image));
+                continue;
+            }
+            switch (kind->encoding) {
+                case Encoding::Rle24:
+                    images.push_back(decode_rle24(element, *kind, elements));
+                    break;
+                case Encoding::Argb:
+                    if (!decode_embedded(element, limits, image))
+                        image = decode_argb(element, *kind);
+                    images.push_back(std::move(image));
+                    break;
+                default:
+                    images.push_back(decode_classic(element, *kind, elements));
+                    break;
+            }
+        } catch (const Error& e) {
+            throw Error("ICNS element '" + tag_name(element.type) + "': " + e.what());
+        }
+    }
+    if (images.empty())
+        throw Error("ICNS file holds no usable image");
+    return images;
 }
 
 }  // namespace velmora

@@ -1,8 +1,13 @@
 #include "core/formats/png.h"
 
+#include <spng.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <memory>
+#include <string>
 
 #include "core/byte_cursor.h"
 #include "core/error.h"
@@ -11,6 +16,9 @@ namespace velmora {
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// No single chunk and no sum of kept ancillary chunks of a picture we accept needs more.
+constexpr std::size_t kChunkLimit = std::size_t(64) << 20;
 
 // The signature, then the first chunk read whole with a correct CRC and taken as the
 // header chunk. Any failure in here means the bytes are not a PNG picture.
@@ -39,6 +47,26 @@ bool looks_like_png(std::span<const std::uint8_t> file) {
     }
 }
 
+struct ContextFree {
+    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextFree>;
+
+void check(int result) {
+    if (result != SPNG_OK)
+        throw Error(std::string("PNG error: ") + spng_strerror(result));
+}
+
+int channels_of(std::uint8_t color_type) {
+    switch (color_type) {
+        case SPNG_COLOR_TYPE_GRAYSCALE: return 1;
+        case SPNG_COLOR_TYPE_TRUECOLOR: return 3;
+        case SPNG_COLOR_TYPE_INDEXED: return 1;
+        case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return 2;
+        default: return 4;
+    }
+}
+
 }  // namespace
 
 void check_png(std::span<const std::uint8_t> file) {
@@ -46,9 +74,66 @@ void check_png(std::span<const std::uint8_t> file) {
         throw Error("Wrong image format");
 }
 
-Image read_png(std::span<const std::uint8_t> file, const Limits&) {
+// Every colour type and bit depth is decoded to 8-bit RGBA; 16-bit samples keep their
+// high byte. Gamma, colour profiles and background chunks are not applied: the
+// pixels are the values the file stores.
+Image read_png(std::span<const std::uint8_t> file, const Limits& limits) {
     check_png(file);
-    throw Error("PNG pictures cannot be decoded yet");
+
+    // Neither the adler-32 check of the image data nor the CRCs of critical chunks are
+    // switched off: a damaged file is refused, not shown half right.
+    Context context(spng_ctx_new(0));
+    if (!context)
+        throw Error("PNG error: out of memory");
+    auto* ctx = context.get();
+    const auto side = std::uint32_t(std::clamp<std::int64_t>(limits.max_side, 1, 0x7FFFFFFF));
+    check(spng_set_image_limits(ctx, side, side));
+    check(spng_set_chunk_limits(ctx, kChunkLimit, kChunkLimit));
+    check(spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD));
+    check(spng_set_png_buffer(ctx, file.data(), file.size()));
+
+    spng_ihdr header{};
+    check(spng_get_ihdr(ctx, &header));
+    check_picture_size(header.width, header.height, limits);
+
+    spng_trns transparency{};
+    const int trns_result = spng_get_trns(ctx, &transparency);
+    if (trns_result != SPNG_OK && trns_result != SPNG_ECHUNKAVAIL)
+        check(trns_result);
+    const bool has_alpha = trns_result == SPNG_OK ||
+                           header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+                           header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+
+    const std::size_t pixel_count = checked_mul(header.width, header.height);
+    std::size_t decoded_size = 0;
+    check(spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &decoded_size));
+    if (decoded_size != checked_mul(pixel_count, 4))
+        throw Error("PNG error: unexpected decoded image size");
+
+    Image image;
+    image.pixels.resize(pixel_count);
+    check(spng_decode_image(ctx, image.pixels.data(), decoded_size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS));
+    // The decoder stops once it has the pixels; the CRC of the last image-data chunk
+    // and the end of the file are only checked by reading on through the end chunk.
+    check(spng_decode_chunks(ctx));
+    image.width = int(header.width);
+    image.height = int(header.height);
+
+    // The decoder writes R, G, B, A bytes: on a little-endian machine that already is
+    // the 0xAABBGGRR layout.
+    if constexpr (std::endian::native == std::endian::big) {
+        for (auto& pixel : image.pixels)
+            pixel = (pixel >> 24) | ((pixel >> 8) & 0xFF00u) | ((pixel << 8) & 0xFF0000u) | (pixel << 24);
+    }
+    image.has_alpha = has_alpha;
+    if (has_alpha) {
+        image.bits_per_pixel = 32;
+    } else {
+        image.bits_per_pixel = header.bit_depth * channels_of(header.color_type);
+        for (auto& pixel : image.pixels)
+            pixel |= 0xFF000000u;
+    }
+    return image;
 }
 
 }  // namespace velmora

@@ -1,0 +1,188 @@
+#include "core/formats/jp2.h"
+
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/error.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::array<std::uint8_t, 12> kFileSignature = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
+                                                         0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+constexpr std::size_t kDecoderMemoryLimit = std::size_t(1) << 30;
+constexpr std::array<std::uint8_t, 4> kCodestreamStart = {0xFF, 0x4F, 0xFF, 0x51};
+
+bool starts_with(std::span<const std::uint8_t> data, std::span<const std::uint8_t> prefix) {
+    return data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data.begin());
+}
+
+// The memory the decoder reads from through its stream callbacks.
+struct Source {
+    std::span<const std::uint8_t> data;
+    std::size_t position = 0;
+};
+
+OPJ_SIZE_T read_source(void* buffer, OPJ_SIZE_T count, void* user) {
+    auto* source = static_cast<Source*>(user);
+    const std::size_t left = source->data.size() - source->position;
+    if (left == 0)
+        return OPJ_SIZE_T(-1);
+    const std::size_t n = std::min<std::size_t>(count, left);
+    std::memcpy(buffer, source->data.data() + source->position, n);
+    source->position += n;
+    return n;
+}
+
+OPJ_OFF_T skip_source(OPJ_OFF_T count, void* user) {
+    auto* source = static_cast<Source*>(user);
+    if (count < 0) {
+        if (std::size_t(-count) > source->position)
+            return -1;
+        source->position -= std::size_t(-count);
+        return count;
+    }
+    const std::size_t n = std::min<std::size_t>(std::size_t(count), source->data.size() - source->position);
+    source->position += n;
+    return OPJ_OFF_T(n);
+}
+
+OPJ_BOOL seek_source(OPJ_OFF_T position, void* user) {
+    auto* source = static_cast<Source*>(user);
+    if (position < 0 || std::uint64_t(position) > source->data.size())
+        return OPJ_FALSE;
+    source->position = std::size_t(position);
+    return OPJ_TRUE;
+}
+
+void keep_message(const char* message, void* user) {
+    auto* text = static_cast<std::string*>(user);
+    if (text->empty() && message) {
+        *text = message;
+        while (!text->empty() && (text->back() == '\n' || text->back() == ' '))
+            text->pop_back();
+    }
+}
+void ignore_message(const char*, void*) {}
+
+struct CodecFree {
+    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
+};
+struct StreamFree {
+    void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
+};
+struct ImageFree {
+    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
+};
+
+// A sample of the given precision and signedness as an 8-bit value.
+std::uint8_t to_8_bits(OPJ_INT32 sample, const opj_image_comp_t& component) {
+    std::int64_t value = sample;
+    if (component.sgnd)
+        value += std::int64_t(1) << (component.prec - 1);
+    const std::int64_t top = (std::int64_t(1) << component.prec) - 1;
+    value = std::clamp<std::int64_t>(value, 0, top);
+    if (component.prec > 8)
+        return std::uint8_t(value >> (component.prec - 8));
+    return std::uint8_t(value * 255 / top);
+}
+
+}  // namespace
+
+bool looks_like_jpeg2000(std::span<const std::uint8_t> data) {
+    return starts_with(data, kFileSignature) || starts_with(data, kCodestreamStart);
+}
+
+Image read_jpeg2000(std::span<const std::uint8_t> data, const Limits& limits) {
+    std::string message;
+    auto fail = [&](const char* what) -> Error {
+        return Error(std::string("JPEG 2000 error: ") + (message.empty() ? what : message));
+    };
+
+    const bool whole_file = starts_with(data, kFileSignature);
+    std::unique_ptr<opj_codec_t, CodecFree> codec(opj_create_decompress(whole_file ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    if (!codec)
+        throw fail("cannot create decoder");
+    opj_set_error_handler(codec.get(), keep_message, &message);
+    opj_set_warning_handler(codec.get(), ignore_message, nullptr);
+    opj_set_info_handler(codec.get(), ignore_message, nullptr);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (!opj_setup_decoder(codec.get(), &parameters))
+        throw fail("cannot set up decoder");
+    // A truncated codestream is an error, not a partly decoded picture.
+    opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE);
+
+    Source source{data};
+    std::unique_ptr<opj_stream_t, StreamFree> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
+    if (!stream)
+        throw fail("cannot create stream");
+    opj_stream_set_user_data(stream.get(), &source, nullptr);
+    opj_stream_set_user_data_length(stream.get(), data.size());
+    opj_stream_set_read_function(stream.get(), read_source);
+    opj_stream_set_skip_function(stream.get(), skip_source);
+    opj_stream_set_seek_function(stream.get(), seek_source);
+
+    opj_image_t* raw_image = nullptr;
+    if (!opj_read_header(stream.get(), codec.get(), &raw_image))
+        throw fail("unreadable header");
+    std::unique_ptr<opj_image_t, ImageFree> decoded(raw_image);
+
+    if (decoded->x1 <= decoded->x0 || decoded->y1 <= decoded->y0)
+        throw fail("empty image");
+    const std::int64_t width = std::int64_t(decoded->x1) - decoded->x0;
+    const std::int64_t height = std::int64_t(decoded->y1) - decoded->y0;
+    check_picture_size(width, height, limits);
+    const OPJ_UINT32 components = decoded->numcomps;
+    if (components < 1 || components > 4)
+        throw fail("unsupported number of colour components");
+    for (OPJ_UINT32 i = 0; i < components; ++i) {
+        const auto& component = decoded->comps[i];
+        if (component.dx != 1 || component.dy != 1)
+            throw Error("JPEG 2000 error: subsampled colour components are not supported");
+        if (component.prec < 1 || component.prec > 31)
+            throw fail("unsupported sample precision");
+    }
+    // The decoder holds every sample as a 32-bit integer besides our own pixels.
+    if (checked_mul(checked_mul(std::size_t(width), std::size_t(height)), std::size_t(components) * 4) >
+        kDecoderMemoryLimit)
+        throw Error("JPEG 2000 error: image too large to decode");
+    if (decoded->color_space == OPJ_CLRSPC_SYCC || decoded->color_space == OPJ_CLRSPC_EYCC ||
+        decoded->color_space == OPJ_CLRSPC_CMYK)
+        throw Error("JPEG 2000 error: unsupported colour space");
+
+    if (!opj_decode(codec.get(), stream.get(), decoded.get()) || !opj_end_decompress(codec.get(), stream.get()))
+        throw fail("damaged image data");
+
+    const std::size_t pixel_count = checked_mul(std::size_t(width), std::size_t(height));
+    for (OPJ_UINT32 i = 0; i < components; ++i) {
+        const auto& component = decoded->comps[i];
+        if (!component.data || component.w != OPJ_UINT32(width) || component.h != OPJ_UINT32(height))
+            throw fail("component size differs from the image size");
+    }
+
+    Image image;
+    image.width = int(width);
+    image.height = int(height);
+    image.pixels.resize(pixel_count);
+    const bool grey = components <= 2;
+    const bool alpha = components == 2 || components == 4;
+    const auto& c0 = decoded->comps[0];
+    const auto& c1 = decoded->comps[grey ? 0 : 1];
+    const auto& c2 = decoded->comps[grey ? 0 : 2];
+    for (std::size_t i = 0; i < pixel_count; ++i) {
+        const std::uint8_t a = alpha ? to_8_bits(decoded->comps[components - 1].data[i], decoded->comps[components - 1])
+                                     : std::uint8_t(0xFF);
+        image.pixels[i] = rgba(to_8_bits(c0.data[i], c0), to_8_bits(c1.data[i], c1), to_8_bits(c2.data[i], c2), a);
+    }
+    image.has_alpha = alpha;
+    image.bits_per_pixel = alpha ? 32 : 24;
+    return image;
+}
+
+}  // namespace velmora

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/image.h"
+#include "core/limits.h"
+
+namespace velmora {
+
+// True when the bytes begin like a JPEG 2000 file (the JP2 signature box) or a bare
+// JPEG 2000 codestream.
+bool looks_like_jpeg2000(std::span<const std::uint8_t> data);
+
+// Decodes a JPEG 2000 file or codestream held in memory into 8-bit RGBA. Grey, grey
+// with alpha, RGB and RGBA images are read; every failure throws Error.
+Image read_jpeg2000(std::span<const std::uint8_t> data, const Limits& limits);
+
+}  // namespace velmora
