@@ -13,6 +13,7 @@ namespace {
 
 using testing::BmpSpec;
 using testing::make_bmp;
+using testing::make_icon_dib;
 using testing::read_bytes;
 using testing::testdata;
 
@@ -274,25 +275,9 @@ TEST(Bmp, LimitsAreCheckedBeforeDecoding) {
 
 // ---- Icon images ---------------------------------------------------------------------
 
-// An icon DIB: a 40-byte header with the doubled height, palette, colour rows, AND rows.
-std::vector<std::uint8_t> icon_dib(int width, int height, int bpp, const std::vector<std::uint32_t>& palette,
-                                   const std::vector<std::uint8_t>& colour_rows,
-                                   const std::vector<std::uint8_t>& and_rows, std::uint32_t compression = 0) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height * 2;
-    spec.bits_per_pixel = bpp;
-    spec.compression = compression;
-    spec.palette = palette;
-    spec.pixels = colour_rows;
-    spec.pixels.insert(spec.pixels.end(), and_rows.begin(), and_rows.end());
-    auto file = make_bmp(spec);
-    return {file.begin() + 14, file.end()};
-}
-
 TEST(IconDib, PalettedImageWithAndMask) {
     // 2 x 2, 1 bit: bottom row 0 1, top row 1 0; the AND mask marks the top-left pixel.
-    const auto dib = icon_dib(2, 2, 1, {rgba(0, 0, 0), rgba(255, 255, 255)}, {0x40, 0, 0, 0, 0x80, 0, 0, 0},
+    const auto dib = make_icon_dib(2, 2, 1, {rgba(0, 0, 0), rgba(255, 255, 255)}, {0x40, 0, 0, 0, 0x80, 0, 0, 0},
                               {0x00, 0, 0, 0, 0x80, 0, 0, 0});
     const Image image = read_icon_dib(dib, Limits{});
     ASSERT_EQ(image.width, 2);
@@ -311,14 +296,14 @@ TEST(IconDib, ThirtyTwoBitAlphaAndTheLegacyMask) {
     // With alpha: alpha kept, the AND mask ignored, and it may even be missing.
     for (bool with_mask : {true, false}) {
         const Image image =
-            read_icon_dib(icon_dib(1, 1, 32, {}, {10, 20, 30, 128}, with_mask ? and_rows : std::vector<std::uint8_t>{}),
+            read_icon_dib(make_icon_dib(1, 1, 32, {}, {10, 20, 30, 128}, with_mask ? and_rows : std::vector<std::uint8_t>{}),
                           Limits{});
         EXPECT_TRUE(image.has_alpha);
         EXPECT_EQ(image.at(0, 0), rgba(30, 20, 10, 128));
         EXPECT_TRUE(image.mask.empty());
     }
     // All alpha 0: the pixels are opaque and the AND mask alone decides.
-    const Image legacy = read_icon_dib(icon_dib(1, 1, 32, {}, {10, 20, 30, 0}, and_rows), Limits{});
+    const Image legacy = read_icon_dib(make_icon_dib(1, 1, 32, {}, {10, 20, 30, 0}, and_rows), Limits{});
     EXPECT_FALSE(legacy.has_alpha);
     EXPECT_EQ(legacy.at(0, 0), rgba(30, 20, 10));
     EXPECT_EQ(legacy.mask, std::vector<std::uint8_t>{1});
@@ -327,11 +312,11 @@ TEST(IconDib, ThirtyTwoBitAlphaAndTheLegacyMask) {
 
 TEST(IconDib, BrokenImagesFail) {
     // The AND mask is needed without alpha.
-    EXPECT_THROW(read_icon_dib(icon_dib(1, 1, 24, {}, {1, 2, 3, 0}, {}), Limits{}), Error);
+    EXPECT_THROW(read_icon_dib(make_icon_dib(1, 1, 24, {}, {1, 2, 3, 0}, {}), Limits{}), Error);
     // RLE has no place in an icon.
-    EXPECT_THROW(read_icon_dib(icon_dib(1, 1, 8, {0}, {1, 0, 0, 1}, {0, 0, 0, 0}, 1), Limits{}), Error);
+    EXPECT_THROW(read_icon_dib(make_icon_dib(1, 1, 8, {0}, {1, 0, 0, 1}, {0, 0, 0, 0}, 1), Limits{}), Error);
     // A header claiming 65535 x 65535 in a tiny image is refused before allocating.
-    auto bomb = icon_dib(1, 1, 24, {}, {1, 2, 3, 0}, {0, 0, 0, 0});
+    auto bomb = make_icon_dib(1, 1, 24, {}, {1, 2, 3, 0}, {0, 0, 0, 0});
     bomb[4] = bomb[5] = 0xFF;
     bomb[8] = 0xFE, bomb[9] = 0xFF, bomb[10] = 0x01;
     try {

@@ -80,4 +80,53 @@ inline std::vector<std::uint8_t> make_bmp(const BmpSpec& s) {
     return file;
 }
 
+// The DIB of an icon image: a 40-byte header with the doubled height, the palette, the
+// colour rows and then the AND mask rows.
+inline std::vector<std::uint8_t> make_icon_dib(int width, int height, int bpp, const std::vector<std::uint32_t>& palette,
+                                               const std::vector<std::uint8_t>& colour_rows,
+                                               const std::vector<std::uint8_t>& and_rows,
+                                               std::uint32_t compression = 0) {
+    BmpSpec spec;
+    spec.width = width;
+    spec.height = height * 2;
+    spec.bits_per_pixel = bpp;
+    spec.compression = compression;
+    spec.palette = palette;
+    spec.pixels = colour_rows;
+    spec.pixels.insert(spec.pixels.end(), and_rows.begin(), and_rows.end());
+    auto file = make_bmp(spec);
+    return {file.begin() + 14, file.end()};
+}
+
+// One directory entry of an icon file and its data.
+struct IcoEntry {
+    std::vector<std::uint8_t> data;
+    std::uint8_t width = 0, height = 0;
+    std::uint16_t bit_count = 0;
+    std::int64_t size = -1;    // overrides the size field when >= 0
+    std::int64_t offset = -1;  // overrides the offset field when >= 0
+};
+
+inline std::vector<std::uint8_t> make_ico(const std::vector<IcoEntry>& entries, std::uint16_t type = 1) {
+    std::vector<std::uint8_t> file;
+    put16(file, 0);
+    put16(file, type);
+    put16(file, std::uint32_t(entries.size()));
+    std::uint32_t offset = std::uint32_t(6 + 16 * entries.size());
+    for (const IcoEntry& e : entries) {
+        file.push_back(e.width);
+        file.push_back(e.height);
+        file.push_back(0);
+        file.push_back(0);
+        put16(file, 1);
+        put16(file, e.bit_count);
+        put32(file, e.size >= 0 ? std::uint32_t(e.size) : std::uint32_t(e.data.size()));
+        put32(file, e.offset >= 0 ? std::uint32_t(e.offset) : offset);
+        offset += std::uint32_t(e.data.size());
+    }
+    for (const IcoEntry& e : entries)
+        file.insert(file.end(), e.data.begin(), e.data.end());
+    return file;
+}
+
 }  // namespace velmora::testing
