@@ -1,12 +1,25 @@
 #include "core/formats/ico.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
+
 #include "core/byte_cursor.h"
 #include "core/error.h"
+#include "core/formats/bmp.h"
+#include "core/formats/png.h"
 
 namespace velmora {
+namespace {
+
+constexpr std::size_t kHeaderSize = 6;
+constexpr std::size_t kEntrySize = 16;
+constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+}  // namespace
 
 void check_ico(std::span<const std::uint8_t> file) {
-    if (file.size() < 6)
+    if (file.size() < kHeaderSize)
         throw Error("Stream is not an Icon type");
     ByteCursor header(file);
     header.skip(2);  // reserved, ignored
@@ -15,9 +28,43 @@ void check_ico(std::span<const std::uint8_t> file) {
         throw Error("Stream is not an Icon type");
 }
 
-std::vector<Image> read_ico(std::span<const std::uint8_t> file, const Limits&) {
+std::vector<Image> read_ico(std::span<const std::uint8_t> file, const Limits& limits) {
     check_ico(file);
-    throw Error("Icon pictures cannot be decoded yet");
+    ByteCursor in(file);
+    in.skip(4);
+    const std::size_t count = in.u16le();
+    if (count > (file.size() - kHeaderSize) / kEntrySize)
+        throw Error("Invalid icon directory: " + std::to_string(count) + " entries do not fit in the file");
+
+    // Every entry's pixels count against one budget, so that many entries cannot add up
+    // to more than one picture may hold.
+    Limits budget = limits;
+    std::vector<Image> images;
+    images.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        ByteCursor entry = in.slice(kHeaderSize + i * kEntrySize, kEntrySize);
+        // Width, height, colour count, reserved, then planes and bit count (the hotspot of
+        // a cursor): the image data states all of these itself.
+        entry.skip(8);
+        const std::size_t size = entry.u32le();
+        const std::size_t offset = entry.u32le();
+        if (offset >= file.size())
+            throw Error("Invalid icon directory: image " + std::to_string(i + 1) + " lies past the end of the file");
+        // A size reaching past the end is cut to the file; the image's own data decides
+        // whether that is enough.
+        const ByteCursor data = in.slice(offset, std::min(size, file.size() - offset));
+
+        Image image;
+        if (data.starts_with(kPngSignature)) {
+            image = read_png(data.data(), budget);
+            image.bits_per_pixel = 32;
+        } else {
+            image = read_icon_dib(data.data(), budget);
+        }
+        budget.max_pixels -= std::min(budget.max_pixels, std::uint64_t(image.width) * std::uint64_t(image.height));
+        images.push_back(std::move(image));
+    }
+    return images;
 }
 
 }  // namespace velmora
