@@ -1,5 +1,6 @@
 #include "core/formats/jpeg.h"
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -14,9 +15,13 @@ namespace {
 
 // A grayscale picture is held with this many shades (the one-pass quantizer's palette).
 constexpr int kGreyShades = 236;
-// Legitimate progressive files have a few dozen scans at most; a hostile one repeats
-// scans over a large image to make the decode take minutes.
-constexpr int kMaxScans = 1000;
+// A hostile progressive file repeats scans over a large image: each scan costs a pass
+// over every block, so a few hundred of them take minutes. Real files have about ten and
+// rarely more than a few dozen. The cap shrinks with the image so that the scans' total
+// work stays near kScanWork block passes (a second or two), but never below kMinScans.
+constexpr std::uint64_t kScanWork = 1ull << 25;
+constexpr std::uint64_t kMinScans = 32;
+constexpr std::uint64_t kMaxScans = 1000;
 // The decoder's own working memory (progressive coefficients, buffers), beyond the picture.
 constexpr long kMaxDecoderMemory = 512L << 20;
 
@@ -32,6 +37,7 @@ struct Decoder {
     jpeg_error_mgr errors;
     jpeg_progress_mgr progress;
     std::jmp_buf jump;
+    int max_scans;
 };
 
 Decoder& decoder_of(j_common_ptr info) { return *static_cast<Decoder*>(info->client_data); }
@@ -41,7 +47,7 @@ void on_message(j_common_ptr, int) {}  // warnings: damage the decoder works aro
 void on_output(j_common_ptr) {}
 
 void on_progress(j_common_ptr info) {
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > decoder_of(info).max_scans)
         on_error(info);
 }
 
@@ -53,6 +59,7 @@ bool begin_decode(Decoder* decoder, const std::uint8_t* data, std::size_t size) 
     decoder->errors.emit_message = on_message;
     decoder->errors.output_message = on_output;
     decoder->info.client_data = decoder;  // kept by jpeg_create_decompress
+    decoder->max_scans = int(kMaxScans);  // until the image size is known
     if (setjmp(decoder->jump))
         return false;
     jpeg_create_decompress(&decoder->info);
@@ -93,6 +100,13 @@ private:
     Decoder& decoder_;
 };
 
+int scan_cap(const jpeg_decompress_struct& info) {
+    std::uint64_t blocks = 1;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += std::uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    return int(std::clamp(kScanWork / blocks, kMinScans, kMaxScans));
+}
+
 std::uint8_t product_255(unsigned a, unsigned b) { return std::uint8_t((a * b + 127) / 255); }
 
 }  // namespace
@@ -107,6 +121,7 @@ Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
 
     jpeg_decompress_struct& info = decoder.info;
     check_picture_size(info.image_width, info.image_height, limits);
+    decoder.max_scans = scan_cap(info);
 
     const bool grey = info.num_components == 1;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
