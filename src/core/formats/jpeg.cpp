@@ -1,13 +1,184 @@
 #include "core/formats/jpeg.h"
 
+#include <algorithm>
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
 #include "core/error.h"
 
 namespace velmora {
+namespace {
+
+// A grayscale picture is held with this many shades (the one-pass quantizer's palette).
+constexpr int kGreyShades = 236;
+// A hostile progressive file repeats scans over a large image: each scan costs a pass
+// over every block, so a few hundred of them take minutes. Real files have about ten and
+// rarely more than a few dozen. The cap shrinks with the image so that the scans' total
+// work stays near kScanWork block passes (a second or two), but never below kMinScans.
+constexpr std::uint64_t kScanWork = 1ull << 25;
+constexpr std::uint64_t kMinScans = 32;
+constexpr std::uint64_t kMaxScans = 1000;
+// The decoder's own working memory (progressive coefficients, buffers), beyond the picture.
+constexpr long kMaxDecoderMemory = 512L << 20;
+
+// Our pixels are 0xAABBGGRR; libjpeg writes bytes, so the byte order of that word decides
+// which of its four-byte layouts to ask for. The fourth byte is always 0xFF.
+constexpr J_COLOR_SPACE kPixelColorSpace =
+    std::endian::native == std::endian::little ? JCS_EXT_RGBA : JCS_EXT_ABGR;
+
+// libjpeg is C: its errors cannot be C++ exceptions. error_exit jumps back to the
+// setjmp of the function that called into it; those functions hold no C++ objects.
+struct Decoder {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    jpeg_progress_mgr progress;
+    std::jmp_buf jump;
+    int max_scans;
+};
+
+Decoder& decoder_of(j_common_ptr info) { return *static_cast<Decoder*>(info->client_data); }
+
+[[noreturn]] void on_error(j_common_ptr info) { std::longjmp(decoder_of(info).jump, 1); }
+void on_message(j_common_ptr, int) {}  // warnings: damage the decoder works around
+void on_output(j_common_ptr) {}
+
+void on_progress(j_common_ptr info) {
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > decoder_of(info).max_scans)
+        on_error(info);
+}
+
+// Each step below returns false when libjpeg reported an error.
+
+bool begin_decode(Decoder* decoder, const std::uint8_t* data, std::size_t size) {
+    decoder->info.err = jpeg_std_error(&decoder->errors);
+    decoder->errors.error_exit = on_error;
+    decoder->errors.emit_message = on_message;
+    decoder->errors.output_message = on_output;
+    decoder->info.client_data = decoder;  // kept by jpeg_create_decompress
+    decoder->max_scans = int(kMaxScans);  // until the image size is known
+    if (setjmp(decoder->jump))
+        return false;
+    jpeg_create_decompress(&decoder->info);
+    decoder->info.mem->max_memory_to_use = kMaxDecoderMemory;
+    decoder->progress.progress_monitor = on_progress;
+    decoder->info.progress = &decoder->progress;
+    jpeg_mem_src(&decoder->info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&decoder->info, TRUE);
+    return true;
+}
+
+bool start_decode(Decoder* decoder) {
+    if (setjmp(decoder->jump))
+        return false;
+    jpeg_start_decompress(&decoder->info);
+    return true;
+}
+
+bool decode_rows(Decoder* decoder, JSAMPROW* rows, JDIMENSION count) {
+    if (setjmp(decoder->jump))
+        return false;
+    while (decoder->info.output_scanline < count) {
+        JDIMENSION at = decoder->info.output_scanline;
+        jpeg_read_scanlines(&decoder->info, rows + at, count - at);
+    }
+    jpeg_finish_decompress(&decoder->info);
+    return true;
+}
+
+class DecoderGuard {
+public:
+    explicit DecoderGuard(Decoder& decoder) : decoder_(decoder) {}
+    ~DecoderGuard() { jpeg_destroy_decompress(&decoder_.info); }
+    DecoderGuard(const DecoderGuard&) = delete;
+    DecoderGuard& operator=(const DecoderGuard&) = delete;
+
+private:
+    Decoder& decoder_;
+};
+
+int scan_cap(const jpeg_decompress_struct& info) {
+    std::uint64_t blocks = 1;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += std::uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    return int(std::clamp(kScanWork / blocks, kMinScans, kMaxScans));
+}
+
+std::uint8_t product_255(unsigned a, unsigned b) { return std::uint8_t((a * b + 127) / 255); }
+
+}  // namespace
 
 void check_jpeg(std::span<const std::uint8_t>) {}
 
-Image read_jpeg(std::span<const std::uint8_t>, const Limits&) {
-    throw Error("JPEG pictures cannot be decoded yet");
+Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
+    Decoder decoder{};
+    DecoderGuard guard(decoder);  // destroying a never-created decoder is a no-op
+    if (!begin_decode(&decoder, file.data(), file.size()))
+        throw Error("JPEG error");
+
+    jpeg_decompress_struct& info = decoder.info;
+    check_picture_size(info.image_width, info.image_height, limits);
+    decoder.max_scans = scan_cap(info);
+
+    const bool grey = info.num_components == 1;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    if (grey) {
+        info.quantize_colors = TRUE;
+        info.desired_number_of_colors = kGreyShades;
+        info.two_pass_quantize = FALSE;
+    } else {
+        info.out_color_space = cmyk ? JCS_CMYK : kPixelColorSpace;
+    }
+    if (!start_decode(&decoder))
+        throw Error("JPEG error");
+
+    // Every output format fits in the four bytes of a pixel, so rows are decoded in place.
+    Image image;
+    image.width = int(info.output_width);
+    image.height = int(info.output_height);
+    image.bits_per_pixel = grey ? 8 : 24;
+    const std::size_t width = info.output_width;
+    image.pixels.resize(width * info.output_height);
+    std::vector<JSAMPROW> rows(info.output_height);
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        rows[y] = reinterpret_cast<JSAMPROW>(image.pixels.data() + y * width);
+    if (!decode_rows(&decoder, rows.data(), info.output_height))
+        throw Error("JPEG error");
+
+    if (grey) {
+        // Palette indices, one byte per pixel at the start of the row; widen from the
+        // right so that no index is overwritten before it is read.
+        std::uint32_t shades[256] = {};
+        for (int i = 0; i < info.actual_number_of_colors; ++i) {
+            const std::uint8_t v = info.colormap[0][i];
+            shades[i] = rgba(v, v, v);
+        }
+        for (std::size_t y = 0; y < rows.size(); ++y) {
+            const std::uint8_t* indices = rows[y];
+            std::uint32_t* pixels = image.pixels.data() + y * width;
+            for (std::size_t x = width; x-- > 0;)
+                pixels[x] = shades[indices[x]];
+        }
+    } else if (cmyk) {
+        // Adobe's files store CMYK inverted (0 is full ink), so red = (1 - C)(1 - K) is
+        // just the product of the stored values.
+        const bool inverted = info.saw_Adobe_marker;
+        for (auto& pixel : image.pixels) {
+            const auto* ink = reinterpret_cast<const std::uint8_t*>(&pixel);
+            unsigned c = ink[0], m = ink[1], y = ink[2], k = ink[3];
+            if (!inverted) {
+                c = 255 - c;
+                m = 255 - m;
+                y = 255 - y;
+                k = 255 - k;
+            }
+            pixel = rgba(product_255(c, k), product_255(m, k), product_255(y, k));
+        }
+    }
+    return image;
 }
 
 }  // namespace velmora

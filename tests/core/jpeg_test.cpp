@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/formats/jpeg.h"
+#include "core/formats/pnm.h"
+#include "core/open_picture.h"
+#include "support/test_files.h"
+
+namespace velmora {
+namespace {
+
+using testing::read_bytes;
+using testing::testdata;
+
+std::string error_of_reading(const std::vector<std::uint8_t>& file, const Limits& limits = {}) {
+    try {
+        check_jpeg(file);
+        read_jpeg(file, limits);
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "";
+}
+
+Image read_jpeg_file(const std::string& name) { return read_jpeg(read_bytes(testdata("jpeg/" + name)), {}); }
+
+TEST(Jpeg, ColourDecodeEqualsTheLibrarysOwnDecoder) {
+    // djpeg with its defaults: accurate integer IDCT and fancy upsampling.
+    const Image image = read_jpeg_file("libjpeg-turbo/testorig.jpg");
+    const Image reference = read_pnm(read_bytes(testdata("jpeg/generated/testorig.jpg.djpeg.ppm")), {});
+    ASSERT_EQ(image.width, 227);
+    ASSERT_EQ(image.height, 149);
+    EXPECT_EQ(image.bits_per_pixel, 24);
+    EXPECT_FALSE(image.has_alpha);
+    EXPECT_EQ(image.pixels, reference.pixels);  // alpha bytes 0xFF on both sides
+}
+
+TEST(Jpeg, GreyscaleGoesThroughTheOnePassQuantizerWithDithering) {
+    // djpeg -colors 236 -onepass -dither fs
+    const Image image = read_jpeg_file("generated/testorig-gray.jpg");
+    const Image reference = read_pnm(read_bytes(testdata("jpeg/generated/testorig-gray.jpg.djpeg-236.pgm")), {});
+    EXPECT_EQ(image.pixels, reference.pixels);
+}
+
+TEST(Jpeg, GreyscaleHoldsAtMost236Shades) {
+    for (const char* name : {"generated/testorig-gray.jpg", "generated/testorig-gray-progressive.jpg",
+                             "pillow/hopper_gray.jpg", "jpeg-decoder/reftest/grayscale_large.jpg"}) {
+        const Image image = read_jpeg_file(name);
+        EXPECT_EQ(image.bits_per_pixel, 8) << name;
+        std::set<std::uint32_t> shades;
+        for (std::uint32_t pixel : image.pixels) {
+            const std::uint32_t red = pixel & 0xFF;
+            ASSERT_EQ(pixel, 0xFF000000u | red << 16 | red << 8 | red) << name;  // grey and opaque
+            shades.insert(pixel);
+        }
+        EXPECT_LE(shades.size(), 236u) << name;
+    }
+    // The 236 levels are spread over the whole range: a 256-shade picture uses nearly all.
+    const Image hopper = read_jpeg_file("pillow/hopper_gray.jpg");
+    EXPECT_EQ(std::set<std::uint32_t>(hopper.pixels.begin(), hopper.pixels.end()).size(), 236u);
+}
+
+TEST(Jpeg, CorpusFilesThatLibjpegDecodesOpen) {
+    const char* accepted[] = {
+        "generated/testorig-411.jpg", "generated/testorig-420-optimized.jpg", "generated/testorig-420-progressive.jpg",
+        "generated/testorig-420-restart2B.jpg", "generated/testorig-422.jpg", "generated/testorig-440.jpg",
+        "generated/testorig-444-progressive-restart.jpg", "generated/testorig-444-restart1row.jpg",
+        "generated/testorig-444.jpg", "generated/testorig-rgb.jpg",
+        // Damage the decoder works around (warnings) does not fail the opening.
+        "generated/testorig-truncated-3000.jpg", "generated/testorig-progressive-truncated-2000.jpg",
+        "libjpeg-turbo/testimgari.jpg", "pillow/truncated_jpeg.jpg", "pillow/junk_jpeg_header.jpg",
+        "pillow/jpeg_ff00_header.jpg", "pillow/truncated_app14.jpg", "jpeg-decoder/reftest/mjpeg.jpg",
+        "jpeg-decoder/reftest/partial_progressive.jpg", "jpeg-decoder/reftest/progressive-missing-dc.jpg",
+        "jpeg-decoder/reftest/extraneous-data.jpg", "jpeg-decoder/crashtest/dc-predictor-overflow.jpg",
+        "jpeg-decoder/crashtest/subtract-with-overflow.jpg", "jpeg-decoder/crashtest/multiple-0xff-before-eoi.jpg",
+    };
+    for (const char* name : accepted) {
+        const std::string message = error_of_reading(read_bytes(testdata(std::string("jpeg/") + name)));
+        EXPECT_EQ(message, "") << name;
+    }
+    // Every subsampling gives the same picture, give or take the compression.
+    const Image reference = read_jpeg_file("generated/testorig-444.jpg");
+    for (const char* name : {"generated/testorig-411.jpg", "generated/testorig-422.jpg", "generated/testorig-440.jpg",
+                             "generated/testorig-420-progressive.jpg", "libjpeg-turbo/testimgari.jpg"}) {
+        const Image image = read_jpeg_file(name);
+        ASSERT_EQ(image.pixels.size(), reference.pixels.size()) << name;
+        double total = 0;
+        for (std::size_t i = 0; i < image.pixels.size(); ++i)
+            for (int shift = 0; shift < 24; shift += 8)
+                total += std::abs(int(image.pixels[i] >> shift & 0xFF) - int(reference.pixels[i] >> shift & 0xFF));
+        EXPECT_LT(total / double(image.pixels.size() * 3), 4.0) << name;
+    }
+}
+
+TEST(Jpeg, DecoderErrorsAreJpegError) {
+    const char* rejected[] = {
+        "generated/testorig-truncated-400.jpg",
+        "libjpeg-turbo/monkey12.jpg",
+        "jpeg-decoder/mozilla/jpg-size-6x6.jpg",  // PNG data
+        "jpeg-decoder/reftest/jpeg_lossless_sel1.jpg",
+        "jpeg-decoder/crashtest/invalid-prediction-shift.jpg",
+        "jpeg-decoder/crashtest/empty.jpg",
+        "jpeg-decoder/crashtest/missing-frame-image-1410.jpg",
+        "jpeg-decoder/crashtest/missing-sof.jpg",
+        "jpeg-decoder/crashtest/missing-sos.jpg",
+        "jpeg-decoder/crashtest/invalid-dimensions.jpg",
+        "jpeg-decoder/crashtest/null_height.jpg",
+        "jpeg-decoder/crashtest/max_size.jpg",
+        "jpeg-decoder/crashtest/derive-huffman-codes-overflow.jpg",
+    };
+    for (const char* name : rejected)
+        EXPECT_EQ(error_of_reading(read_bytes(testdata(std::string("jpeg/") + name))), "JPEG error") << name;
+    EXPECT_EQ(error_of_reading({0xFF}), "JPEG error");
+    EXPECT_EQ(error_of_reading(read_bytes(testdata("pnm/generated/testorig-48x32.ppm"))), "JPEG error");
+}
+
+TEST(Jpeg, PictureLimitsAreCheckedBeforeDecoding) {
+    Limits small;
+    small.max_side = 200;
+    const std::string message = error_of_reading(read_bytes(testdata("jpeg/libjpeg-turbo/testorig.jpg")), small);
+    EXPECT_EQ(message.rfind("Picture too large", 0), 0u) << message;
+}
+
+// A progressive file whose last scan is repeated `extra` times: each copy is decoded
+// again over the whole image.
+std::vector<std::uint8_t> with_repeated_last_scan(const std::vector<std::uint8_t>& file, int extra) {
+    std::size_t sos = 0, pos = 2;
+    while (pos + 4 <= file.size() && file[pos] == 0xFF && file[pos + 1] != 0xD9) {
+        const std::size_t length = std::size_t(file[pos + 2]) << 8 | file[pos + 3];
+        std::size_t next = pos + 2 + length;
+        if (file[pos + 1] == 0xDA) {
+            sos = pos;
+            while (next + 1 < file.size() &&
+                   !(file[next] == 0xFF && file[next + 1] != 0 && (file[next + 1] & 0xF8) != 0xD0))
+                ++next;
+        }
+        pos = next;
+    }
+    if (sos == 0 || pos + 2 > file.size() || file[pos + 1] != 0xD9)
+        throw std::runtime_error("unexpected test file layout");
+    std::vector<std::uint8_t> out(file.begin(), file.begin() + std::ptrdiff_t(pos));
+    for (int i = 0; i < extra; ++i)
+        out.insert(out.end(), file.begin() + std::ptrdiff_t(sos), file.begin() + std::ptrdiff_t(pos));
+    out.insert(out.end(), file.begin() + std::ptrdiff_t(pos), file.end());
+    return out;
+}
+
+TEST(Jpeg, ProgressiveFileWithEndlessScansIsRefused) {
+    const auto file = read_bytes(testdata("jpeg/generated/testorig-420-progressive.jpg"));  // 10 scans
+    // Repeated scans are damage the decoder works around, up to the cap for the size.
+    EXPECT_EQ(error_of_reading(with_repeated_last_scan(file, 20)), "");
+    EXPECT_EQ(error_of_reading(with_repeated_last_scan(file, 5000)), "JPEG error");
+}
+
+TEST(Jpeg, PngOrBmpDataNamedJpgFailsWithJpegError) {
+    const std::string png = testdata("pngsuite/basn2c08.png");
+    const std::string name = ::testing::TempDir() + "velmora_not_a_jpeg_" + std::to_string(::getpid()) + ".jpg";
+    for (const std::string& source : {png, testdata("bmpsuite/g/pal1.bmp")}) {
+        {
+            const auto bytes = read_bytes(source);
+            std::ofstream out(name, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        try {
+            open_picture_file(name);
+            ADD_FAILURE() << source << " opened";
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), "JPEG error") << source;
+        }
+    }
+    std::remove(name.c_str());
+}
+
+}  // namespace
+}  // namespace velmora
