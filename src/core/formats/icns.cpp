@@ -302,7 +302,7 @@ Image decode_argb(const Element& element, const ElementKind& kind) {
 constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // PNG and JPEG 2000 data are recognised by their signatures, whatever the element's
-// type; the result is nullopt-like (empty) when the data is neither.
+// type; false when the data is neither.
 bool decode_embedded(const Element& element, const Limits& limits, Image& image) {
     ByteCursor data(element.data);
     if (data.starts_with(kPngSignature))
