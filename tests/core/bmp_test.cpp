@@ -11,7 +11,7 @@
 namespace velmora {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpFields;
 using testing::make_bmp;
 using testing::make_icon_dib;
 using testing::read_bytes;
@@ -86,14 +86,14 @@ TEST(Bmp, HeaderVariantsGiveTheSamePicture) {
     const std::vector<std::uint32_t> palette = {rgba(10, 20, 30), rgba(40, 50, 60), rgba(70, 80, 90)};
     for (std::uint32_t header : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u}) {
         SCOPED_TRACE(header);
-        BmpSpec spec;
-        spec.header_size = header;
-        spec.width = 2;
-        spec.height = 2;
-        spec.bits_per_pixel = 8;
-        spec.palette = palette;
-        spec.pixels = rows;
-        const Image image = read_bmp(make_bmp(spec), Limits{});
+        BmpFields bmp;
+        bmp.header_size = header;
+        bmp.width = 2;
+        bmp.height = 2;
+        bmp.bits_per_pixel = 8;
+        bmp.palette = palette;
+        bmp.pixels = rows;
+        const Image image = read_bmp(make_bmp(bmp), Limits{});
         ASSERT_EQ(image.width, 2);
         ASSERT_EQ(image.height, 2);
         EXPECT_EQ(image.at(0, 0), palette[0]);
@@ -106,13 +106,13 @@ TEST(Bmp, HeaderVariantsGiveTheSamePicture) {
 }
 
 TEST(Bmp, Rle8DeltasLineEndsAndClipping) {
-    BmpSpec spec;
-    spec.width = 4;
-    spec.height = 3;
-    spec.bits_per_pixel = 8;
-    spec.compression = 1;
-    spec.palette = {rgba(1, 1, 1), rgba(2, 2, 2), rgba(3, 3, 3)};
-    spec.pixels = {
+    BmpFields bmp;
+    bmp.width = 4;
+    bmp.height = 3;
+    bmp.bits_per_pixel = 8;
+    bmp.compression = 1;
+    bmp.palette = {rgba(1, 1, 1), rgba(2, 2, 2), rgba(3, 3, 3)};
+    bmp.pixels = {
         6, 1,           // bottom row: a run of 6 clipped to the 4 columns
         0, 0,           // end of line
         0, 2, 1, 1,     // delta: skip a column and a row (row 1 left undefined)
@@ -121,7 +121,7 @@ TEST(Bmp, Rle8DeltasLineEndsAndClipping) {
         0, 2, 200, 9,   // delta far past the picture: ignored
         0, 1,           // end of bitmap
     };
-    const Image image = read_bmp(make_bmp(spec), Limits{});
+    const Image image = read_bmp(make_bmp(bmp), Limits{});
     for (int x = 0; x < 4; ++x)
         EXPECT_EQ(image.at(x, 2), rgba(2, 2, 2)) << x;
     for (int x = 0; x < 4; ++x)
@@ -133,19 +133,19 @@ TEST(Bmp, Rle8DeltasLineEndsAndClipping) {
 }
 
 TEST(Bmp, Rle4AlternatesNibblesAndClipsAbsoluteRuns) {
-    BmpSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.bits_per_pixel = 4;
-    spec.compression = 2;
-    spec.palette = {rgba(0, 0, 9), rgba(1, 0, 0), rgba(2, 0, 0), rgba(3, 0, 0)};
-    spec.pixels = {
+    BmpFields bmp;
+    bmp.width = 3;
+    bmp.height = 2;
+    bmp.bits_per_pixel = 4;
+    bmp.compression = 2;
+    bmp.palette = {rgba(0, 0, 9), rgba(1, 0, 0), rgba(2, 0, 0), rgba(3, 0, 0)};
+    bmp.pixels = {
         3, 0x12,              // bottom row: 1 2 1
         0, 0,                 //
         0, 5, 0x31, 0x23, 0x30, 0,  // absolute 5 nibbles 3 1 2 3 3 into 3 columns, padded
         0, 1,
     };
-    const Image image = read_bmp(make_bmp(spec), Limits{});
+    const Image image = read_bmp(make_bmp(bmp), Limits{});
     EXPECT_EQ(image.at(0, 1), rgba(1, 0, 0));
     EXPECT_EQ(image.at(1, 1), rgba(2, 0, 0));
     EXPECT_EQ(image.at(2, 1), rgba(1, 0, 0));
@@ -155,51 +155,51 @@ TEST(Bmp, Rle4AlternatesNibblesAndClipsAbsoluteRuns) {
 }
 
 TEST(Bmp, BitfieldsScaleAnyWidthToEightBits) {
-    BmpSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.bits_per_pixel = 16;
-    spec.compression = 3;
-    spec.masks = {0x7000, 0x0F80, 0x0003};  // 3, 5 and 2 bits
+    BmpFields bmp;
+    bmp.width = 2;
+    bmp.height = 1;
+    bmp.bits_per_pixel = 16;
+    bmp.compression = 3;
+    bmp.masks = {0x7000, 0x0F80, 0x0003};  // 3, 5 and 2 bits
     // Pixel 0: red 7, green 31, blue 3 (all full); pixel 1: red 3, green 1, blue 1.
-    spec.pixels = {0xFF, 0x7F, 0x81, 0x30, 0, 0};
-    const Image image = read_bmp(make_bmp(spec), Limits{});
+    bmp.pixels = {0xFF, 0x7F, 0x81, 0x30, 0, 0};
+    const Image image = read_bmp(make_bmp(bmp), Limits{});
     EXPECT_EQ(image.at(0, 0), rgba(255, 255, 255));
     EXPECT_EQ(image.at(1, 0), rgba(109, 8, 85));
     EXPECT_FALSE(image.has_alpha);
 }
 
 TEST(Bmp, AlphaOnlyWhereTheFileDeclaresIt) {
-    BmpSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.bits_per_pixel = 32;
-    spec.pixels = {0x10, 0x20, 0x30, 0x40};
+    BmpFields bmp;
+    bmp.width = 1;
+    bmp.height = 1;
+    bmp.bits_per_pixel = 32;
+    bmp.pixels = {0x10, 0x20, 0x30, 0x40};
     // Plain 32-bit pixels: the fourth byte is unused.
-    Image plain = read_bmp(make_bmp(spec), Limits{});
+    Image plain = read_bmp(make_bmp(bmp), Limits{});
     EXPECT_FALSE(plain.has_alpha);
     EXPECT_EQ(plain.at(0, 0), rgba(0x30, 0x20, 0x10));
     // The same pixel with an alpha mask (V5 header, and BI_ALPHABITFIELDS).
-    spec.compression = 3;
-    spec.header_size = 124;
-    spec.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
-    Image v5 = read_bmp(make_bmp(spec), Limits{});
+    bmp.compression = 3;
+    bmp.header_size = 124;
+    bmp.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    Image v5 = read_bmp(make_bmp(bmp), Limits{});
     EXPECT_TRUE(v5.has_alpha);
     EXPECT_EQ(v5.at(0, 0), rgba(0x30, 0x20, 0x10, 0x40));
-    spec.compression = 6;
-    spec.header_size = 40;
-    Image abf = read_bmp(make_bmp(spec), Limits{});
+    bmp.compression = 6;
+    bmp.header_size = 40;
+    Image abf = read_bmp(make_bmp(bmp), Limits{});
     EXPECT_TRUE(abf.has_alpha);
     EXPECT_EQ(abf.at(0, 0), rgba(0x30, 0x20, 0x10, 0x40));
 }
 
 TEST(Bmp, TopDownRowsAndLastRowWithoutPadding) {
-    BmpSpec spec;
-    spec.width = 1;
-    spec.height = -2;
-    spec.bits_per_pixel = 24;
-    spec.pixels = {1, 2, 3, 0, 4, 5, 6};  // the last row's padding byte is missing
-    const Image image = read_bmp(make_bmp(spec), Limits{});
+    BmpFields bmp;
+    bmp.width = 1;
+    bmp.height = -2;
+    bmp.bits_per_pixel = 24;
+    bmp.pixels = {1, 2, 3, 0, 4, 5, 6};  // the last row's padding byte is missing
+    const Image image = read_bmp(make_bmp(bmp), Limits{});
     EXPECT_EQ(image.at(0, 0), rgba(3, 2, 1));
     EXPECT_EQ(image.at(0, 1), rgba(6, 5, 4));
 }
@@ -207,70 +207,70 @@ TEST(Bmp, TopDownRowsAndLastRowWithoutPadding) {
 TEST(Bmp, MalformedFilesFailWithClearErrors) {
     struct Case {
         const char* name;
-        void (*edit)(BmpSpec&);
+        void (*edit)(BmpFields&);
         const char* message;  // the start of the expected message
     };
     const Case cases[] = {
-        {"pixels cut short", [](BmpSpec& s) { s.pixels.resize(s.pixels.size() - 3); }, "Stream read error"},
+        {"pixels cut short", [](BmpFields& s) { s.pixels.resize(s.pixels.size() - 3); }, "Stream read error"},
         {"RLE stream ending early",
-         [](BmpSpec& s) {
+         [](BmpFields& s) {
              s.compression = 1;
              s.pixels = {2, 1, 0, 0};
          },
          "Stream read error"},
-        {"RLE top-down", [](BmpSpec& s) { s.compression = 1, s.height = -2, s.pixels = {0, 1}; }, "Invalid bitmap"},
-        {"RLE8 at 4 bits", [](BmpSpec& s) { s.compression = 1, s.bits_per_pixel = 4; }, "Invalid bitmap"},
-        {"width 0", [](BmpSpec& s) { s.width = 0; }, "Invalid bitmap size"},
-        {"height 0", [](BmpSpec& s) { s.height = 0; }, "Invalid bitmap size"},
-        {"huge size, tiny file", [](BmpSpec& s) { s.width = 60000, s.height = 60000; }, "Picture too large"},
-        {"header size 66", [](BmpSpec& s) { s.header_size = 66; }, "Unsupported bitmap header size"},
-        {"bit count 3", [](BmpSpec& s) { s.bits_per_pixel = 3; }, "Unsupported bitmap bit count"},
-        {"OS/2 Huffman", [](BmpSpec& s) { s.header_size = 64, s.compression = 3; }, "Unsupported bitmap compression"},
-        {"stated palette past the pixels", [](BmpSpec& s) { s.colors_used = 100000; }, "Invalid bitmap palette"},
-        {"offset inside the header", [](BmpSpec& s) { s.data_offset = 20; }, "Invalid bitmap"},
-        {"offset past the end", [](BmpSpec& s) { s.data_offset = 5000; }, "Stream read error"},
+        {"RLE top-down", [](BmpFields& s) { s.compression = 1, s.height = -2, s.pixels = {0, 1}; }, "Invalid bitmap"},
+        {"RLE8 at 4 bits", [](BmpFields& s) { s.compression = 1, s.bits_per_pixel = 4; }, "Invalid bitmap"},
+        {"width 0", [](BmpFields& s) { s.width = 0; }, "Invalid bitmap size"},
+        {"height 0", [](BmpFields& s) { s.height = 0; }, "Invalid bitmap size"},
+        {"huge size, tiny file", [](BmpFields& s) { s.width = 60000, s.height = 60000; }, "Picture too large"},
+        {"header size 66", [](BmpFields& s) { s.header_size = 66; }, "Unsupported bitmap header size"},
+        {"bit count 3", [](BmpFields& s) { s.bits_per_pixel = 3; }, "Unsupported bitmap bit count"},
+        {"OS/2 Huffman", [](BmpFields& s) { s.header_size = 64, s.compression = 3; }, "Unsupported bitmap compression"},
+        {"stated palette past the pixels", [](BmpFields& s) { s.colors_used = 100000; }, "Invalid bitmap palette"},
+        {"offset inside the header", [](BmpFields& s) { s.data_offset = 20; }, "Invalid bitmap"},
+        {"offset past the end", [](BmpFields& s) { s.data_offset = 5000; }, "Stream read error"},
         {"scattered mask",
-         [](BmpSpec& s) {
+         [](BmpFields& s) {
              s.bits_per_pixel = 16, s.compression = 3, s.masks = {0x0101, 0x00F0, 0x000E};
          },
          "Invalid bitmap bit fields"},
         {"overlapping masks",
-         [](BmpSpec& s) {
+         [](BmpFields& s) {
              s.bits_per_pixel = 16, s.compression = 3, s.masks = {0x7C00, 0x07E0, 0x001F};
          },
          "Invalid bitmap bit fields"},
         {"16-bit mask wider than the pixel",
-         [](BmpSpec& s) {
+         [](BmpFields& s) {
              s.bits_per_pixel = 16, s.compression = 3, s.masks = {0x1F0000, 0x07E0, 0x001F};
          },
          "Invalid bitmap bit fields"},
-        {"bit fields at 8 bits", [](BmpSpec& s) { s.compression = 3; }, "Invalid bitmap"},
+        {"bit fields at 8 bits", [](BmpFields& s) { s.compression = 3; }, "Invalid bitmap"},
     };
     for (const Case& c : cases) {
-        BmpSpec spec;
-        spec.width = 2;
-        spec.height = 2;
-        spec.bits_per_pixel = 8;
-        spec.palette = {rgba(1, 2, 3), rgba(4, 5, 6)};
-        spec.pixels = {0, 1, 0, 0, 1, 0, 0, 0};
-        c.edit(spec);
-        if (spec.bits_per_pixel == 16)
-            spec.pixels.resize(8);
-        const std::string message = error_of(make_bmp(spec));
+        BmpFields bmp;
+        bmp.width = 2;
+        bmp.height = 2;
+        bmp.bits_per_pixel = 8;
+        bmp.palette = {rgba(1, 2, 3), rgba(4, 5, 6)};
+        bmp.pixels = {0, 1, 0, 0, 1, 0, 0, 0};
+        c.edit(bmp);
+        if (bmp.bits_per_pixel == 16)
+            bmp.pixels.resize(8);
+        const std::string message = error_of(make_bmp(bmp));
         EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.name << ": got \"" << message << "\"";
     }
 }
 
 TEST(Bmp, LimitsAreCheckedBeforeDecoding) {
-    BmpSpec spec;
-    spec.width = 300;
-    spec.height = 2;
-    spec.bits_per_pixel = 24;
-    spec.pixels.assign(2 * 900, 0);
+    BmpFields bmp;
+    bmp.width = 300;
+    bmp.height = 2;
+    bmp.bits_per_pixel = 24;
+    bmp.pixels.assign(2 * 900, 0);
     Limits small;
     small.max_pixels = 500;
-    EXPECT_EQ(error_of(make_bmp(spec), small).rfind("Picture too large", 0), 0u);
-    EXPECT_EQ(error_of(make_bmp(spec)), "");
+    EXPECT_EQ(error_of(make_bmp(bmp), small).rfind("Picture too large", 0), 0u);
+    EXPECT_EQ(error_of(make_bmp(bmp)), "");
 }
 
 // ---- Icon images ---------------------------------------------------------------------

@@ -73,7 +73,9 @@ void compare_with_qt(const char* file) {
         ASSERT_TRUE(reader.jumpToImage(i));
         const QImage qt = reader.read();
         ASSERT_FALSE(qt.isNull()) << reader.errorString().toStdString();
-        EXPECT_TRUE(same_as_qt(images[std::size_t(i)], qt));
+        // Qt draws 24-bit icon images without their AND mask (see the test below).
+        const Image& image = images[std::size_t(i)];
+        EXPECT_TRUE(same_as_qt(image, qt, image.bits_per_pixel == 24));
     }
 }
 

@@ -8,7 +8,7 @@ namespace velmora::testing {
 
 // The fields of a small hand-made BMP file. Pixel bytes are written as given (rows
 // already padded, or an RLE stream).
-struct BmpSpec {
+struct BmpFields {
     std::uint32_t header_size = 40;  // 12, 16, 40, 52, 56, 64, 108 or 124 (other values written as 40 bytes)
     std::int32_t width = 1;
     std::int32_t height = 1;
@@ -30,7 +30,7 @@ inline void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     put16(out, v >> 16);
 }
 
-inline std::vector<std::uint8_t> make_bmp(const BmpSpec& s) {
+inline std::vector<std::uint8_t> make_bmp(const BmpFields& s) {
     std::vector<std::uint8_t> h;  // the DIB header
     put32(h, s.header_size);
     if (s.header_size == 12) {
@@ -86,15 +86,15 @@ inline std::vector<std::uint8_t> make_icon_dib(int width, int height, int bpp, c
                                                const std::vector<std::uint8_t>& colour_rows,
                                                const std::vector<std::uint8_t>& and_rows,
                                                std::uint32_t compression = 0) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height * 2;
-    spec.bits_per_pixel = bpp;
-    spec.compression = compression;
-    spec.palette = palette;
-    spec.pixels = colour_rows;
-    spec.pixels.insert(spec.pixels.end(), and_rows.begin(), and_rows.end());
-    auto file = make_bmp(spec);
+    BmpFields bmp;
+    bmp.width = width;
+    bmp.height = height * 2;
+    bmp.bits_per_pixel = bpp;
+    bmp.compression = compression;
+    bmp.palette = palette;
+    bmp.pixels = colour_rows;
+    bmp.pixels.insert(bmp.pixels.end(), and_rows.begin(), and_rows.end());
+    auto file = make_bmp(bmp);
     return {file.begin() + 14, file.end()};
 }
 
