@@ -66,6 +66,8 @@ TEST(Xpm, DecodesColoursOfEveryForm) {
         {"8 chars", xpm_file({"1 1 1 8", "abcdefgh c red", "abcdefgh"}), {red}},
         {"escaped quote and backslash in codes", xpm_file({"2 1 2 1", "\\\" c red", "\\\\ c blue", "\\\"\\\\"}), {red, blue}},
         {"the last of two equal codes wins", xpm_file({"1 1 2 1", "a c blue", "a c red", "a"}), {red}},
+        {"the last of two equal long codes wins", xpm_file({"2 1 3 3", "abc c blue", "xyz c blue", "abc c red", "abcxyz"}),
+         {red, blue}},
         // Values line variants.
         {"hotspot", xpm_file({"1 1 1 1 0 0", "a c red", "a"}), {red}},
         {"XPMEXT", xpm_file({"1 1 1 1 XPMEXT", "a c red", "a", "XPMEXT ext1 data", "XPMENDEXT"}), {red}},
@@ -102,6 +104,25 @@ TEST(Xpm, NoneDefinedButUnusedLeavesThePictureOpaque) {
     EXPECT_FALSE(image.has_alpha);
     EXPECT_EQ(image.bits_per_pixel, 24);
     EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{rgba(255, 0, 0), rgba(255, 0, 0)}));
+}
+
+// More colours than the hash table of long codes starts with, so it has to grow.
+TEST(Xpm, ManyColoursOfLongCodes) {
+    constexpr int kColors = 70000;
+    const auto code = [](int i) {
+        std::string c;
+        for (int k = 0; k < 3; ++k, i /= 90) {
+            char ch = char('#' + i % 90);  // printable, neither '"' nor '\\'
+            c += ch >= '\\' ? char(ch + 1) : ch;
+        }
+        return c;
+    };
+    std::vector<std::string> strings = {"3 1 " + std::to_string(kColors) + " 3"};
+    for (int i = 0; i < kColors; ++i)
+        strings.push_back(code(i) + " c #" + "0123456789abcdef"[i % 16] + "0123456789abcdef"[i / 16 % 16] + "0");
+    strings.push_back(code(0) + code(kColors - 1) + code(40000));
+    const auto image = decode(xpm_file(strings));
+    EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{rgba(0, 0, 0), rgba(0xFF, 0x66, 0), rgba(0, 0x44, 0)}));
 }
 
 TEST(Xpm, EmptyPictureSizes) {

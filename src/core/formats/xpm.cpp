@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/byte_cursor.h"
@@ -295,20 +294,32 @@ std::optional<std::uint32_t> parse_color(std::string_view value) {
 }
 
 // Pixel code to colour. Codes of one or two characters index a table directly;
-// longer ones go through a hash map. A code defined twice keeps its last colour.
+// longer ones go through an open-addressing hash table. A code defined twice keeps
+// its last colour.
 class ColorTable {
 public:
-    explicit ColorTable(int chars_per_pixel) : cpp_(chars_per_pixel) {
-        if (cpp_ <= 2)
+    ColorTable(int chars_per_pixel, std::size_t colors) : cpp_(chars_per_pixel) {
+        if (cpp_ <= 2) {
             direct_.assign(std::size_t(1) << (8 * cpp_), kUndefined);
+            return;
+        }
+        // At most half full, so probe runs stay short. A huge colour count grows the
+        // table only as its colour lines really come.
+        std::size_t slots = 16;
+        while (slots < 2 * std::min<std::size_t>(colors, kPresizedColors))
+            slots *= 2;
+        resize(slots);
     }
 
     void define(std::string_view code, std::uint32_t color) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(code.data());
-        if (cpp_ <= 2)
+        if (cpp_ <= 2) {
             direct_[index(bytes)] = color;
-        else
-            hashed_[key(bytes)] = color;
+        } else {
+            if (2 * (used_ + 1) > slots_.size())
+                resize(2 * slots_.size());
+            insert(key(bytes), color);
+        }
         uses_transparent_ = uses_transparent_ || color == kTransparent;
     }
 
@@ -316,13 +327,42 @@ public:
     std::uint32_t find(const std::uint8_t* code) const {
         if (cpp_ <= 2)
             return direct_[index(code)];
-        const auto found = hashed_.find(key(code));
-        return found == hashed_.end() ? kUndefined : found->second;
+        const auto k = key(code);
+        for (std::size_t i = slot_of(k);; i = (i + 1) & slot_mask_) {
+            if (slots_[i].key == k || slots_[i].color == kUndefined)
+                return slots_[i].color;
+        }
     }
 
     bool may_be_transparent() const { return uses_transparent_; }
 
 private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t color = kUndefined;  // kUndefined marks a free slot
+    };
+
+    static constexpr std::size_t kPresizedColors = 1 << 16;
+
+    void insert(std::uint64_t k, std::uint32_t color) {
+        std::size_t i = slot_of(k);
+        while (slots_[i].color != kUndefined && slots_[i].key != k)
+            i = (i + 1) & slot_mask_;
+        if (slots_[i].color == kUndefined)
+            ++used_;
+        slots_[i] = {k, color};
+    }
+
+    void resize(std::size_t slots) {
+        std::vector<Slot> old(slots, Slot{});
+        old.swap(slots_);
+        slot_mask_ = slots - 1;
+        used_ = 0;
+        for (const auto& slot : old)
+            if (slot.color != kUndefined)
+                insert(slot.key, slot.color);
+    }
+
     std::size_t index(const std::uint8_t* code) const {
         return cpp_ == 1 ? code[0] : (std::size_t(code[0]) << 8) | code[1];
     }
@@ -332,10 +372,15 @@ private:
             k = (k << 8) | code[i];
         return k;
     }
+    std::size_t slot_of(std::uint64_t k) const {
+        return std::size_t((k * 0x9E3779B97F4A7C15ull) >> 32) & slot_mask_;
+    }
 
     int cpp_;
     std::vector<std::uint32_t> direct_;
-    std::unordered_map<std::uint64_t, std::uint32_t> hashed_;
+    std::vector<Slot> slots_;
+    std::size_t slot_mask_ = 0;
+    std::size_t used_ = 0;
     bool uses_transparent_ = false;
 };
 
@@ -415,7 +460,7 @@ Image read_xpm(std::span<const std::uint8_t> file, const Limits& limits) {
     // claims can be weighed against its size before anything is allocated for it.
     if (checked_mul(values.colors, cpp + 2) > strings.bytes_left())
         fail("the file is too short for " + std::to_string(values.colors) + " colours");
-    ColorTable table(values.chars_per_pixel);
+    ColorTable table(values.chars_per_pixel, std::size_t(values.colors));
     for (std::uint64_t i = 0; i < values.colors; ++i) {
         const auto line = strings.next();
         if (!line)
