@@ -150,6 +150,13 @@ Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
     }
     if (!start_decode(&decoder))
         throw Error("JPEG error");
+    std::uint32_t shades[256] = {};  // the quantizer's palette, gone after the decode
+    if (grey) {
+        for (int i = 0; i < info.actual_number_of_colors; ++i) {
+            const std::uint8_t v = info.colormap[0][i];
+            shades[i] = rgba(v, v, v);
+        }
+    }
 
     // Every output format fits in the four bytes of a pixel, so rows are decoded in place.
     Image image;
@@ -167,11 +174,6 @@ Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
     if (grey) {
         // Palette indices, one byte per pixel at the start of the row; widen from the
         // right so that no index is overwritten before it is read.
-        std::uint32_t shades[256] = {};
-        for (int i = 0; i < info.actual_number_of_colors; ++i) {
-            const std::uint8_t v = info.colormap[0][i];
-            shades[i] = rgba(v, v, v);
-        }
         for (std::size_t y = 0; y < rows.size(); ++y) {
             const std::uint8_t* indices = rows[y];
             std::uint32_t* pixels = image.pixels.data() + y * width;
