@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <sys/mman.h>
 
 #include "core/error.h"
 
@@ -107,6 +108,21 @@ int scan_cap(const jpeg_decompress_struct& info) {
     return int(std::clamp(kScanWork / blocks, kMinScans, kMaxScans));
 }
 
+// Allocates the pixels of a large picture on huge pages where the system offers them on
+// request: touching a few hundred megabytes page by page costs more than the decode.
+void allocate_pixels(std::vector<std::uint32_t>& pixels, std::size_t count) {
+    pixels.reserve(count);
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(1) << 21;
+    const auto begin = reinterpret_cast<std::uintptr_t>(pixels.data());
+    const std::uintptr_t end = begin + count * sizeof(std::uint32_t);
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    if (end > first + kHugePage)
+        ::madvise(reinterpret_cast<void*>(first), (end - first) & ~(kHugePage - 1), MADV_HUGEPAGE);
+#endif
+    pixels.resize(count);
+}
+
 std::uint8_t product_255(unsigned a, unsigned b) { return std::uint8_t((a * b + 127) / 255); }
 
 }  // namespace
@@ -134,6 +150,13 @@ Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
     }
     if (!start_decode(&decoder))
         throw Error("JPEG error");
+    std::uint32_t shades[256] = {};  // the quantizer's palette, gone after the decode
+    if (grey) {
+        for (int i = 0; i < info.actual_number_of_colors; ++i) {
+            const std::uint8_t v = info.colormap[0][i];
+            shades[i] = rgba(v, v, v);
+        }
+    }
 
     // Every output format fits in the four bytes of a pixel, so rows are decoded in place.
     Image image;
@@ -141,7 +164,7 @@ Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
     image.height = int(info.output_height);
     image.bits_per_pixel = grey ? 8 : 24;
     const std::size_t width = info.output_width;
-    image.pixels.resize(width * info.output_height);
+    allocate_pixels(image.pixels, width * info.output_height);
     std::vector<JSAMPROW> rows(info.output_height);
     for (std::size_t y = 0; y < rows.size(); ++y)
         rows[y] = reinterpret_cast<JSAMPROW>(image.pixels.data() + y * width);
@@ -151,11 +174,6 @@ Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
     if (grey) {
         // Palette indices, one byte per pixel at the start of the row; widen from the
         // right so that no index is overwritten before it is read.
-        std::uint32_t shades[256] = {};
-        for (int i = 0; i < info.actual_number_of_colors; ++i) {
-            const std::uint8_t v = info.colormap[0][i];
-            shades[i] = rgba(v, v, v);
-        }
         for (std::size_t y = 0; y < rows.size(); ++y) {
             const std::uint8_t* indices = rows[y];
             std::uint32_t* pixels = image.pixels.data() + y * width;
