@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <jpeglib.h>
-#include <sys/mman.h>
 
 #include "core/error.h"
 
@@ -108,21 +107,6 @@ int scan_cap(const jpeg_decompress_struct& info) {
     return int(std::clamp(kScanWork / blocks, kMinScans, kMaxScans));
 }
 
-// Allocates the pixels of a large picture on huge pages where the system offers them on
-// request: touching a few hundred megabytes page by page costs more than the decode.
-void allocate_pixels(std::vector<std::uint32_t>& pixels, std::size_t count) {
-    pixels.reserve(count);
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHugePage = std::uintptr_t(1) << 21;
-    const auto begin = reinterpret_cast<std::uintptr_t>(pixels.data());
-    const std::uintptr_t end = begin + count * sizeof(std::uint32_t);
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    if (end > first + kHugePage)
-        ::madvise(reinterpret_cast<void*>(first), (end - first) & ~(kHugePage - 1), MADV_HUGEPAGE);
-#endif
-    pixels.resize(count);
-}
-
 std::uint8_t product_255(unsigned a, unsigned b) { return std::uint8_t((a * b + 127) / 255); }
 
 }  // namespace
@@ -159,12 +143,9 @@ Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
     }
 
     // Every output format fits in the four bytes of a pixel, so rows are decoded in place.
-    Image image;
-    image.width = int(info.output_width);
-    image.height = int(info.output_height);
+    Image image = Image::blank(int(info.output_width), int(info.output_height), limits);
     image.bits_per_pixel = grey ? 8 : 24;
     const std::size_t width = info.output_width;
-    allocate_pixels(image.pixels, width * info.output_height);
     std::vector<JSAMPROW> rows(info.output_height);
     for (std::size_t y = 0; y < rows.size(); ++y)
         rows[y] = reinterpret_cast<JSAMPROW>(image.pixels.data() + y * width);
