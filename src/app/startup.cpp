@@ -19,13 +19,17 @@ int velmora_main(int argc, char** argv, const StartOptions& options) {
 
     Application app(argc, argv);
     app.load_icon();
+    if (options.initialised)
+        options.initialised();
 
     std::unique_ptr<TVelmora> window;
     try {
         window = std::make_unique<TVelmora>(options.dialogs);
     } catch (...) {
         // No window to go on with: the program ends whatever the answer.
-        return app.show_error_report(error_message(std::current_exception())) ? 217 : 0;
+        if (!app.show_error_report(error_message(std::current_exception())))
+            Application::end_now(0);
+        return 217;
     }
 
     window->show();

@@ -10,6 +10,8 @@ class TVelmora;
 struct StartOptions {
     // What shows the file dialogs; QFileDialog unless given.
     FileDialogBackend* dialogs = nullptr;
+    // Runs once the application is initialised, before the main window is created.
+    std::function<void()> initialised;
     // Runs once the event loop has started, with the main window shown.
     std::function<void(TVelmora&)> started;
 };
