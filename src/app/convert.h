@@ -1,0 +1,31 @@
+#pragma once
+
+#include "gui/controls.h"
+#include "gui/form.h"
+
+namespace velmora {
+
+// The main window. Its controls and their settings come from the window description
+// "TVelmora"; the fields are bound to them by name.
+class TVelmora : public TForm {
+    Q_OBJECT
+public:
+    // dialogs: what shows the file dialogs; QFileDialog unless given.
+    explicit TVelmora(FileDialogBackend* dialogs = nullptr);
+
+    TOpenDialog* OpenDialog = nullptr;
+    TProgressBar* ProgressBar = nullptr;
+    TSaveDialog* SaveDialog = nullptr;
+    TButton* S_Button = nullptr;
+    TButton* Oe_Button = nullptr;
+    TImage* Image = nullptr;
+
+    // "Öffnen": asks for a picture file and opens it into the image box; the box keeps
+    // its picture when the file cannot be opened.
+    void Oe_ButtonClick(QObject* Sender);
+    // "Speichern": asks for a name and writes the frame of the image box under it with
+    // ".rgb565" appended, moving the progress bar after every row.
+    void S_ButtonClick(QObject* Sender);
+};
+
+}  // namespace velmora

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+namespace velmora {
+
+class FileDialogBackend;
+class TVelmora;
+
+struct StartOptions {
+    // What shows the file dialogs; QFileDialog unless given.
+    FileDialogBackend* dialogs = nullptr;
+    // Runs once the application is initialised, before the main window is created.
+    std::function<void()> initialised;
+    // Runs once the event loop has started, with the main window shown.
+    std::function<void(TVelmora&)> started;
+};
+
+// The whole program: registers the icon, initialises the application, creates the main
+// window and runs until it is closed. Returns the exit code: 0 after a close, 217
+// after OK in the report of an error while the main window was being built.
+int velmora_main(int argc, char** argv, const StartOptions& options = {});
+
+}  // namespace velmora

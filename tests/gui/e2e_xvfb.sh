@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# End-to-end: starts the real window program on a virtual X display, clicks "Öffnen",
+# types a picture's path into the open dialog, clicks "Speichern", types a frame name
+# into the save dialog, and checks the frame against velmora-convert's for the picture.
+#   e2e_xvfb.sh VELMORA VELMORA_CONVERT TESTDATA [PICTURE] [SCREENSHOT.png]
+# Every wait is on a condition (window mapped, dialog shown or gone, file written),
+# bounded so that a failure ends the test instead of hanging it.
+set -euo pipefail
+
+velmora=$1
+convert=$2
+testdata=$3
+picture=${4:-$testdata/jpeg/libjpeg-turbo/testorig.jpg}
+screenshot=${5:-}
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "e2e: $*" >&2; exit 1; }
+
+# Polls a command until it succeeds, up to about 30 seconds.
+wait_for() {
+  local what=$1; shift
+  for _ in $(seq 1 300); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  fail "timed out waiting for $what"
+}
+
+# A display of our own: Xvfb picks a free number and reports it.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for "the X server" test -s "$work/display"
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+
+"$velmora" 2>"$work/velmora.log" &
+app_pid=$!
+
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -n1) || fail "no main window"
+eval "$(xdotool getwindowgeometry --shell "$window")"   # X, Y, WIDTH, HEIGHT
+[ "$WIDTH" = 176 ] && [ "$HEIGHT" = 280 ] || fail "window is ${WIDTH}x${HEIGHT}, not 176x280"
+[ "$X" = $(((1024 - 176) / 2)) ] && [ "$Y" = $(((768 - 280) / 2)) ] || fail "window at $X,$Y is not centred"
+
+dialog_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+# Clicks the button at (bx, by) of the client area, types the path into the dialog
+# that opens and confirms it.
+use_dialog() {
+  local bx=$1 by=$2 title=$3 path=$4 dialog
+  xdotool mousemove --sync $((X + bx)) $((Y + by)) click 1
+  dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -n1) || fail "no dialog \"$title\""
+  xdotool windowfocus --sync "$dialog"
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  xdotool type --delay 2 "$path"
+  xdotool key Return
+  wait_for "the dialog \"$title\" to close" dialog_gone "$title"
+}
+
+use_dialog 40 267 "Open existing file" "$picture"
+use_dialog 134 267 "Save file as" "$work/frame"
+
+frame_written() { [ "$(stat -c %s "$work/frame.rgb565" 2>/dev/null || echo 0)" = 105600 ]; }
+wait_for "the frame file" frame_written
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/velmora.log")"
+
+"$convert" "$picture" -o "$work/expected.rgb565" || fail "velmora-convert failed"
+cmp "$work/frame.rgb565" "$work/expected.rgb565" || fail "the window's frame differs from velmora-convert's"
+
+if [ -n "$screenshot" ]; then
+  import -window "$window" "$screenshot"
+fi
+echo "e2e: frame of $(basename "$picture") written by the window matches velmora-convert"

@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+
+#include "gui/application.h"
+
+// The window tests need an application object; they draw off screen.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    velmora::Application app(argc, argv);
+    return RUN_ALL_TESTS();
+}
