@@ -24,7 +24,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "e2e: $*" >&2; exit 1; }
+fail() {
+  echo "e2e: $*" >&2
+  # What the screen showed, for whoever reads the failure.
+  [ -n "${DISPLAY:-}" ] && import -window root "${TMPDIR:-/tmp}/velmora-e2e-failure.png" 2>/dev/null && echo "e2e: screen saved in ${TMPDIR:-/tmp}/velmora-e2e-failure.png" >&2
+  exit 1
+}
 
 # Polls a command until it succeeds, up to about 30 seconds.
 wait_for() {
@@ -64,8 +69,17 @@ use_dialog() {
   xdotool windowfocus --sync "$dialog"
   xdotool key --clearmodifiers ctrl+a BackSpace
   xdotool type --delay 2 "$path"
-  xdotool key Return
-  wait_for "the dialog \"$title\" to close" dialog_gone "$title"
+  # Under load a Return can land while the name's completer pops up and be taken by
+  # it; a dialog still open a few seconds later gets the Return again.
+  for _ in $(seq 1 10); do
+    xdotool key Return
+    for _ in $(seq 1 30); do
+      dialog_gone "$title" && return 0
+      sleep 0.1
+    done
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  done
+  fail "the dialog \"$title\" did not close"
 }
 
 use_dialog 40 267 "Open existing file" "$picture"
