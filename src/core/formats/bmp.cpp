@@ -21,8 +21,6 @@ enum Compression : std::uint32_t {
     kAlphaBitfields = 6,
 };
 
-constexpr std::size_t kFileHeaderSize = 14;
-
 // One colour channel of a BITFIELDS pixel: its bits and how to scale them to 8 bits.
 struct Channel {
     std::uint32_t mask = 0;

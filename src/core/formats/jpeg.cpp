@@ -134,14 +134,18 @@ Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
     }
     if (!start_decode(&decoder))
         throw Error("JPEG error");
+    std::uint32_t shades[256] = {};  // the quantizer's palette, gone after the decode
+    if (grey) {
+        for (int i = 0; i < info.actual_number_of_colors; ++i) {
+            const std::uint8_t v = info.colormap[0][i];
+            shades[i] = rgba(v, v, v);
+        }
+    }
 
     // Every output format fits in the four bytes of a pixel, so rows are decoded in place.
-    Image image;
-    image.width = int(info.output_width);
-    image.height = int(info.output_height);
+    Image image = Image::blank(int(info.output_width), int(info.output_height), limits);
     image.bits_per_pixel = grey ? 8 : 24;
     const std::size_t width = info.output_width;
-    image.pixels.resize(width * info.output_height);
     std::vector<JSAMPROW> rows(info.output_height);
     for (std::size_t y = 0; y < rows.size(); ++y)
         rows[y] = reinterpret_cast<JSAMPROW>(image.pixels.data() + y * width);
@@ -151,11 +155,6 @@ Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
     if (grey) {
         // Palette indices, one byte per pixel at the start of the row; widen from the
         // right so that no index is overwritten before it is read.
-        std::uint32_t shades[256] = {};
-        for (int i = 0; i < info.actual_number_of_colors; ++i) {
-            const std::uint8_t v = info.colormap[0][i];
-            shades[i] = rgba(v, v, v);
-        }
         for (std::size_t y = 0; y < rows.size(); ++y) {
             const std::uint8_t* indices = rows[y];
             std::uint32_t* pixels = image.pixels.data() + y * width;

@@ -12,6 +12,9 @@ namespace velmora {
 // "Stream read error" (no byte 1), "Unknown PNM subtype : %s" (byte 1 not 1-6) and
 // "Invalid PNM header data" (width, height or maximum value not above 0).
 void check_pnm(std::span<const std::uint8_t> file);
+// P1 to P6, samples scaled from the maximum value (up to 65535) to 8 bits; PBM 1 is black.
+// Later failures: "Stream read error" (raster shorter than the header says), "PNM sample
+// above the maximum value", "Invalid PNM raster data", "Unsupported PNM maximum value ...".
 Image read_pnm(std::span<const std::uint8_t> file, const Limits& limits);
 
 }  // namespace velmora

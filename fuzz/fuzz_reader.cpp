@@ -1,0 +1,19 @@
+// One reader's content check and decode, the reader picked at build time by the
+// extension it is registered under (FUZZ_EXTENSION).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/error.h"
+#include "core/registry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const velmora::KindEntry* const entry = velmora::find_kind(FUZZ_EXTENSION);
+    std::span<const std::uint8_t> file(data, size);
+    try {
+        entry->check(file);
+        (void)entry->read(file, velmora::Limits{});
+    } catch (const velmora::Error&) {
+    }
+    return 0;
+}
