@@ -90,8 +90,10 @@ int main(int argc, char** argv) {
     if (!args.frame)
         return usage_error("no FRAME given (-o FRAME)");
 
-    // A reader that has gone away is a write error, not a silent death.
+    // A reader that has gone away, or a file size limit reached, is a write error, not a
+    // silent death.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         velmora::ImageBox box;
         box.set_picture(velmora::open_picture_file(*args.picture));

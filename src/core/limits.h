@@ -10,6 +10,10 @@ struct Limits {
     std::int64_t max_side = 65535;              // width or height
     std::uint64_t max_pixels = 1ull << 28;      // width x height of one image
     std::uint64_t max_file_bytes = 1ull << 30;  // size of a picture file
+    // All images of an icon or cursor file with more than one entry together, so that
+    // thousands of entries pointing at the same data cannot take seconds and gigabytes:
+    // room for 256 images of 256 x 256, or one of 4096 x 4096.
+    std::uint64_t max_icon_pixels = 1ull << 24;
 };
 
 // Throws Error when width x height is negative or exceeds the limits.

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdlib>
 
+#include "core/error.h"
+#include "core/frame_export.h"
+#include "core/image_box.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
@@ -25,9 +32,10 @@ std::string text_of(const std::string& path) {
 }
 
 // Runs velmora-convert in the folder with the given arguments (already quoted for the
-// shell where needed), capturing both streams.
-CliResult convert(const TempDir& dir, const std::string& arguments) {
-    const std::string command = "cd '" + dir.path().string() + "' && '" VELMORA_CONVERT_EXE "' " + arguments +
+// shell where needed), capturing both streams; `before` runs in the same shell first.
+CliResult convert(const TempDir& dir, const std::string& arguments, const std::string& before = "") {
+    const std::string command = "cd '" + dir.path().string() + "' && " + before + "'" VELMORA_CONVERT_EXE "' " +
+                                arguments +
                                 " >'" + (dir / ".out") + "' 2>'" + (dir / ".err") + "'";
     const int status = std::system(command.c_str());
     CliResult run;
@@ -120,6 +128,86 @@ TEST(ConvertCli, WritesTheFrameUnderTheNameGivenOrToStandardOutput) {
 
     EXPECT_EQ(convert(dir, "empty.png -o /dev/full").err, "velmora-convert: Stream write error\n");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"-dash.png", "empty.bmp", "empty.png"}));
+}
+
+TEST(ConvertCli, FramesThatCannotBeWrittenKeepWhatWasThere) {
+    TempDir dir;
+    dir.write("empty.png", "");
+    std::filesystem::create_directory(dir / "folder");
+    const std::string read_only = dir.write("read-only", "keep me");
+    ::chmod(read_only.c_str(), 0444);
+    for (const char* name : {"folder", "read-only"}) {
+        const CliResult run = convert(dir, std::string("empty.png -o ") + name);
+        EXPECT_EQ(run.exit_code, 1) << name;
+        EXPECT_EQ(run.err, "velmora-convert: Unable to create file \"" + std::string(name) + "\"\n");
+    }
+    EXPECT_EQ(text_of(read_only), "keep me");
+
+    // Under a file size limit of 20 KiB the write fails part way; the earlier frame stays.
+    dir.write("frame", "earlier frame");
+    const CliResult cut = convert(dir, "empty.png -o frame", "ulimit -f 20 && ");
+    EXPECT_EQ(cut.exit_code, 1);
+    EXPECT_EQ(cut.err, "velmora-convert: Stream write error\n");
+    EXPECT_EQ(text_of(dir / "frame"), "earlier frame");
+
+    // And the next one works.
+    const CliResult next = convert(dir, "empty.png -o next");
+    EXPECT_EQ(next.exit_code, 0) << next.err;
+    EXPECT_EQ(read_bytes(dir / "next").size(), 105600u);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"empty.png", "folder", "frame", "next", "read-only"}));
+}
+
+// A real full disk: a 64 KiB tmpfs cannot hold a 105,600-byte frame. Mounting needs root
+// (or a user namespace); elsewhere the test is skipped.
+class FullDisk {
+public:
+    explicit FullDisk(const std::string& path) : path_(path) {
+        std::filesystem::create_directory(path);
+        if (::mount("velmora-test", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+            error_ = std::strerror(errno);
+    }
+    ~FullDisk() {
+        if (error_.empty())
+            ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    const std::string& error() const { return error_; }
+
+private:
+    std::string path_;
+    std::string error_;
+};
+
+TEST(ConvertCli, AFullDiskGivesAWriteErrorAndKeepsTheEarlierFrame) {
+    TempDir dir;
+    dir.write("empty.png", "");
+    FullDisk disk(dir / "full");
+    if (!disk.error().empty())
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.error();
+    const std::string earlier = dir.write("full/frame", "earlier frame");
+
+    const CliResult run = convert(dir, "empty.png -o full/frame");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "velmora-convert: Stream write error\n");
+
+    ImageBox box;
+    std::string message;
+    try {
+        export_frame_file(box, earlier);
+    } catch (const Error& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, "Stream write error");
+
+    // Neither left a partial frame behind, and the space they took is free again.
+    EXPECT_EQ(text_of(earlier), "earlier frame");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "full"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"frame"});
+    EXPECT_NO_THROW(export_frame_file(box, dir / "frame"));
+    EXPECT_EQ(read_bytes(dir / "frame").size(), 105600u);
 }
 
 }  // namespace

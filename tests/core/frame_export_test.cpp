@@ -136,6 +136,10 @@ TEST(FrameExport, RefusesNamesThatCannotBeCreatedAndTouchesNothing) {
     }
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder", "read-only"}));
     EXPECT_EQ(read_bytes(read_only), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+    // The failures leave nothing behind that stops the next export.
+    ImageBox box;
+    EXPECT_EQ(message_of([&] { export_frame_file(box, dir / "frame"); }), "(no error)");
+    EXPECT_EQ(read_bytes(dir / "frame").size(), 105600u);
 }
 
 TEST(FrameExport, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
@@ -160,6 +164,8 @@ TEST(FrameExport, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
     // Rows 0-40 fit in 20,000 bytes; the progress stops after the last complete row.
     ASSERT_EQ(positions.size(), 41u);
     EXPECT_EQ(positions.back(), progress_after_row(40));
+    export_frame_file(box, name);
+    EXPECT_EQ(read_bytes(name).size(), 105600u);
 }
 
 TEST(FrameExport, WritesDevicesInPlace) {

@@ -172,7 +172,29 @@ TEST(Ico, PixelsOfAllEntriesShareOneBudget) {
     limits.max_pixels = 768;
     EXPECT_EQ(error_of(make_ico(entries), limits), "");
     limits.max_pixels = 767;
-    EXPECT_EQ(error_of(make_ico(entries), limits).rfind("Picture too large", 0), 0u);
+    EXPECT_EQ(error_of(make_ico(entries), limits), "Icon too large: its images hold more than 767 pixels in all");
+    limits = {};
+    limits.max_icon_pixels = 767;
+    EXPECT_EQ(error_of(make_ico(entries), limits), "Icon too large: its images hold more than 767 pixels in all");
+    // A file of one image is held to the limits of any picture only.
+    limits.max_icon_pixels = 255;
+    EXPECT_EQ(error_of(make_ico({entry(16, 16, 8)}), limits), "");
+}
+
+TEST(Ico, ThousandsOfEntriesOnOneImageStopAtTheBudget) {
+    // 65535 entries all pointing at one 256 x 256 image: the default budget holds 256 of
+    // them, and the file is refused at the 257th instead of decoding them all.
+    std::vector<IcoEntry> entries(65535);
+    entries[0] = entry(256, 256, 32);
+    const auto size = std::int64_t(entries[0].data.size());
+    for (auto& e : entries)
+        e.offset = 6 + 16 * std::int64_t(entries.size()), e.size = size;
+    EXPECT_EQ(error_of(make_ico(entries)), "Icon too large: its images hold more than 16777216 pixels in all");
+    // Tiny entries fit: every one of them is decoded.
+    entries[0] = entry(1, 1, 32);
+    for (auto& e : entries)
+        e.size = std::int64_t(entries[0].data.size());
+    EXPECT_EQ(read_ico(make_ico(entries), Limits{}).size(), 65535u);
 }
 
 // ---- The corpus -------------------------------------------------------------------------

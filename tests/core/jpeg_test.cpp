@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,6 +102,8 @@ TEST(Jpeg, CorpusFilesThatLibjpegDecodesOpen) {
     }
 }
 
+const std::uint8_t kSof0[] = {0xFF, 0xC0};
+
 TEST(Jpeg, DecoderErrorsAreJpegError) {
     const char* rejected[] = {
         "generated/testorig-truncated-400.jpg",
@@ -120,6 +124,19 @@ TEST(Jpeg, DecoderErrorsAreJpegError) {
         EXPECT_EQ(error_of_reading(read_bytes(testdata(std::string("jpeg/") + name))), "JPEG error") << name;
     EXPECT_EQ(error_of_reading({0xFF}), "JPEG error");
     EXPECT_EQ(error_of_reading(read_bytes(testdata("pnm/generated/testorig-48x32.ppm"))), "JPEG error");
+}
+
+TEST(Jpeg, FileTooShortForItsBlocksIsRefused) {
+    // A small file whose frame header claims 16384 x 16384: cut short, libjpeg would fill
+    // a gigabyte of grey. One bit per 8 x 8 block is the least its data could hold.
+    auto file = read_bytes(testdata("jpeg/generated/testorig-gray.jpg"));
+    const auto sof = std::search(file.begin(), file.end(), std::begin(kSof0), std::end(kSof0));
+    ASSERT_NE(sof, file.end());
+    for (std::size_t i : {5, 7}) {
+        sof[std::ptrdiff_t(i)] = 0x40;
+        sof[std::ptrdiff_t(i) + 1] = 0x00;
+    }
+    EXPECT_EQ(error_of_reading(file), "JPEG error");
 }
 
 TEST(Jpeg, PictureLimitsAreCheckedBeforeDecoding) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -163,6 +166,68 @@ TEST(PngReader, RefusesPicturesBeyondTheLimitsBeforeDecoding) {
     exact.max_pixels = 32 * 32;
     EXPECT_EQ(read_png(file, exact).width, 32);
 }
+
+void put_chunk(std::vector<std::uint8_t>& file, const char* type, const std::vector<std::uint8_t>& data) {
+    auto put32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            file.push_back(std::uint8_t(v >> shift));
+    };
+    put32(std::uint32_t(data.size()));
+    const std::size_t start = file.size();
+    file.insert(file.end(), type, type + 4);
+    file.insert(file.end(), data.begin(), data.end());
+    put32(std::uint32_t(crc32(0, file.data() + start, uInt(file.size() - start))));
+}
+
+// A grey 8-bit PNG of side x side black pixels, its image data compressed as far as zlib
+// goes (about 1028 to 1), then cut to `keep` bytes when keep is not 0.
+std::vector<std::uint8_t> black_png(std::uint32_t side, std::size_t keep = 0) {
+    std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header = {std::uint8_t(side >> 24), std::uint8_t(side >> 16), std::uint8_t(side >> 8),
+                                        std::uint8_t(side)};
+    header.insert(header.end(), header.begin(), header.end());
+    header.insert(header.end(), {8, 0, 0, 0, 0});
+    put_chunk(file, "IHDR", header);
+    // A cut stream only needs its start: compressing a few rows gives the same bytes.
+    const std::vector<std::uint8_t> raw(std::size_t(side) * (keep ? 64 : side + 1), 0);
+    uLongf packed_size = compressBound(uLong(raw.size()));
+    std::vector<std::uint8_t> packed(packed_size);
+    compress2(packed.data(), &packed_size, raw.data(), uLong(raw.size()), 9);
+    packed.resize(keep ? keep : packed_size);
+    put_chunk(file, "IDAT", packed);
+    put_chunk(file, "IEND", {});
+    return file;
+}
+
+TEST(PngReader, ImageDataTooShortForThePictureIsRefusedBeforeAllocating) {
+    // The densest data zlib makes still decodes.
+    EXPECT_EQ(read_png(black_png(2048), {}).width, 2048);
+    try {
+        read_png(black_png(16384, 100), {});
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "PNG error: IDAT stream too short");
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The same 100-byte file would otherwise take a gigabyte: it fails within 256 MiB.
+TEST(PngReaderDeathTest, ImageDataTooShortNeedsNoPictureMemory) {
+    const auto bomb = black_png(16384, 100);
+    auto read_in_256_mib = [&] {
+        rlimit small{};
+        small.rlim_cur = small.rlim_max = 256 << 20;
+        ::setrlimit(RLIMIT_DATA, &small);
+        try {
+            read_png(bomb, {});
+        } catch (const Error&) {
+            std::_Exit(0);
+        }
+        std::_Exit(1);
+    };
+    EXPECT_EXIT(read_in_256_mib(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(PngReader, TruncatedFilesFail) {
     auto file = read_bytes(testdata("pngsuite/basn6a08.png"));

@@ -16,6 +16,27 @@ constexpr std::size_t kHeaderSize = 6;
 constexpr std::size_t kEntrySize = 16;
 constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
+// The width x height an entry's data states (a DIB counts its AND mask in its height),
+// or 0 when the data is too short to say; the decoders check the rest.
+std::uint64_t stated_pixels(const ByteCursor& data) {
+    try {
+        ByteCursor in = data.rest();
+        if (in.starts_with(kPngSignature)) {
+            in.skip(16);
+            const std::uint64_t width = in.u32be();
+            return width * in.u32be();
+        }
+        if (in.u32le() == 12) {
+            const std::uint64_t width = in.u16le();
+            return width * (in.u16le() / 2);
+        }
+        const std::int64_t width = in.i32le(), height = in.i32le();
+        return width > 0 ? std::uint64_t(width) * std::uint64_t(height < 0 ? -height : height) / 2 : 0;
+    } catch (const Error&) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 void check_ico(std::span<const std::uint8_t> file) {
@@ -36,9 +57,11 @@ std::vector<Image> read_ico(std::span<const std::uint8_t> file, const Limits& li
     if (count > (file.size() - kHeaderSize) / kEntrySize)
         throw Error("Invalid icon directory: " + std::to_string(count) + " entries do not fit in the file");
 
-    // Every entry's pixels count against one budget, so that many entries cannot add up
-    // to more than one picture may hold.
+    // Every entry's pixels count against one budget. A file of one image may hold as
+    // large a picture as any other file; several images share a smaller one.
+    const std::uint64_t total = count == 1 ? limits.max_pixels : std::min(limits.max_pixels, limits.max_icon_pixels);
     Limits budget = limits;
+    budget.max_pixels = total;
     std::vector<Image> images;
     images.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -53,6 +76,10 @@ std::vector<Image> read_ico(std::span<const std::uint8_t> file, const Limits& li
         // A size reaching past the end is cut to the file; the image's own data decides
         // whether that is enough.
         const ByteCursor data = in.slice(offset, std::min(size, file.size() - offset));
+
+        const std::uint64_t stated = stated_pixels(data);
+        if (stated > budget.max_pixels && stated <= limits.max_pixels)
+            throw Error("Icon too large: its images hold more than " + std::to_string(total) + " pixels in all");
 
         Image image;
         if (data.starts_with(kPngSignature)) {

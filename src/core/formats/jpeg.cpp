@@ -121,6 +121,13 @@ Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
 
     jpeg_decompress_struct& info = decoder.info;
     check_picture_size(info.image_width, info.image_height, limits);
+    // libjpeg fills what a file cut short leaves out, so a few hundred bytes could claim a
+    // gigabyte of picture. With Huffman coding every block of the first component costs at
+    // least one bit (its DC code); arithmetic coding can be denser and is not judged.
+    if (!info.arith_code && info.num_components > 0 &&
+        std::uint64_t(info.comp_info[0].width_in_blocks) * info.comp_info[0].height_in_blocks >
+            std::uint64_t(file.size()) * 8)
+        throw Error("JPEG error");
     decoder.max_scans = scan_cap(info);
 
     const bool grey = info.num_components == 1;

@@ -47,6 +47,28 @@ bool looks_like_png(std::span<const std::uint8_t> file) {
     }
 }
 
+// The bytes of all image-data chunks, read from the chunk headers alone.
+std::uint64_t image_data_bytes(std::span<const std::uint8_t> file) {
+    ByteCursor cursor(file);
+    cursor.skip(kSignature.size());
+    std::uint64_t total = 0;
+    while (cursor.remaining() >= 12) {
+        const std::uint32_t length = cursor.u32be();
+        const auto type = cursor.bytes(4);
+        if (std::equal(type.begin(), type.end(), "IEND"))
+            break;
+        if (std::equal(type.begin(), type.end(), "IDAT"))
+            total += length;
+        if (length > cursor.remaining() || cursor.remaining() - length < 4)
+            break;
+        cursor.skip(std::size_t(length) + 4);
+    }
+    return total;
+}
+
+// Deflate cannot expand a byte into more than 1032: a 258-byte copy costs at least two bits.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+
 struct ContextFree {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
 };
@@ -103,6 +125,13 @@ Image read_png(std::span<const std::uint8_t> file, const Limits& limits) {
     const bool has_alpha = trns_result == SPNG_OK ||
                            header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
                            header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+
+    // The stored samples, without the filter bytes, must fit in what the image-data
+    // chunks can inflate to, or the file is refused before the picture is allocated.
+    const std::uint64_t sample_bits = std::uint64_t(header.bit_depth) * std::uint64_t(channels_of(header.color_type));
+    const std::uint64_t stored_bytes = (std::uint64_t(header.width) * sample_bits + 7) / 8 * header.height;
+    if (stored_bytes > image_data_bytes(file) * kMaxInflateRatio + 1024)
+        throw Error("PNG error: IDAT stream too short");
 
     const std::size_t pixel_count = checked_mul(header.width, header.height);
     std::size_t decoded_size = 0;
