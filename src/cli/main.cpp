@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
         else
             velmora::export_frame_file(box, *args.frame);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+        // The message alone, exactly as the window's error report would carry it.
+        std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
     return 0;

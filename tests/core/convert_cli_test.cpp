@@ -88,13 +88,13 @@ TEST(ConvertCli, FailuresPrintTheMessageAndLeaveNoFrame) {
     for (const auto& c : cases) {
         const CliResult run = convert(dir, c.arguments);
         EXPECT_EQ(run.exit_code, 1) << c.arguments;
-        EXPECT_EQ(run.err, "velmora-convert: " + c.message + "\n") << c.arguments;
+        EXPECT_EQ(run.err, c.message + "\n") << c.arguments;
     }
     // A picture that opens, written where it cannot go.
     dir.write("empty.png", "");
     const CliResult run = convert(dir, "empty.png -o nowhere/frame");
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "velmora-convert: Unable to create file \"nowhere/frame\"\n");
+    EXPECT_EQ(run.err, "Unable to create file \"nowhere/frame\"\n");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"empty.png", "fake.png", "notes.gif"}));
 }
 
@@ -126,7 +126,7 @@ TEST(ConvertCli, WritesTheFrameUnderTheNameGivenOrToStandardOutput) {
     EXPECT_EQ(bitmap.exit_code, 0);
     EXPECT_EQ(bitmap.out, std::string(105600, '\xFF'));
 
-    EXPECT_EQ(convert(dir, "empty.png -o /dev/full").err, "velmora-convert: Stream write error\n");
+    EXPECT_EQ(convert(dir, "empty.png -o /dev/full").err, "Stream write error\n");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"-dash.png", "empty.bmp", "empty.png"}));
 }
 
@@ -139,7 +139,7 @@ TEST(ConvertCli, FramesThatCannotBeWrittenKeepWhatWasThere) {
     for (const char* name : {"folder", "read-only"}) {
         const CliResult run = convert(dir, std::string("empty.png -o ") + name);
         EXPECT_EQ(run.exit_code, 1) << name;
-        EXPECT_EQ(run.err, "velmora-convert: Unable to create file \"" + std::string(name) + "\"\n");
+        EXPECT_EQ(run.err, "Unable to create file \"" + std::string(name) + "\"\n");
     }
     EXPECT_EQ(text_of(read_only), "keep me");
 
@@ -147,7 +147,7 @@ TEST(ConvertCli, FramesThatCannotBeWrittenKeepWhatWasThere) {
     dir.write("frame", "earlier frame");
     const CliResult cut = convert(dir, "empty.png -o frame", "ulimit -f 20 && ");
     EXPECT_EQ(cut.exit_code, 1);
-    EXPECT_EQ(cut.err, "velmora-convert: Stream write error\n");
+    EXPECT_EQ(cut.err, "Stream write error\n");
     EXPECT_EQ(text_of(dir / "frame"), "earlier frame");
 
     // And the next one works.
@@ -189,7 +189,7 @@ TEST(ConvertCli, AFullDiskGivesAWriteErrorAndKeepsTheEarlierFrame) {
 
     const CliResult run = convert(dir, "empty.png -o full/frame");
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "velmora-convert: Stream write error\n");
+    EXPECT_EQ(run.err, "Stream write error\n");
 
     ImageBox box;
     std::string message;

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "core/error.h"
+#include "core/image_box.h"
 #include "core/open_picture.h"
 #include "core/registry.h"
 #include "support/test_files.h"
@@ -30,22 +31,31 @@ std::vector<fs::path> corpus_pictures() {
     return files;
 }
 
-// Opens bytes as a file of the given extension; returns false when it failed with an Error.
-bool open_bytes(const std::vector<std::uint8_t>& bytes, const std::string& extension) {
+// Opens bytes as a file of the given extension into an image box that already holds a
+// picture, as the open button does. A failure must be an Error that leaves the box's
+// picture exactly as it was.
+void open_bytes(const std::vector<std::uint8_t>& bytes, const std::string& extension) {
     const auto path = fs::temp_directory_path() / ("velmora-sweep-" + std::to_string(::getpid()) + "." + extension);
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    bool opened = true;
+    ImageBox box;
+    Picture earlier;
+    earlier.kind = Kind::PortableNetworkGraphic;
+    earlier.images.push_back(Image::blank(3, 2));
+    earlier.images.back().at(1, 1) = rgba(10, 20, 30);
+    box.set_picture(earlier);
     try {
-        (void)open_picture_file(path.string());
+        box.set_picture(open_picture_file(path.string()));
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()), "") << "an error must say what went wrong";
-        opened = false;
+        ASSERT_TRUE(box.picture().has_value());
+        EXPECT_EQ(box.picture()->kind, earlier.kind);
+        EXPECT_EQ(box.picture()->images.size(), 1u);
+        EXPECT_EQ(box.picture()->images.front().pixels, earlier.images.front().pixels);
     }
     fs::remove(path);
-    return opened;
 }
 
 TEST(CorruptionSweep, TruncatedAndFlippedFilesOpenOrFailCleanly) {
