@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/huge_pages.h"
 #include "core/registry.h"
 
 namespace velmora {
@@ -30,7 +31,10 @@ private:
 };
 
 std::vector<std::uint8_t> read_whole_file(int fd, std::uint64_t size) {
-    std::vector<std::uint8_t> data(size);
+    std::vector<std::uint8_t> data;
+    data.reserve(size);
+    prefer_huge_pages(data.data(), size);
+    data.resize(size);
     std::size_t done = 0;
     while (done < data.size()) {
         auto got = ::read(fd, data.data() + done, data.size() - done);

@@ -181,10 +181,7 @@ void unpack_runs(ByteCursor& in, std::span<std::uint8_t> out) {
 }
 
 Image blank_image(int width, int height, int bits_per_pixel) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(std::size_t(width) * std::size_t(height), rgba(0, 0, 0));
+    Image image = Image::blank(width, height);
     image.bits_per_pixel = bits_per_pixel;
     return image;
 }

@@ -166,10 +166,7 @@ Image read_jpeg2000(std::span<const std::uint8_t> data, const Limits& limits) {
             throw fail("component size differs from the image size");
     }
 
-    Image image;
-    image.width = int(width);
-    image.height = int(height);
-    image.pixels.resize(pixel_count);
+    Image image = Image::blank(int(width), int(height), limits);
     const bool grey = components <= 2;
     const bool alpha = components == 2 || components == 4;
     const auto& c0 = decoded->comps[0];

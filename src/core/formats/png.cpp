@@ -139,14 +139,11 @@ Image read_png(std::span<const std::uint8_t> file, const Limits& limits) {
     if (decoded_size != checked_mul(pixel_count, 4))
         throw Error("PNG error: unexpected decoded image size");
 
-    Image image;
-    image.pixels.resize(pixel_count);
+    Image image = Image::blank(int(header.width), int(header.height), limits);
     check(spng_decode_image(ctx, image.pixels.data(), decoded_size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS));
     // The decoder stops once it has the pixels; the CRC of the last image-data chunk
     // and the end of the file are only checked by reading on through the end chunk.
     check(spng_decode_chunks(ctx));
-    image.width = int(header.width);
-    image.height = int(header.height);
 
     // The decoder writes R, G, B, A bytes: on a little-endian machine that already is
     // the 0xAABBGGRR layout.

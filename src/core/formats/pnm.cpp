@@ -182,11 +182,8 @@ Image read_pnm(std::span<const std::uint8_t> file, const Limits& limits) {
     if (raster.remaining() < raster_bytes)
         throw Error("Stream read error");
 
-    Image image;
-    image.width = int(header.width);
-    image.height = int(header.height);
+    Image image = Image::blank(int(header.width), int(header.height), limits);
     image.bits_per_pixel = header.bitmap() ? 1 : header.channels() == 1 ? 8 : 24;
-    image.pixels.resize(checked_mul(width, header.height));
 
     if (header.bitmap()) {
         PlainSamples plain(raster, 1);
