@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/error.h"
 
@@ -114,9 +115,12 @@ private:
     std::string name_;
 };
 
-// Devices and FIFOs of the final name are written in place, never renamed over.
-void export_in_place(ImageBox& box, const std::string& file_name, const ProgressCallback& progress) {
-    const int fd = ::open(file_name.c_str(), O_WRONLY | O_CLOEXEC);
+// Writes the frame straight into an existing file of the final name: devices and FIFOs,
+// which must never be renamed over, and a writable file in a folder where no temporary
+// file can be made. A regular file is emptied first.
+void export_in_place(ImageBox& box, const std::string& target, const std::string& file_name, bool empty_first,
+                     const ProgressCallback& progress) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | (empty_first ? O_TRUNC : 0));
     if (fd < 0)
         throw unable_to_create(file_name);
     try {
@@ -127,6 +131,20 @@ void export_in_place(ImageBox& box, const std::string& file_name, const Progress
     }
     if (::close(fd) != 0)
         throw Error("Stream write error");
+}
+
+// The file a name stands for: a symbolic link is followed to the file it points to, so
+// that saving through a link writes the linked file, as writing into it would.
+std::string resolve_links(const std::string& file_name) {
+    struct stat link {};
+    if (::lstat(file_name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return file_name;
+    char* resolved = ::realpath(file_name.c_str(), nullptr);
+    if (!resolved)
+        return file_name;  // a dangling link is replaced by the frame
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
 }
 
 }  // namespace
@@ -140,31 +158,39 @@ void export_frame_to_descriptor(ImageBox& box, int fd, const ProgressCallback& p
 void export_frame_file(ImageBox& box, const std::string& file_name, const ProgressCallback& progress) {
     if (file_name.empty() || file_name.back() == '/')
         throw unable_to_create(file_name);
+    // Errors name the file as it was given; the work goes to the file it stands for.
+    const std::string target = resolve_links(file_name);
 
     // The final name is checked as the file would be created: an existing folder, a file
     // that cannot be written, or a read-only file is refused. The write-bit test matters
     // when running as root, for whom opening a read-only file succeeds.
     struct stat existing {};
-    const bool exists = ::stat(file_name.c_str(), &existing) == 0;
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists) {
         if (S_ISDIR(existing.st_mode))
             throw unable_to_create(file_name);
         if (!S_ISREG(existing.st_mode)) {
-            export_in_place(box, file_name, progress);
+            export_in_place(box, target, file_name, false, progress);
             return;
         }
         if ((existing.st_mode & 0222) == 0)
             throw unable_to_create(file_name);
-        const int probe = ::open(file_name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
         if (probe < 0)
             throw unable_to_create(file_name);
         ::close(probe);
     }
 
     std::string folder, base;
-    split_path(file_name, folder, base);
+    split_path(target, folder, base);
     std::string temp_name;
     const int fd = create_temporary(folder, base, temp_name);
+    if (fd < 0 && exists) {
+        // The folder takes no new file but the file itself may be written: write it in
+        // place, as the only way left to save.
+        export_in_place(box, target, file_name, true, progress);
+        return;
+    }
     if (fd < 0)
         throw unable_to_create(file_name);
     TemporaryFile temp(fd, temp_name);
@@ -180,9 +206,7 @@ void export_frame_file(ImageBox& box, const std::string& file_name, const Progre
     write_frame(box, temp.fd(), progress);
     if (::fsync(temp.fd()) != 0 || !temp.close())
         throw Error("Stream write error");
-    // The rename replaces the name itself: a symbolic link of that name is replaced by
-    // the frame rather than followed.
-    if (::rename(temp.name().c_str(), file_name.c_str()) != 0)
+    if (::rename(temp.name().c_str(), target.c_str()) != 0)
         throw unable_to_create(file_name);
     temp.keep();
 

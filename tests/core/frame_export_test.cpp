@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "core/error.h"
@@ -120,6 +121,35 @@ TEST(FrameExport, ReplacesAnEarlierFileKeepingItsMode) {
     ::umask(old_mask);
     ASSERT_EQ(::stat((dir / "new").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(FrameExport, SavingThroughASymbolicLinkWritesTheLinkedFile) {
+    TempDir dir;
+    const std::string target = dir.write("target", "old");
+    ASSERT_EQ(::symlink(target.c_str(), (dir / "link").c_str()), 0);
+    ImageBox box;
+    export_frame_file(box, dir / "link");
+    struct stat link {};
+    ASSERT_EQ(::lstat((dir / "link").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(read_bytes(target).size(), kFrameBytes);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"link", "target"}));
+}
+
+// A folder that takes no new entries (immutable, which binds root too) still lets an
+// existing file in it be replaced by writing it in place.
+TEST(FrameExport, AnExistingFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    TempDir dir;
+    const std::string name = dir.write("frame", std::string(300000, 'x'));
+    if (std::system(("chattr +i '" + dir.path().string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "chattr +i is not available here";
+    ImageBox box;
+    const std::string error = message_of([&] { export_frame_file(box, name); });
+    const std::string missing = message_of([&] { export_frame_file(box, dir / "new"); });
+    std::system(("chattr -i '" + dir.path().string() + "'").c_str());
+    EXPECT_EQ(error, "(no error)");
+    EXPECT_EQ(read_bytes(name).size(), kFrameBytes);
+    EXPECT_EQ(missing, "Unable to create file \"" + (dir / "new") + "\"");
 }
 
 TEST(FrameExport, RefusesNamesThatCannotBeCreatedAndTouchesNothing) {
