@@ -76,13 +76,10 @@ Picture open_picture_file(const std::string& file_name, const Limits& limits) {
 
     entry->check(data);
     picture.images = entry->read(data, limits);
-    if (picture.holds_image_list())
-        picture.current = choose_current_image(picture.images,
-                                               picture.kind == Kind::CursorImage ? kStandardCursorSize
-                                                                                 : kStandardIconSize,
-                                               picture.kind == Kind::CursorImage ? kStandardCursorSize
-                                                                                 : kStandardIconSize,
-                                               kScreenBitsPerPixel);
+    if (picture.holds_image_list()) {
+        const int wanted = picture.kind == Kind::CursorImage ? kStandardCursorSize : kStandardIconSize;
+        picture.current = choose_current_image(picture.images, wanted, wanted, kScreenBitsPerPixel);
+    }
     return picture;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/formats/bmp.h"
+#include "support/error_message.h"
 #include "support/bmp_builder.h"
 #include "support/test_files.h"
 
@@ -18,12 +19,7 @@ using testing::read_bytes;
 using testing::testdata;
 
 std::string error_of(const std::vector<std::uint8_t>& file, const Limits& limits = {}) {
-    try {
-        read_bmp(file, limits);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
+    return testing::error_message([&] { read_bmp(file, limits); });
 }
 
 const std::uint32_t kBlack = rgba(0, 0, 0);

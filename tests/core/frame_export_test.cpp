@@ -11,6 +11,7 @@
 
 #include "core/error.h"
 #include "core/frame_export.h"
+#include "support/error_message.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
@@ -18,6 +19,7 @@ namespace velmora {
 namespace {
 
 using testing::read_bytes;
+using testing::error_message;
 using testing::TempDir;
 
 std::uint16_t word_at(const std::vector<std::uint8_t>& frame, int x, int y) {
@@ -34,15 +36,6 @@ Picture single(Kind kind, int width, int height, std::uint32_t pixel) {
     picture.kind = kind;
     picture.images.push_back(std::move(image));
     return picture;
-}
-
-std::string message_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "(no error)";
 }
 
 TEST(Progress, FollowsTheRowTable) {
@@ -144,10 +137,10 @@ TEST(FrameExport, AnExistingFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     if (std::system(("chattr +i '" + dir.path().string() + "' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "chattr +i is not available here";
     ImageBox box;
-    const std::string error = message_of([&] { export_frame_file(box, name); });
-    const std::string missing = message_of([&] { export_frame_file(box, dir / "new"); });
+    const std::string error = error_message([&] { export_frame_file(box, name); });
+    const std::string missing = error_message([&] { export_frame_file(box, dir / "new"); });
     std::system(("chattr -i '" + dir.path().string() + "'").c_str());
-    EXPECT_EQ(error, "(no error)");
+    EXPECT_EQ(error, "");
     EXPECT_EQ(read_bytes(name).size(), kFrameBytes);
     EXPECT_EQ(missing, "Unable to create file \"" + (dir / "new") + "\"");
 }
@@ -160,7 +153,7 @@ TEST(FrameExport, RefusesNamesThatCannotBeCreatedAndTouchesNothing) {
     const std::string cases[] = {dir / "missing/frame", dir / "folder", read_only, dir / "folder/"};
     for (const auto& name : cases) {
         ImageBox box;
-        EXPECT_EQ(message_of([&] { export_frame_file(box, name); }), "Unable to create file \"" + name + "\"");
+        EXPECT_EQ(error_message([&] { export_frame_file(box, name); }), "Unable to create file \"" + name + "\"");
         // Nothing of the export ran: the box was never read.
         EXPECT_FALSE(box.picture()) << name;
     }
@@ -168,7 +161,7 @@ TEST(FrameExport, RefusesNamesThatCannotBeCreatedAndTouchesNothing) {
     EXPECT_EQ(read_bytes(read_only), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
     // The failures leave nothing behind that stops the next export.
     ImageBox box;
-    EXPECT_EQ(message_of([&] { export_frame_file(box, dir / "frame"); }), "(no error)");
+    EXPECT_EQ(error_message([&] { export_frame_file(box, dir / "frame"); }), "");
     EXPECT_EQ(read_bytes(dir / "frame").size(), 105600u);
 }
 
@@ -185,7 +178,7 @@ TEST(FrameExport, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     ImageBox box;
     std::vector<int> positions;
-    const auto message = message_of([&] { export_frame_file(box, name, [&](int p) { positions.push_back(p); }); });
+    const auto message = error_message([&] { export_frame_file(box, name, [&](int p) { positions.push_back(p); }); });
     ::setrlimit(RLIMIT_FSIZE, &old_limit);
 
     EXPECT_EQ(message, "Stream write error");
@@ -200,12 +193,12 @@ TEST(FrameExport, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
 
 TEST(FrameExport, WritesDevicesInPlace) {
     ImageBox box;
-    EXPECT_EQ(message_of([&] { export_frame_file(box, "/dev/full"); }), "Stream write error");
+    EXPECT_EQ(error_message([&] { export_frame_file(box, "/dev/full"); }), "Stream write error");
     const int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
-    EXPECT_EQ(message_of([&] { export_frame_to_descriptor(box, full); }), "Stream write error");
+    EXPECT_EQ(error_message([&] { export_frame_to_descriptor(box, full); }), "Stream write error");
     ::close(full);
-    EXPECT_EQ(message_of([&] { export_frame_file(box, "/dev/null"); }), "(no error)");
+    EXPECT_EQ(error_message([&] { export_frame_file(box, "/dev/null"); }), "");
 }
 
 TEST(FrameExport, DescriptorGetsTheSameBytesAsAFile) {

@@ -8,6 +8,7 @@
 #include "core/formats/icns.h"
 #include "core/formats/png.h"
 #include "core/picture.h"
+#include "support/error_message.h"
 #include "support/test_files.h"
 
 namespace velmora {
@@ -45,12 +46,7 @@ std::string sizes_of(const std::vector<Image>& images) {
 }
 
 std::string error_of(const Bytes& file) {
-    try {
-        read_icns(file, {});
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
+    return testing::error_message([&] { read_icns(file, {}); });
 }
 
 TEST(IcnsCorpus, FilesOpenOrFailAsMarked) {

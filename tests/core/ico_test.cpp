@@ -10,6 +10,7 @@
 #include "core/error.h"
 #include "core/formats/ico.h"
 #include "core/open_picture.h"
+#include "support/error_message.h"
 #include "support/bmp_builder.h"
 #include "support/test_files.h"
 
@@ -23,12 +24,7 @@ using testing::read_bytes;
 using testing::testdata;
 
 std::string error_of(const std::vector<std::uint8_t>& file, const Limits& limits = {}) {
-    try {
-        read_ico(file, limits);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
+    return testing::error_message([&] { read_ico(file, limits); });
 }
 
 // A width x height icon image at the given depth, every pixel white (palette entry 1;

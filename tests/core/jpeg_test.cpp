@@ -14,6 +14,7 @@
 #include "core/formats/jpeg.h"
 #include "core/formats/pnm.h"
 #include "core/open_picture.h"
+#include "support/error_message.h"
 #include "support/test_files.h"
 
 namespace velmora {
@@ -23,13 +24,10 @@ using testing::read_bytes;
 using testing::testdata;
 
 std::string error_of_reading(const std::vector<std::uint8_t>& file, const Limits& limits = {}) {
-    try {
+    return testing::error_message([&] {
         check_jpeg(file);
         read_jpeg(file, limits);
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "";
+    });
 }
 
 Image read_jpeg_file(const std::string& name) { return read_jpeg(read_bytes(testdata("jpeg/" + name)), {}); }

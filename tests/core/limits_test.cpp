@@ -10,18 +10,14 @@
 #include "core/error.h"
 #include "core/limits.h"
 #include "core/open_picture.h"
+#include "support/error_message.h"
 #include "support/temp_dir.h"
 
 namespace velmora {
 namespace {
 
 std::string size_error(std::int64_t width, std::int64_t height) {
-    try {
-        check_picture_size(width, height, Limits{});
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
+    return testing::error_message([&] { check_picture_size(width, height, Limits{}); });
 }
 
 TEST(Limits, PictureSizeBoundaries) {

@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/formats/pnm.h"
+#include "support/error_message.h"
 #include "support/test_files.h"
 
 namespace velmora {
@@ -15,16 +16,7 @@ using testing::testdata;
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
-// The message of the error that `action` throws, or "" when it throws none.
-template <class Action>
-std::string error_of(Action action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "";
-}
+using testing::error_message;
 
 Image decode(const std::string& text, const Limits& limits = {}) {
     const auto file = bytes_of(text);
@@ -72,7 +64,7 @@ TEST(PnmCheck, FourChecksInOrderWithTheirMessages) {
         {"P6 1 1 70000\n", ""},  // refused by the decoder, not the check
     };
     for (const auto& c : cases)
-        EXPECT_EQ(error_of([&] { check_pnm(bytes_of(c.file)); }), c.message) << c.file;
+        EXPECT_EQ(error_message([&] { check_pnm(bytes_of(c.file)); }), c.message) << c.file;
 }
 
 TEST(PnmDecode, HandWrittenFiles) {
@@ -147,7 +139,7 @@ TEST(PnmDecode, BrokenRastersAndLimits) {
         {"plain raster larger than the file", "P3 16000 16000 255\n1 2 3", "Stream read error", {}},
     };
     for (const auto& c : cases) {
-        const std::string message = error_of([&] { decode(c.file, c.limits); });
+        const std::string message = error_message([&] { decode(c.file, c.limits); });
         EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.name << ": " << message;
     }
 }
@@ -221,7 +213,7 @@ TEST(PnmDecode, CorpusRejects) {
     };
     for (const auto& c : cases) {
         const auto file = read_bytes(testdata(std::string("pnm/") + c.file));
-        EXPECT_EQ(error_of([&] {
+        EXPECT_EQ(error_message([&] {
                       check_pnm(file);
                       read_pnm(file, {});
                   }),
