@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <exception>
 
-#include "core/formats/ico.h"
+#include "core/registry.h"
 
 namespace velmora {
 
@@ -26,7 +26,8 @@ QImage to_qimage(const Image& image) {
 QIcon icon_from_ico(std::span<const unsigned char> file) {
     QIcon icon;
     try {
-        for (const Image& image : read_ico(std::span<const std::uint8_t>(file.data(), file.size()), Limits{}))
+        const std::span<const std::uint8_t> bytes(file.data(), file.size());
+        for (const Image& image : read_images(*find_kind("ico"), bytes))
             if (!image.empty())
                 icon.addPixmap(QPixmap::fromImage(to_qimage(image)));
     } catch (const std::exception&) {

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/formats/jpeg.h"
-#include "core/formats/pnm.h"
+#include "support/read_image.h"
 #include "core/open_picture.h"
 #include "support/error_message.h"
 #include "support/test_files.h"

@@ -78,13 +78,17 @@ bool start_decode(Decoder* decoder) {
     return true;
 }
 
-bool decode_rows(Decoder* decoder, JSAMPROW* rows, JDIMENSION count) {
+// Decodes up to `count` rows into `rows`; the number decoded, or -1 when libjpeg
+// reported an error.
+int decode_rows(Decoder* decoder, JSAMPROW* rows, JDIMENSION count) {
+    if (setjmp(decoder->jump))
+        return -1;
+    return int(jpeg_read_scanlines(&decoder->info, rows, count));
+}
+
+bool finish_decode(Decoder* decoder) {
     if (setjmp(decoder->jump))
         return false;
-    while (decoder->info.output_scanline < count) {
-        JDIMENSION at = decoder->info.output_scanline;
-        jpeg_read_scanlines(&decoder->info, rows + at, count - at);
-    }
     jpeg_finish_decompress(&decoder->info);
     return true;
 }
@@ -109,16 +113,39 @@ int scan_cap(const jpeg_decompress_struct& info) {
 
 std::uint8_t product_255(unsigned a, unsigned b) { return std::uint8_t((a * b + 127) / 255); }
 
+// Palette indices, one byte per pixel at the start of the row; widened from the right so
+// that no index is overwritten before it is read.
+void widen_indices(std::uint32_t* row, std::size_t width, const std::uint32_t (&shades)[256]) {
+    const auto* indices = reinterpret_cast<const std::uint8_t*>(row);
+    for (std::size_t x = width; x-- > 0;)
+        row[x] = shades[indices[x]];
+}
+
+// Adobe's files store CMYK inverted (0 is full ink), so red = (1 - C)(1 - K) is just the
+// product of the stored values.
+void cmyk_to_rgb(std::uint32_t* row, std::size_t width, bool inverted) {
+    for (std::size_t x = 0; x < width; ++x) {
+        const auto* ink = reinterpret_cast<const std::uint8_t*>(&row[x]);
+        unsigned c = ink[0], m = ink[1], y = ink[2], k = ink[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        row[x] = rgba(product_255(c, k), product_255(m, k), product_255(y, k));
+    }
+}
+
 }  // namespace
 
 void check_jpeg(std::span<const std::uint8_t>) {}
 
-Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
+void decode_jpeg(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
     Decoder decoder{};
     DecoderGuard guard(decoder);  // destroying a never-created decoder is a no-op
     if (!begin_decode(&decoder, file.data(), file.size()))
         throw Error("JPEG error");
-
     jpeg_decompress_struct& info = decoder.info;
     check_picture_size(info.image_width, info.image_height, limits);
     // libjpeg fills what a file cut short leaves out, so a few hundred bytes could claim a
@@ -129,7 +156,6 @@ Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
             std::uint64_t(file.size()) * 8)
         throw Error("JPEG error");
     decoder.max_scans = scan_cap(info);
-
     const bool grey = info.num_components == 1;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     if (grey) {
@@ -148,43 +174,32 @@ Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
             shades[i] = rgba(v, v, v);
         }
     }
-
-    // Every output format fits in the four bytes of a pixel, so rows are decoded in place.
-    Image image = Image::blank(int(info.output_width), int(info.output_height), limits);
-    image.bits_per_pixel = grey ? 8 : 24;
     const std::size_t width = info.output_width;
-    std::vector<JSAMPROW> rows(info.output_height);
-    for (std::size_t y = 0; y < rows.size(); ++y)
-        rows[y] = reinterpret_cast<JSAMPROW>(image.pixels.data() + y * width);
-    if (!decode_rows(&decoder, rows.data(), info.output_height))
-        throw Error("JPEG error");
-
-    if (grey) {
-        // Palette indices, one byte per pixel at the start of the row; widen from the
-        // right so that no index is overwritten before it is read.
-        for (std::size_t y = 0; y < rows.size(); ++y) {
-            const std::uint8_t* indices = rows[y];
-            std::uint32_t* pixels = image.pixels.data() + y * width;
-            for (std::size_t x = width; x-- > 0;)
-                pixels[x] = shades[indices[x]];
-        }
-    } else if (cmyk) {
-        // Adobe's files store CMYK inverted (0 is full ink), so red = (1 - C)(1 - K) is
-        // just the product of the stored values.
-        const bool inverted = info.saw_Adobe_marker;
-        for (auto& pixel : image.pixels) {
-            const auto* ink = reinterpret_cast<const std::uint8_t*>(&pixel);
-            unsigned c = ink[0], m = ink[1], y = ink[2], k = ink[3];
-            if (!inverted) {
-                c = 255 - c;
-                m = 255 - m;
-                y = 255 - y;
-                k = 255 - k;
-            }
-            pixel = rgba(product_255(c, k), product_255(m, k), product_255(y, k));
+    sink.begin({int(info.output_width), int(info.output_height), false, grey ? 8 : 24});
+    // Every output format fits in the four bytes of a pixel, so rows are decoded in place,
+    // a few at a time.
+    constexpr JDIMENSION kBatch = 16;
+    std::vector<std::uint32_t> pixels(width * kBatch);
+    JSAMPROW rows[kBatch];
+    for (JDIMENSION i = 0; i < kBatch; ++i)
+        rows[i] = reinterpret_cast<JSAMPROW>(pixels.data() + i * width);
+    while (info.output_scanline < info.output_height) {
+        const int first = int(info.output_scanline);
+        const int count = decode_rows(&decoder, rows, kBatch);
+        if (count <= 0)
+            throw Error("JPEG error");
+        for (int i = 0; i < count; ++i) {
+            std::uint32_t* row = pixels.data() + std::size_t(i) * width;
+            if (grey)
+                widen_indices(row, width, shades);
+            else if (cmyk)
+                cmyk_to_rgb(row, width, info.saw_Adobe_marker);
+            sink.row(first + i, row);
         }
     }
-    return image;
+    if (!finish_decode(&decoder))
+        throw Error("JPEG error");
+    sink.end();
 }
 
 }  // namespace velmora
