@@ -23,6 +23,29 @@ void Image::send_to(ImageSink& sink) const {
     sink.end();
 }
 
+class ImageCollector::Part final : public ImageSink {
+public:
+    explicit Part(ImageCollector& collector) : collector_(collector) {}
+    void begin(const ImageHeader&) override {}
+    void row(int y, const std::uint32_t* pixels, const std::uint8_t* mask) override {
+        collector_.row(y, pixels, mask);
+    }
+    void scattered(int y, int first, int step, const std::uint32_t* pixels, const std::uint8_t* mask) override {
+        collector_.scattered(y, first, step, pixels, mask);
+    }
+
+private:
+    ImageCollector& collector_;
+};
+
+ImageCollector::ImageCollector(const Limits& limits) : limits_(limits) {}
+ImageCollector::~ImageCollector() = default;
+
+ImageSink* ImageCollector::split() {
+    part_ = std::make_unique<Part>(*this);
+    return part_.get();
+}
+
 void ImageCollector::begin(const ImageHeader& header) {
     Image image = Image::blank(header.width, header.height, limits_);
     image.has_alpha = header.has_alpha;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/image_sink.h"
@@ -39,13 +40,18 @@ struct Image {
 // Keeps every image a reader delivers, whole.
 class ImageCollector final : public ImageSink {
 public:
-    explicit ImageCollector(const Limits& limits = {}) : limits_(limits) {}
+    explicit ImageCollector(const Limits& limits = {});
+    ~ImageCollector() override;
     void begin(const ImageHeader& header) override;
     void row(int y, const std::uint32_t* pixels, const std::uint8_t* mask) override;
     void scattered(int y, int first, int step, const std::uint32_t* pixels, const std::uint8_t* mask) override;
+    // A second thread's rows go straight into the image: each row is written once.
+    ImageSink* split() override;
     std::vector<Image>& images() { return images_; }
 
 private:
+    class Part;
+    std::unique_ptr<Part> part_;
     Limits limits_;
     std::vector<Image> images_;
 };

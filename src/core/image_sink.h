@@ -34,6 +34,13 @@ public:
     virtual void scattered(int y, int first, int step, const std::uint32_t* pixels,
                            const std::uint8_t* mask = nullptr) = 0;
     virtual void end() {}
+
+    // For a reader that decodes on two threads: after begin(), a sink that takes the rows
+    // of a second thread while this one takes the rest (each row goes to one of them), or
+    // null when this sink takes rows on one thread only. join() merges them again once
+    // both threads are done, before end().
+    virtual ImageSink* split() { return nullptr; }
+    virtual void join() {}
 };
 
 // A pixel with the given channels; alpha in byte 3.

@@ -80,20 +80,44 @@ AreaShrink::AreaShrink(int source_width, int source_height, Size destination)
     sums_.assign(3 * columns * std::size_t(destination.height), 0);
 }
 
+// The three channels of a pixel spread over one 64-bit word, 21 bits each, so that one
+// addition sums all three: up to kSpreadRun pixels fit before a field could overflow.
+constexpr std::uint64_t spread(std::uint32_t pixel) {
+    return (pixel & 0xFF) | (std::uint64_t(pixel & 0xFF00) << 13) | (std::uint64_t(pixel & 0xFF0000) << 26);
+}
+constexpr std::uint64_t kSpreadField = (std::uint64_t(1) << 21) - 1;
+constexpr int kSpreadRun = int(kSpreadField / 255);
+
 // A weighted column sum is at most 255 x source width < 2^24, so 32 bits hold it; the
-// destination sums over all rows need 64.
+// destination sums over all rows need 64. Inside a destination column every source pixel
+// but the first and the last is covered whole (weight dst), so those are summed plainly
+// and weighed once.
 void AreaShrink::add_row(int y, const std::uint32_t* pixels) {
     const std::uint32_t* weight = column_weight_.data();
     std::uint32_t* sums = row_sums_.data();
+    const std::uint32_t whole = std::uint32_t(destination_.width);
     for (int j = 0; j < destination_.width; ++j, sums += 3) {
+        const int count = column_count_[std::size_t(j)];
         const std::uint32_t* source = pixels + first_column_[std::size_t(j)];
         std::uint32_t red = 0, green = 0, blue = 0;
-        for (int c = column_count_[std::size_t(j)]; c > 0; --c, ++source, ++weight) {
-            const std::uint32_t pixel = *source;
-            red += *weight * (pixel & 0xFF);
-            green += *weight * ((pixel >> 8) & 0xFF);
-            blue += *weight * ((pixel >> 16) & 0xFF);
+        auto add = [&](std::uint32_t pixel, std::uint32_t w) {
+            red += w * (pixel & 0xFF);
+            green += w * ((pixel >> 8) & 0xFF);
+            blue += w * ((pixel >> 16) & 0xFF);
+        };
+        add(source[0], weight[0]);
+        if (count > 1)
+            add(source[count - 1], weight[count - 1]);
+        for (int from = 1; from < count - 1; from += kSpreadRun) {
+            const int to = std::min(count - 1, from + kSpreadRun);
+            std::uint64_t spread_sum = 0;
+            for (int i = from; i < to; ++i)
+                spread_sum += spread(source[i]);
+            red += whole * std::uint32_t(spread_sum & kSpreadField);
+            green += whole * std::uint32_t((spread_sum >> 21) & kSpreadField);
+            blue += whole * std::uint32_t(spread_sum >> 42);
         }
+        weight += count;
         sums[0] = red;
         sums[1] = green;
         sums[2] = blue;
@@ -126,6 +150,11 @@ void AreaShrink::add_column_sums(int y) {
         for (std::size_t i = 0; i < count; ++i)
             sums[i] += weight * row_sums_[i];
     }
+}
+
+void AreaShrink::merge(const AreaShrink& other) {
+    for (std::size_t i = 0; i < sums_.size(); ++i)
+        sums_[i] += other.sums_[i];
 }
 
 std::vector<TColor> AreaShrink::result() const {
@@ -230,6 +259,18 @@ void ImagePainter::scattered(int y, int first, int step, const std::uint32_t* pi
     } else {
         shrink_.front().add_scattered(y, first, step, drawn);
     }
+}
+
+// A pixel that one painter never painted is 0 in its buffers, so adding them keeps the
+// pixel that the other painted.
+void ImagePainter::merge(const ImagePainter& other) {
+    rule_.merge(other.rule_);
+    for (std::size_t i = 0; i < opaque_.size(); ++i)
+        opaque_[i] += other.opaque_[i];
+    for (std::size_t i = 0; i < blended_.size(); ++i)
+        blended_[i] += other.blended_[i];
+    if (!shrink_.empty())
+        shrink_.front().merge(other.shrink_.front());
 }
 
 PaintedImage ImagePainter::finish() {

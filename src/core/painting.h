@@ -27,6 +27,11 @@ Size destination_size(int picture_width, int picture_height, int box_width = Fra
 // alpha images are drawn opaque.
 class BlendRule {
 public:
+    void merge(const BlendRule& other) {
+        seen_zero_ |= other.seen_zero_;
+        seen_full_ |= other.seen_full_;
+        seen_partial_ |= other.seen_partial_;
+    }
     void see(std::uint32_t alpha) {
         if (alpha == 0)
             seen_zero_ = true;
@@ -53,6 +58,8 @@ public:
     AreaShrink(int source_width, int source_height, Size destination);
     void add_row(int y, const std::uint32_t* pixels);
     void add_scattered(int y, int first, int step, const std::uint32_t* pixels);
+    // Adds the rows that another shrink of the same image took.
+    void merge(const AreaShrink& other);
     // destination.width x destination.height colours (byte 3 zero), row-major.
     std::vector<TColor> result() const;
 
@@ -88,6 +95,9 @@ public:
     ImagePainter(const ImageHeader& header, bool draws_with_mask);
     void row(int y, const std::uint32_t* pixels, const std::uint8_t* mask);
     void scattered(int y, int first, int step, const std::uint32_t* pixels, const std::uint8_t* mask);
+    // Takes in the rows that another painter of the same image painted (each row was
+    // given to one of them).
+    void merge(const ImagePainter& other);
     PaintedImage finish();
 
 private:

@@ -14,6 +14,44 @@ auto distance(const ImageHeader& image, int wanted) {
 
 }  // namespace
 
+// Paints a second thread's rows into a painter of its own; the bitmap kind's stored
+// corner is shared, each row written by one thread.
+class PictureBuilder::Part final : public ImageSink {
+public:
+    Part(PictureBuilder& builder, const ImageHeader& header)
+        : builder_(builder), painter(header, builder.picture_.draws_with_mask()) {}
+    void begin(const ImageHeader&) override {}
+    void row(int y, const std::uint32_t* pixels, const std::uint8_t* mask) override {
+        painter.row(y, pixels, mask);
+        builder_.keep_stored(y, 0, 1, pixels);
+    }
+    void scattered(int y, int first, int step, const std::uint32_t* pixels, const std::uint8_t* mask) override {
+        painter.scattered(y, first, step, pixels, mask);
+        builder_.keep_stored(y, first, step, pixels);
+    }
+
+private:
+    PictureBuilder& builder_;
+
+public:
+    ImagePainter painter;
+};
+
+PictureBuilder::~PictureBuilder() = default;
+
+ImageSink* PictureBuilder::split() {
+    if (painter_.empty())
+        return nullptr;
+    part_ = std::make_unique<Part>(*this, candidate_);
+    return part_.get();
+}
+
+void PictureBuilder::join() {
+    if (part_ && !painter_.empty())
+        painter_.front().merge(part_->painter);
+    part_.reset();
+}
+
 PictureBuilder::PictureBuilder(Kind kind)
     : wanted_size_(kind == Kind::CursorImage ? kStandardCursorSize : kStandardIconSize) {
     picture_.kind = kind;

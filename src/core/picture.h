@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "core/color.h"
@@ -65,17 +66,22 @@ inline constexpr int kScreenBitsPerPixel = 32;
 class PictureBuilder final : public ImageSink {
 public:
     explicit PictureBuilder(Kind kind);
+    ~PictureBuilder() override;
     void begin(const ImageHeader& header) override;
     void row(int y, const std::uint32_t* pixels, const std::uint8_t* mask) override;
     void scattered(int y, int first, int step, const std::uint32_t* pixels, const std::uint8_t* mask) override;
     void end() override;
+    ImageSink* split() override;
+    void join() override;
     Picture finish();
 
 private:
+    class Part;
     void keep_stored(int y, int first, int step, const std::uint32_t* pixels);
 
     Picture picture_;
     std::vector<ImagePainter> painter_;  // the image being painted, when it may become current
+    std::unique_ptr<Part> part_;  // a second thread's rows of the image being painted
     ImageHeader candidate_;
     int wanted_size_;
 };
