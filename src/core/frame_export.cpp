@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "core/error.h"
 
@@ -22,33 +23,33 @@ Error unable_to_create(const std::string& file_name) {
     return Error("Unable to create file \"" + file_name + "\"");
 }
 
-// All of the buffer or an error: a short write is retried for the rest, and a write that
-// stores nothing more fails the export.
-void write_all(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const auto written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw Error("Stream write error");
-        data += written;
-        size -= std::size_t(written);
-    }
-}
-
+// The whole frame is packed first and written with as few calls as the system allows;
+// the progress still follows the rows, reported for each row once its last byte is
+// written. A write that stores nothing more fails the export; a short one is retried
+// for the rest.
 void write_frame(ImageBox& box, int fd, const ProgressCallback& progress) {
-    std::array<std::uint8_t, kRowBytes> row;
-    // The right 64 columns of every row are white.
-    row.fill(0xFF);
+    std::vector<std::uint8_t> frame(kFrameBytes, 0xFF);  // the right 64 columns of every row are white
     for (int y = 0; y < kFrameHeight; ++y) {
+        std::uint8_t* row = &frame[std::size_t(y) * kRowBytes];
         for (int x = 0; x < kImageColumns; ++x) {
             const std::uint16_t word = ColorToRGB565(box.Canvas().Pixels(x, y));
             row[std::size_t(x) * 2] = std::uint8_t(word & 0xFF);
             row[std::size_t(x) * 2 + 1] = std::uint8_t(word >> 8);
         }
-        write_all(fd, row.data(), row.size());
-        if (progress)
-            progress(progress_after_row(y));
+    }
+    std::size_t written = 0;
+    int rows_reported = 0;
+    while (written < frame.size()) {
+        const auto result = ::write(fd, frame.data() + written, frame.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            throw Error("Stream write error");
+        written += std::size_t(result);
+        for (; rows_reported < int(written / kRowBytes); ++rows_reported) {
+            if (progress)
+                progress(progress_after_row(rows_reported));
+        }
     }
 }
 

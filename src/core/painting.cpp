@@ -88,6 +88,18 @@ constexpr std::uint64_t spread(std::uint32_t pixel) {
 constexpr std::uint64_t kSpreadField = (std::uint64_t(1) << 21) - 1;
 constexpr int kSpreadRun = int(kSpreadField / 255);
 
+// The shrink's inner loop, run once for nearly every source pixel. GCC's default cost
+// model at -O2 would leave it scalar, so it is asked to vectorise it.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic")))
+#endif
+std::uint64_t sum_spread(const std::uint32_t* __restrict pixels, int count) {
+    std::uint64_t sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += spread(pixels[i]);
+    return sum;
+}
+
 // A weighted column sum is at most 255 x source width < 2^24, so 32 bits hold it; the
 // destination sums over all rows need 64. Inside a destination column every source pixel
 // but the first and the last is covered whole (weight dst), so those are summed plainly
@@ -110,9 +122,7 @@ void AreaShrink::add_row(int y, const std::uint32_t* pixels) {
             add(source[count - 1], weight[count - 1]);
         for (int from = 1; from < count - 1; from += kSpreadRun) {
             const int to = std::min(count - 1, from + kSpreadRun);
-            std::uint64_t spread_sum = 0;
-            for (int i = from; i < to; ++i)
-                spread_sum += spread(source[i]);
+            const std::uint64_t spread_sum = sum_spread(source + from, to - from);
             red += whole * std::uint32_t(spread_sum & kSpreadField);
             green += whole * std::uint32_t((spread_sum >> 21) & kSpreadField);
             blue += whole * std::uint32_t(spread_sum >> 42);
