@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ascii.h"
 #include "core/formats/bmp.h"
 #include "core/formats/icns.h"
 #include "core/formats/ico.h"
@@ -45,7 +46,7 @@ const KindEntry* find_kind(std::string_view ext) {
         return nullptr;
     std::string lowered(ext);
     std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c); });
+                   ascii_lower);
     if (lowered.front() == '.')
         lowered.erase(0, 1);
     for (auto entry = std::rbegin(kKinds); entry != std::rend(kKinds); ++entry) {

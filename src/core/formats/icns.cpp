@@ -322,8 +322,6 @@ Image decode_argb(const Element& element, const ElementKind& kind) {
     return image;
 }
 
-constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
 bool is_embedded(std::span<const std::uint8_t> data) {
     return ByteCursor(data).starts_with(kPngSignature) || looks_like_jpeg2000(data);
 }

@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 6;
 constexpr std::size_t kEntrySize = 16;
-constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
 // The width x height an entry's data states (a DIB counts its AND mask in its height),
 // or 0 when the data is too short to say; the decoders check the rest.
 std::uint64_t stated_pixels(const ByteCursor& data) {

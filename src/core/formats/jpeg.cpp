@@ -247,9 +247,9 @@ void decode_jpeg(std::span<const std::uint8_t> file, const Limits& limits, Image
     decode_jpeg_with(file, limits, sink, JpegThreads::Automatic);
 }
 
-// Two decoders read the same file: this one makes the top half and stops; a second one
-// skips the top half (libjpeg-turbo still decodes its entropy data, so the rows below
-// come out exactly as in a full decode) and makes the bottom half to the end of the file.
+// Two decoders read the same file: this one makes the top rows and stops; a second one
+// skips them (libjpeg-turbo still decodes their entropy data, so the rows below come
+// out exactly as in a full decode) and makes the rest to the end of the file.
 void decode_jpeg_with(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink, JpegThreads threads) {
     JpegDecoder top(file, limits);
     const ImageHeader header = top.header();
@@ -264,7 +264,9 @@ void decode_jpeg_with(std::span<const std::uint8_t> file, const Limits& limits, 
         sink.end();
         return;
     }
-    const auto middle = JDIMENSION(header.height / 2);
+    // Skipping a row still costs its entropy decoding, about half of a decoded row, so
+    // the top decoder takes the larger share and both finish at about the same time.
+    const auto middle = JDIMENSION(std::uint64_t(header.height) * 5 / 8);
     std::exception_ptr bottom_error;
     std::thread bottom([&] {
         try {

@@ -11,7 +11,7 @@ namespace velmora {
 // JPEG has no check of its own: the decoder's own checks fail with "JPEG error".
 void check_jpeg(std::span<const std::uint8_t> file);
 // Decodes at full size, a grey picture through the one-pass quantizer to 236 shades. A
-// large sequential colour picture is decoded by two threads, each making half of the
+// large sequential colour picture is decoded by two threads, each making a part of the
 // rows, where the sink takes rows on two threads; the rows are exactly those of one
 // decoder.
 void decode_jpeg(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink);

@@ -16,8 +16,6 @@
 namespace velmora {
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
 // No single chunk and no sum of kept ancillary chunks of a picture we accept needs more.
 constexpr std::size_t kChunkLimit = std::size_t(64) << 20;
 
@@ -26,9 +24,9 @@ constexpr std::size_t kChunkLimit = std::size_t(64) << 20;
 bool looks_like_png(std::span<const std::uint8_t> file) {
     try {
         ByteCursor cursor(file);
-        if (!cursor.starts_with(kSignature))
+        if (!cursor.starts_with(kPngSignature))
             return false;
-        cursor.skip(kSignature.size());
+        cursor.skip(kPngSignature.size());
         auto length = cursor.u32be();
         auto type_and_data = cursor.bytes(std::size_t(4) + length);
         auto stored_crc = cursor.u32be();
@@ -51,7 +49,7 @@ bool looks_like_png(std::span<const std::uint8_t> file) {
 // The bytes of all image-data chunks, read from the chunk headers alone.
 std::uint64_t image_data_bytes(std::span<const std::uint8_t> file) {
     ByteCursor cursor(file);
-    cursor.skip(kSignature.size());
+    cursor.skip(kPngSignature.size());
     std::uint64_t total = 0;
     while (cursor.remaining() >= 12) {
         const std::uint32_t length = cursor.u32be();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/byte_cursor.h"
 #include "core/error.h"
 
@@ -12,9 +13,7 @@ namespace {
 constexpr std::uint32_t kMaxHeaderNumber = 0x7FFFFFFF;
 constexpr std::uint32_t kMaxMaxval = 65535;
 
-bool is_pnm_space(std::uint8_t byte) {
-    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
-}
+bool is_pnm_space(std::uint8_t byte) { return is_ascii_space(char(byte)); }
 
 bool is_digit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/byte_cursor.h"
 #include "core/error.h"
 #include "core/formats/x11_colors.h"
@@ -42,7 +43,7 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool is_space(char c) { return is_ascii_space(c); }
 
 // The words of a string, split at white space.
 class Words {
@@ -259,8 +260,7 @@ Values parse_values(std::string_view line, const Limits& limits) {
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
+               return ascii_lower(x) == ascii_lower(y);
            });
 }
 
