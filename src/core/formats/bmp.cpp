@@ -65,9 +65,9 @@ struct DibHeader {
     std::size_t palette_entry_size() const { return core ? 3 : 4; }
 };
 
-// Reads the DIB header at the cursor and any BITFIELDS masks that follow it; leaves the
-// cursor where the palette starts.
-DibHeader read_dib_header(ByteCursor& in) {
+// The fields of the DIB header at the cursor, for every header size we know; leaves the
+// cursor at the header's end.
+DibHeader read_header_fields(ByteCursor& in) {
     DibHeader h;
     const std::size_t start = in.position();
     h.size = in.u32le();
@@ -108,7 +108,11 @@ DibHeader read_dib_header(ByteCursor& in) {
             throw Error("Unsupported bitmap header size: " + std::to_string(h.size) + " bytes");
     }
     in.seek(start + h.size);
+    return h;
+}
 
+// Refuses what we do not decode and what no valid file holds.
+void check_header(const DibHeader& h) {
     if (h.size == 64 && (h.compression == kBitfields || h.compression == kJpeg))
         throw Error("Unsupported bitmap compression (OS/2 Huffman or RLE24)");
     if (h.compression == kJpeg || h.compression == kPng)
@@ -130,7 +134,11 @@ DibHeader read_dib_header(ByteCursor& in) {
         throw Error("Invalid bitmap: a compressed bitmap cannot be top-down");
     if (h.width <= 0 || h.height == 0)
         throw Error("Invalid bitmap size: " + std::to_string(h.width) + " x " + std::to_string(h.height));
+}
 
+// The channel masks: after a 40-byte header for BITFIELDS, the fixed layouts for plain
+// 16- and 32-bit pixels; masks that overlap or have gaps are refused.
+void settle_masks(ByteCursor& in, DibHeader& h) {
     if (h.uses_bitfields() && h.size == 40) {
         for (int i = 0; i < 3; ++i)
             h.masks[std::size_t(i)] = in.u32le();
@@ -156,6 +164,14 @@ DibHeader read_dib_header(ByteCursor& in) {
             seen |= mask;
         }
     }
+}
+
+// Reads the DIB header at the cursor and any BITFIELDS masks that follow it; leaves the
+// cursor where the palette starts.
+DibHeader read_dib_header(ByteCursor& in) {
+    DibHeader h = read_header_fields(in);
+    check_header(h);
+    settle_masks(in, h);
     return h;
 }
 
