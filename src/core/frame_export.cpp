@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -14,6 +15,9 @@
 
 namespace velmora {
 namespace {
+
+// Writes a file's whole content to an open descriptor; throws on a failed write.
+using ContentWriter = std::function<void(int fd)>;
 
 constexpr int kImageColumns = ImageBox::kWidth;
 constexpr std::size_t kRowBytes = std::size_t(kFrameWidth) * 2;
@@ -66,7 +70,8 @@ void split_path(const std::string& file_name, std::string& folder, std::string& 
 // A fresh file ".<base>.XXXXXX" in the folder, created exclusively with mode 0666 so
 // that the umask applies as it would to the final file.
 int create_temporary(const std::string& folder, const std::string& base, std::string& temp_name) {
-    static std::uint64_t counter = 0;
+    // Batches write from several threads at once.
+    static std::atomic<std::uint64_t> counter = 0;
     const std::string stem = base.size() > 200 ? std::string("velmora-frame") : base;
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -118,13 +123,13 @@ private:
 // Writes the frame straight into an existing file of the final name: devices and FIFOs,
 // which must never be renamed over, and a writable file in a folder where no temporary
 // file can be made. A regular file is emptied first.
-void export_in_place(ImageBox& box, const std::string& target, const std::string& file_name, bool empty_first,
-                     const ProgressCallback& progress) {
+void write_in_place(const std::string& target, const std::string& file_name, bool empty_first,
+                    const ContentWriter& write_content) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | (empty_first ? O_TRUNC : 0));
     if (fd < 0)
         throw unable_to_create(file_name);
     try {
-        write_frame(box, fd, progress);
+        write_content(fd);
     } catch (...) {
         ::close(fd);
         throw;
@@ -147,15 +152,8 @@ std::string resolve_links(const std::string& file_name) {
     return target;
 }
 
-}  // namespace
-
-int progress_after_row(int y) { return int(std::lround(double(y * 100) / 219.0)); }
-
-void export_frame_to_descriptor(ImageBox& box, int fd, const ProgressCallback& progress) {
-    write_frame(box, fd, progress);
-}
-
-void export_frame_file(ImageBox& box, const std::string& file_name, const ProgressCallback& progress) {
+// Complete under its name, or not at all with any earlier file of that name untouched.
+void write_file_safely(const std::string& file_name, const ContentWriter& write_content) {
     if (file_name.empty() || file_name.back() == '/')
         throw unable_to_create(file_name);
     // Errors name the file as it was given; the work goes to the file it stands for.
@@ -170,7 +168,7 @@ void export_frame_file(ImageBox& box, const std::string& file_name, const Progre
         if (S_ISDIR(existing.st_mode))
             throw unable_to_create(file_name);
         if (!S_ISREG(existing.st_mode)) {
-            export_in_place(box, target, file_name, false, progress);
+            write_in_place(target, file_name, false, write_content);
             return;
         }
         if ((existing.st_mode & 0222) == 0)
@@ -188,7 +186,7 @@ void export_frame_file(ImageBox& box, const std::string& file_name, const Progre
     if (fd < 0 && exists) {
         // The folder takes no new file but the file itself may be written: write it in
         // place, as the only way left to save.
-        export_in_place(box, target, file_name, true, progress);
+        write_in_place(target, file_name, true, write_content);
         return;
     }
     if (fd < 0)
@@ -203,7 +201,7 @@ void export_frame_file(ImageBox& box, const std::string& file_name, const Progre
         }
     }
 
-    write_frame(box, temp.fd(), progress);
+    write_content(temp.fd());
     if (::fsync(temp.fd()) != 0 || !temp.close())
         throw Error("Stream write error");
     if (::rename(temp.name().c_str(), target.c_str()) != 0)
@@ -215,6 +213,22 @@ void export_frame_file(ImageBox& box, const std::string& file_name, const Progre
         ::fsync(dir);  // best effort: the rename survives a crash
         ::close(dir);
     }
+}
+
+}  // namespace
+
+int progress_after_row(int y) { return int(std::lround(double(y * 100) / 219.0)); }
+
+void export_frame_to_descriptor(ImageBox& box, int fd, const ProgressCallback& progress) {
+    write_frame(box, fd, progress);
+}
+
+void export_frame_file(ImageBox& box, const std::string& file_name, const ProgressCallback& progress) {
+    write_file_safely(file_name, [&](int fd) { write_frame(box, fd, progress); });
+}
+
+void write_file(const std::string& file_name, const std::vector<std::uint8_t>& bytes) {
+    write_file_safely(file_name, [&](int fd) { write_all(fd, bytes.data(), bytes.size()); });
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/image_box.h"
 
@@ -28,6 +29,9 @@ using ProgressCallback = std::function<void(int position)>;
 // "Unable to create file "<file_name>"" when it cannot be created, "Stream write error"
 // when a write falls short.
 void export_frame_file(ImageBox& box, const std::string& file_name, const ProgressCallback& progress = {});
+
+// Any content written with the same promise: complete under file_name or not at all.
+void write_file(const std::string& file_name, const std::vector<std::uint8_t>& bytes);
 
 // The same frame written in place to an open descriptor (standard output, a pipe or a device).
 void export_frame_to_descriptor(ImageBox& box, int fd, const ProgressCallback& progress = {});
