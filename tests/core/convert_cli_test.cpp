@@ -11,41 +11,18 @@
 #include "core/error.h"
 #include "core/frame_export.h"
 #include "core/image_box.h"
+#include "support/run_converter.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
 namespace velmora {
 namespace {
 
+using testing::CliResult;
+using testing::convert;
 using testing::read_bytes;
 using testing::TempDir;
-
-struct CliResult {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string text_of(const std::string& path) {
-    const auto bytes = read_bytes(path);
-    return {bytes.begin(), bytes.end()};
-}
-
-// Runs velmora-convert in the folder with the given arguments (already quoted for the
-// shell where needed), capturing both streams; `before` runs in the same shell first.
-CliResult convert(const TempDir& dir, const std::string& arguments, const std::string& before = "") {
-    const std::string command = "cd '" + dir.path().string() + "' && " + before + "'" VELMORA_CONVERT_EXE "' " +
-                                arguments +
-                                " >'" + (dir / ".out") + "' 2>'" + (dir / ".err") + "'";
-    const int status = std::system(command.c_str());
-    CliResult run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = text_of(dir / ".out");
-    run.err = text_of(dir / ".err");
-    std::filesystem::remove(dir / ".out");
-    std::filesystem::remove(dir / ".err");
-    return run;
-}
+using testing::text_of;
 
 TEST(ConvertCli, HelpAndVersion) {
     TempDir dir;
