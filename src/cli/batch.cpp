@@ -116,7 +116,8 @@ std::size_t run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, uns
         for (std::size_t i = next++; i < jobs.size(); i = next++) {
             std::string message;
             try {
-                convert_picture(jobs[i], encoding);
+                // One flush for the whole batch, after it, instead of two syncs per file.
+                convert_picture(jobs[i], encoding, Sync::Later);
             } catch (const std::exception& error) {
                 message = error.what();
             }

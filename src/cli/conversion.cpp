@@ -13,9 +13,9 @@
 namespace velmora::cli {
 namespace {
 
-void write_output(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+void write_output(const std::string& name, const std::vector<std::uint8_t>& bytes, Sync sync = Sync::Now) {
     if (name != "-") {
-        write_file(name, bytes);
+        write_file(name, bytes, sync);
         return;
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
@@ -53,7 +53,7 @@ std::vector<std::uint8_t> read_frame_file(const std::string& name) {
 
 }  // namespace
 
-void convert_picture(const Job& job, const Encoding& encoding) {
+void convert_picture(const Job& job, const Encoding& encoding, Sync sync) {
     Picture picture = open_picture_file(job.picture);
     const Size area = picture_area(picture.is_bitmap(), picture.width(), picture.height());
     const auto box = std::make_unique<ImageBox>();
@@ -65,9 +65,9 @@ void convert_picture(const Job& job, const Encoding& encoding) {
     std::vector<std::uint8_t> preview;
     if (job.preview)
         preview = preview_png(words, encoding.pack.colour_order);
-    write_output(job.frame, frame);
+    write_output(job.frame, frame, sync);
     if (job.preview)
-        write_output(*job.preview, preview);
+        write_output(*job.preview, preview, sync);
 }
 
 void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding) {

@@ -13,6 +13,7 @@
 #include "cli/batch.h"
 #include "cli/conversion.h"
 #include "cli/options.h"
+#include "core/frame_export.h"
 #include "core/terminal.h"
 
 namespace {
@@ -63,6 +64,10 @@ int run_batch(const Options& options) {
     const unsigned threads = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     const std::size_t failed =
         run_jobs(jobs, options.encoding, threads, velmora::standard_error_is_terminal());
+    if (!velmora::flush_to_disk(options.folder)) {
+        std::fprintf(stderr, "%s: Stream write error\n", options.folder.c_str());
+        return 1;
+    }
     std::fprintf(stderr, "velmora-convert: %zu converted, %zu failed\n", jobs.size() - failed, failed);
     return failed ? 1 : 0;
 }

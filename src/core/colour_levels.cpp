@@ -2,18 +2,6 @@
 
 namespace velmora {
 
-Levels truncated_levels(TColor colour) {
-    std::uint8_t red, green, blue;
-    ColorToBytes(colour, red, green, blue);
-    return {truncated_level(red, kRedBlueBits), truncated_level(green, kGreenBits), truncated_level(blue, kRedBlueBits)};
-}
-
-std::uint16_t word_of(Levels levels, ColourOrder order) {
-    const int high = order == ColourOrder::Rgb ? levels.red : levels.blue;
-    const int low = order == ColourOrder::Rgb ? levels.blue : levels.red;
-    return std::uint16_t((high << 11) | (levels.green << 5) | low);
-}
-
 Levels levels_of(std::uint16_t word, ColourOrder order) {
     const auto high = std::uint8_t(word >> 11);
     const auto green = std::uint8_t((word >> 5) & 0x3F);

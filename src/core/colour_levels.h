@@ -30,8 +30,18 @@ constexpr std::uint8_t widened_level(int level, int bits) {
     return std::uint8_t((level << (8 - bits)) | (level >> (2 * bits - 8)));
 }
 
-Levels truncated_levels(TColor colour);
-std::uint16_t word_of(Levels levels, ColourOrder order);
+constexpr Levels truncated_levels(TColor colour) {
+    return {truncated_level(std::uint8_t(colour & 0xFF), kRedBlueBits),
+            truncated_level(std::uint8_t((colour >> 8) & 0xFF), kGreenBits),
+            truncated_level(std::uint8_t((colour >> 16) & 0xFF), kRedBlueBits)};
+}
+
+constexpr std::uint16_t word_of(Levels levels, ColourOrder order) {
+    const int high = order == ColourOrder::Rgb ? levels.red : levels.blue;
+    const int low = order == ColourOrder::Rgb ? levels.blue : levels.red;
+    return std::uint16_t((high << 11) | (levels.green << 5) | low);
+}
+
 Levels levels_of(std::uint16_t word, ColourOrder order);
 
 // The colour a display shows for a word: each level widened back to 8 bits.

@@ -33,12 +33,17 @@ bool is_c_keyword(const std::string& name) {
 }  // namespace
 
 std::vector<std::uint8_t> raw_frame(const FrameWords& words, ByteOrder order) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(words.size() * 2);
-    for (const std::uint16_t word : words) {
-        const std::uint16_t stored = order == ByteOrder::Little ? word : swapped(word);
-        bytes.push_back(std::uint8_t(stored & 0xFF));
-        bytes.push_back(std::uint8_t(stored >> 8));
+    std::vector<std::uint8_t> bytes(words.size() * 2);
+    if (order == ByteOrder::Little) {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            bytes[2 * i] = std::uint8_t(words[i] & 0xFF);
+            bytes[2 * i + 1] = std::uint8_t(words[i] >> 8);
+        }
+    } else {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            bytes[2 * i] = std::uint8_t(words[i] >> 8);
+            bytes[2 * i + 1] = std::uint8_t(words[i] & 0xFF);
+        }
     }
     return bytes;
 }

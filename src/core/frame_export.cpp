@@ -153,7 +153,7 @@ std::string resolve_links(const std::string& file_name) {
 }
 
 // Complete under its name, or not at all with any earlier file of that name untouched.
-void write_file_safely(const std::string& file_name, const ContentWriter& write_content) {
+void write_file_safely(const std::string& file_name, const ContentWriter& write_content, Sync sync = Sync::Now) {
     if (file_name.empty() || file_name.back() == '/')
         throw unable_to_create(file_name);
     // Errors name the file as it was given; the work goes to the file it stands for.
@@ -202,12 +202,14 @@ void write_file_safely(const std::string& file_name, const ContentWriter& write_
     }
 
     write_content(temp.fd());
-    if (::fsync(temp.fd()) != 0 || !temp.close())
+    if ((sync == Sync::Now && ::fsync(temp.fd()) != 0) || !temp.close())
         throw Error("Stream write error");
     if (::rename(temp.name().c_str(), target.c_str()) != 0)
         throw unable_to_create(file_name);
     temp.keep();
 
+    if (sync == Sync::Later)
+        return;
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);  // best effort: the rename survives a crash
@@ -227,8 +229,22 @@ void export_frame_file(ImageBox& box, const std::string& file_name, const Progre
     write_file_safely(file_name, [&](int fd) { write_frame(box, fd, progress); });
 }
 
-void write_file(const std::string& file_name, const std::vector<std::uint8_t>& bytes) {
-    write_file_safely(file_name, [&](int fd) { write_all(fd, bytes.data(), bytes.size()); });
+void write_file(const std::string& file_name, const std::vector<std::uint8_t>& bytes, Sync sync) {
+    write_file_safely(file_name, [&](int fd) { write_all(fd, bytes.data(), bytes.size()); }, sync);
+}
+
+bool flush_to_disk(const std::string& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+#ifdef __linux__
+    const bool flushed = ::syncfs(dir) == 0 && ::fsync(dir) == 0;
+#else
+    ::sync();
+    const bool flushed = ::fsync(dir) == 0;
+#endif
+    ::close(dir);
+    return flushed;
 }
 
 }  // namespace velmora

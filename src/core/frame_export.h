@@ -30,8 +30,16 @@ using ProgressCallback = std::function<void(int position)>;
 // when a write falls short.
 void export_frame_file(ImageBox& box, const std::string& file_name, const ProgressCallback& progress = {});
 
+// When a written file is made durable: Now syncs the file before it takes its name and
+// the folder after; Later leaves that to one flush_to_disk for a whole batch of files.
+enum class Sync { Now, Later };
+
 // Any content written with the same promise: complete under file_name or not at all.
-void write_file(const std::string& file_name, const std::vector<std::uint8_t>& bytes);
+void write_file(const std::string& file_name, const std::vector<std::uint8_t>& bytes, Sync sync = Sync::Now);
+
+// Makes every file written in the folder's file system durable, one flush for a whole
+// batch instead of one per file; false when that fails.
+bool flush_to_disk(const std::string& folder);
 
 // The same frame written in place to an open descriptor (standard output, a pipe or a device).
 void export_frame_to_descriptor(ImageBox& box, int fd, const ProgressCallback& progress = {});
