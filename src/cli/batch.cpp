@@ -97,7 +97,9 @@ std::vector<std::string> conflicts(const std::vector<Job>& jobs) {
                 continue;
             const auto [at, fresh] = writer_of.emplace(folded(*output), &job.picture);
             if (!fresh)
-                lines.push_back(*at->second + " and " + job.picture + " would both write \"" + *output + "\"");
+                lines.push_back(at->second == &job.picture
+                                    ? job.picture + " would write \"" + *output + "\" twice"
+                                    : *at->second + " and " + job.picture + " would both write \"" + *output + "\"");
             if (const auto picture = pictures.find(identity_of(*output)); picture != pictures.end())
                 lines.push_back(job.picture + " would write \"" + *output + "\" over the picture " +
                                 *picture->second);

@@ -11,7 +11,7 @@ namespace velmora::cli {
 // named after the picture's file name without its extension.
 std::vector<Job> folder_jobs(const Options& options);
 
-// Why the jobs cannot run as given (two of them would write the same file, or a file
+// Why the jobs cannot run as given (two of their files would have the same name, or one
 // would replace one of the pictures), one line each; empty when they can.
 std::vector<std::string> conflicts(const std::vector<Job>& jobs);
 

@@ -20,9 +20,22 @@ namespace {
 
 using namespace velmora::cli;
 
+// Lines naming what the jobs would overwrite; a run with any does nothing and exits 2.
+bool refuse_conflicts(const std::vector<Job>& jobs) {
+    const auto problems = conflicts(jobs);
+    for (const auto& line : problems)
+        std::fprintf(stderr, "velmora-convert: %s\n", line.c_str());
+    if (!problems.empty())
+        std::fprintf(stderr, "velmora-convert: nothing was converted\n");
+    return !problems.empty();
+}
+
 int run_single(const Options& options) {
+    const Job job{options.pictures.front(), options.output, options.preview};
+    if (refuse_conflicts({job}))
+        return 2;
     try {
-        convert_picture(Job{options.pictures.front(), options.output, options.preview}, options.encoding);
+        convert_picture(job, options.encoding);
     } catch (const std::exception& error) {
         // The message alone, exactly as the window's error report would carry it.
         std::fprintf(stderr, "%s\n", error.what());
@@ -50,13 +63,8 @@ bool make_folder(const std::string& folder) {
 
 int run_batch(const Options& options) {
     const auto jobs = folder_jobs(options);
-    const auto problems = conflicts(jobs);
-    for (const auto& line : problems)
-        std::fprintf(stderr, "velmora-convert: %s\n", line.c_str());
-    if (!problems.empty()) {
-        std::fprintf(stderr, "velmora-convert: nothing was converted\n");
+    if (refuse_conflicts(jobs))
         return 2;
-    }
     if (!make_folder(options.folder)) {
         std::fprintf(stderr, "Unable to create folder \"%s\"\n", options.folder.c_str());
         return 1;

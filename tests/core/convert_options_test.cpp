@@ -196,6 +196,8 @@ TEST(ConvertOptions, NameClashesStopTheBatchBeforeAnyWrite) {
         {"b.png A.bmp a.png -d out --format c", "velmora-convert: A.bmp and a.png would both write \"out/a.h\"\n"},
         {"a.png b.png -d . --preview", "velmora-convert: a.png would write \"./a.png\" over the picture a.png\n"
                                        "velmora-convert: b.png would write \"./b.png\" over the picture b.png\n"},
+        {"a.png -o sub/../a.png", "velmora-convert: a.png would write \"sub/../a.png\" over the picture a.png\n"},
+        {"a.png -o f --preview F", "velmora-convert: a.png would write \"F\" twice\n"},
     };
     for (const auto& c : cases) {
         const CliResult run = convert(dir, c.arguments);
