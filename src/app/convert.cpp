@@ -1,6 +1,5 @@
 #include "app/convert.h"
 
-#include <QFile>
 #include <span>
 
 #include "core/frame_export.h"
@@ -21,9 +20,9 @@ const bool description_registered =
 
 TVelmora::TVelmora(FileDialogBackend* dialogs) {
     (void)description_registered;
-    register_handler(QStringLiteral("Oe_ButtonClick"), [this](QObject* sender) { Oe_ButtonClick(sender); });
-    register_handler(QStringLiteral("S_ButtonClick"), [this](QObject* sender) { S_ButtonClick(sender); });
-    load_description(QStringLiteral("TVelmora"));
+    register_handler("Oe_ButtonClick", [this](TObject* sender) { Oe_ButtonClick(sender); });
+    register_handler("S_ButtonClick", [this](TObject* sender) { S_ButtonClick(sender); });
+    load_description("TVelmora");
     bind_field(OpenDialog, "OpenDialog");
     bind_field(ProgressBar, "ProgressBar");
     bind_field(SaveDialog, "SaveDialog");
@@ -36,18 +35,17 @@ TVelmora::TVelmora(FileDialogBackend* dialogs) {
     }
 }
 
-void TVelmora::Oe_ButtonClick(QObject*) {
+void TVelmora::Oe_ButtonClick(TObject*) {
     if (!OpenDialog->Execute())
         return;
-    Image->box().set_picture(open_picture_file(QFile::encodeName(OpenDialog->FileName()).toStdString()));
+    Image->box().set_picture(open_picture_file(OpenDialog->FileName()));
 }
 
-void TVelmora::S_ButtonClick(QObject*) {
+void TVelmora::S_ButtonClick(TObject*) {
     if (!SaveDialog->Execute())
         return;
-    const QString name = SaveDialog->FileName() + QString::fromLatin1(kFrameSuffix);
-    export_frame_file(Image->box(), QFile::encodeName(name).toStdString(),
-                      [this](int position) { ProgressBar->set_position(position); });
+    export_frame_file(Image->box(), SaveDialog->FileName() + kFrameSuffix,
+                      [this](int position) { ProgressBar->SetPosition(position); });
 }
 
 }  // namespace velmora

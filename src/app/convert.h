@@ -1,6 +1,7 @@
 #pragma once
 
-#include "gui/controls.h"
+#include "gui/components.h"
+#include "gui/file_dialogs.h"
 #include "gui/form.h"
 
 namespace velmora {
@@ -8,9 +9,8 @@ namespace velmora {
 // The main window. Its controls and their settings come from the window description
 // "TVelmora"; the fields are bound to them by name.
 class TVelmora : public TForm {
-    Q_OBJECT
 public:
-    // dialogs: what shows the file dialogs; QFileDialog unless given.
+    // dialogs: what shows the file dialogs; the system's unless given.
     explicit TVelmora(FileDialogBackend* dialogs = nullptr);
 
     TOpenDialog* OpenDialog = nullptr;
@@ -22,10 +22,10 @@ public:
 
     // "Öffnen": asks for a picture file and opens it into the image box; the box keeps
     // its picture when the file cannot be opened.
-    void Oe_ButtonClick(QObject* Sender);
+    void Oe_ButtonClick(TObject* Sender);
     // "Speichern": asks for a name and writes the frame of the image box under it with
     // ".rgb565" appended, moving the progress bar after every row.
-    void S_ButtonClick(QObject* Sender);
+    void S_ButtonClick(TObject* Sender);
 };
 
 }  // namespace velmora

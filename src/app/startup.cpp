@@ -1,6 +1,5 @@
 #include "app/startup.h"
 
-#include <QTimer>
 #include <memory>
 #include <span>
 
@@ -32,10 +31,9 @@ int velmora_main(int argc, char** argv, const StartOptions& options) {
         return 217;
     }
 
-    window->show();
     if (options.started)
-        QTimer::singleShot(0, window.get(), [&] { options.started(*window); });
-    return app.exec();
+        app.post([&] { options.started(*window); });
+    return app.run(*window);
 }
 
 }  // namespace velmora

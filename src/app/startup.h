@@ -8,7 +8,7 @@ class FileDialogBackend;
 class TVelmora;
 
 struct StartOptions {
-    // What shows the file dialogs; QFileDialog unless given.
+    // What shows the file dialogs; the system's file dialogs unless given.
     FileDialogBackend* dialogs = nullptr;
     // Runs once the application is initialised, before the main window is created.
     std::function<void()> initialised;

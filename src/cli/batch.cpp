@@ -119,7 +119,7 @@ std::size_t run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, uns
             std::string message;
             try {
                 // One flush for the whole batch, after it, instead of two syncs per file.
-                convert_picture(jobs[i], encoding, Sync::Later);
+                convert_picture(jobs[i], encoding, OutputFile::Flush::Later);
             } catch (const std::exception& error) {
                 message = error.what();
             }

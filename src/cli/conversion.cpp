@@ -1,7 +1,5 @@
 #include "cli/conversion.h"
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
 
 #include "core/error.h"
@@ -9,17 +7,16 @@
 #include "core/frame_preview.h"
 #include "core/image_box.h"
 #include "core/open_picture.h"
+#include "core/system/files.h"
 
 namespace velmora::cli {
 namespace {
 
-void write_output(const std::string& name, const std::vector<std::uint8_t>& bytes, Sync sync = Sync::Now) {
-    if (name != "-") {
-        write_file(name, bytes, sync);
-        return;
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-        throw Error("Stream write error");
+void write_output(const std::string& name, std::span<const std::uint8_t> bytes,
+                  OutputFile::Flush flush = OutputFile::Flush::Now) {
+    OutputFile file = name == "-" ? OutputFile::standard_output() : OutputFile(name);
+    file.write(bytes);
+    file.commit(flush);
 }
 
 std::vector<std::uint8_t> encoded_frame(const FrameWords& words, const Encoding& encoding, const std::string& name) {
@@ -29,31 +26,24 @@ std::vector<std::uint8_t> encoded_frame(const FrameWords& words, const Encoding&
     return {text.begin(), text.end()};
 }
 
-// A frame file's content; a file of any other size is refused with its size, without
-// reading more than a frame's worth of it into memory.
+// A frame file's content; a file of any other size is refused with its size.
 std::vector<std::uint8_t> read_frame_file(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    if (!file)
-        throw Error("Unable to open file \"" + name + "\"");
+    InputFile file(name);
+    check_frame_size(file.size(), name);
     std::vector<std::uint8_t> bytes(kFrameBytes);
-    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (file.bad())
-        throw Error("Stream read error");
-    std::uint64_t size = std::uint64_t(file.gcount());
-    if (size == kFrameBytes) {
-        char rest[65536];
-        while (file.read(rest, sizeof rest) || file.gcount() > 0)
-            size += std::uint64_t(file.gcount());
-        if (file.bad())
-            throw Error("Stream read error");
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t got = file.read(std::span(bytes).subspan(done));
+        if (got == 0)
+            check_frame_size(done, name);  // the file shrank while it was read
+        done += got;
     }
-    check_frame_size(size, name);
     return bytes;
 }
 
 }  // namespace
 
-void convert_picture(const Job& job, const Encoding& encoding, Sync sync) {
+void convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush) {
     Picture picture = open_picture_file(job.picture);
     const Size area = picture_area(picture.is_bitmap(), picture.width(), picture.height());
     const auto box = std::make_unique<ImageBox>();
@@ -65,9 +55,9 @@ void convert_picture(const Job& job, const Encoding& encoding, Sync sync) {
     std::vector<std::uint8_t> preview;
     if (job.preview)
         preview = preview_png(words, encoding.pack.colour_order);
-    write_output(job.frame, frame, sync);
+    write_output(job.frame, frame, flush);
     if (job.preview)
-        write_output(*job.preview, preview, sync);
+        write_output(*job.preview, preview, flush);
 }
 
 void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding) {

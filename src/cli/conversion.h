@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/options.h"
-#include "core/frame_export.h"
+#include "core/system/files.h"
 
 namespace velmora::cli {
 
@@ -18,8 +18,8 @@ struct Job {
 // Converts one picture as the window does and writes what the job asks for. Both files
 // are made in memory first, then each is written whole or not at all. Throws Error with
 // the message the user sees.
-// With Sync::Later the files are made durable by a later flush_to_disk.
-void convert_picture(const Job& job, const Encoding& encoding, Sync sync = Sync::Now);
+// With Flush::Later the files are made durable by a later flush_to_disk.
+void convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush = OutputFile::Flush::Now);
 
 // Turns an existing frame file into its preview PNG. Throws Error.
 void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding);

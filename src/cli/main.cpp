@@ -2,7 +2,6 @@
 // image box as the window does, and writes its frame as the save button does (without
 // adding a suffix to the name given), alone or many at once into a folder.
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,8 +12,8 @@
 #include "cli/batch.h"
 #include "cli/conversion.h"
 #include "cli/options.h"
-#include "core/frame_export.h"
-#include "core/terminal.h"
+#include "core/system/files.h"
+#include "core/system/process.h"
 
 namespace {
 
@@ -83,17 +82,17 @@ int run_batch(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ParsedCommandLine command = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    // The arguments in UTF-8 on every system.
+    const std::vector<std::string> arguments = velmora::command_line_arguments(argc, argv);
+    const ParsedCommandLine command =
+        parse_command_line(std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()));
     if (command.exit_status) {
         std::fputs(command.out.c_str(), stdout);
         std::fputs(command.err.c_str(), stderr);
         return *command.exit_status;
     }
 
-    // A reader that has gone away, or a file size limit reached, is a write error, not a
-    // silent death.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    velmora::ignore_write_signals();
 
     switch (command.options.mode) {
     case Mode::Inspect:

@@ -1,43 +1,66 @@
 #pragma once
 
-#include <QApplication>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace velmora {
 
-// The application object: its title, its icon, and the error report for every error
-// that leaves an event handler.
-class Application : public QApplication {
-    Q_OBJECT
-public:
-    Application(int& argc, char** argv);
+class TForm;
 
-    static Application* instance() { return static_cast<Application*>(QCoreApplication::instance()); }
+// The error report's text: the message, with "." appended unless it already ends in
+// one, two carriage returns, the OK line, one carriage return, the Cancel line.
+std::string error_report_text(const std::string& message);
+
+// The application object: its title, its icon, the event loop, and the error report
+// for every error that leaves an event handler. One exists per process.
+class Application {
+public:
+    // Starts the toolkit. argv[0] (UTF-8) gives the title.
+    Application(int& argc, char** argv);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application& instance();
 
     // The executable's file name without folder and extension, derived on every request.
-    QString title() const;
+    std::string title() const;
 
     // Loads the icon of the resource "MAINICON", if there is one and our ICO reader reads it.
     void load_icon();
 
-    // Shows the report for an error; true after OK. An error while a report is already
-    // shown ends the program at once with exit code 0.
-    bool show_error_report(const QString& message);
+    // Shows the main form and handles events until it is closed; returns 0.
+    int run(TForm& main_form);
+    // Ends the event loop after the current event (closing the main form calls it).
+    void terminate();
+    // Runs work once the event loop is running (or at its next turn), through run_handler.
+    void post(std::function<void()> work);
+
+    // Shows the report for an error modally; true after OK. An error while a report is
+    // already shown ends the program at once with exit code 0.
+    bool show_error_report(const std::string& message);
     // The report for an error that left a handler: returns after OK, ends the program
     // with exit code 0 after any other answer.
     void handle_exception(std::exception_ptr error);
-
-    bool notify(QObject* receiver, QEvent* event) override;
+    // Runs an event handler, sending any error that leaves it to the report. The
+    // toolkits dispatch every click and event through it.
+    void run_handler(const std::function<void()>& handler);
 
     // Ends the process at once, without running any further handler.
     [[noreturn]] static void end_now(int exit_code);
 
+    struct Native;
+    Native& native() const { return *native_; }
+
 private:
-    QByteArray argument0_;
+    std::string argument0_;
     bool in_report_ = false;
+    std::unique_ptr<Native> native_;
 };
 
 // The message an exception carries, as the user sees it.
-QString error_message(std::exception_ptr error);
+std::string error_message(std::exception_ptr error);
 
 }  // namespace velmora

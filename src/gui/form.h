@@ -1,73 +1,106 @@
 #pragma once
 
-#include <QHash>
-#include <QList>
-#include <QPointer>
-#include <QString>
-#include <QWidget>
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/error.h"
+#include "gui/components.h"
+#include "gui/window_description.h"
 
 namespace velmora {
 
-// A window built from a window description (a Qt Designer .ui file in the resource
-// list, kind "FORMDATA", named by the window's class). The description creates the
-// controls in its order, applies their settings, and names each button's click handler
-// in its "OnClick" property; the derived class registers its handlers by name first
-// and binds its fields to the controls by name afterwards.
-class TForm : public QWidget {
-    Q_OBJECT
-    // "bsToolWindow", "bsSingle", "bsDialog": fixed size; "bsSizeable": resizable.
-    Q_PROPERTY(QString BorderStyle MEMBER border_style_)
-    // Any of "biSystemMenu" (the close box), "biMinimize", "biMaximize", joined by "|".
-    // Minimise and maximise boxes are only given to single and sizeable frames.
-    Q_PROPERTY(QString BorderIcons MEMBER border_icons_)
-    // "poScreenCenter": centred on the primary screen whenever shown; "poDesigned".
-    Q_PROPERTY(QString Position MEMBER position_)
-    Q_PROPERTY(int ClientWidth MEMBER client_width_)
-    Q_PROPERTY(int ClientHeight MEMBER client_height_)
+struct Point {
+    int X = 0;
+    int Y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+// The window's frame, from BorderStyle and BorderIcons.
+struct FrameStyle {
+    bool tool_window = false;  // "bsToolWindow": short caption, no taskbar entry of its own
+    bool sizeable = false;     // "bsSizeable" only
+    bool system_menu = false;  // and with it the close box
+    bool minimize_box = false;  // only for single and sizeable frames
+    bool maximize_box = false;  // only for single and sizeable frames
+    bool operator==(const FrameStyle&) const = default;
+};
+
+// A window built from a window description registered in the resource list (kind
+// "FORMDATA", named by the window's class). The description creates the controls in its
+// order, applies their settings, and names each button's click handler in its
+// "OnClick" setting; the derived class registers its handlers by name first and binds
+// its fields to the controls by name afterwards. The first form created is the main
+// form: closing it ends the event loop.
+class TForm : public TObject {
 public:
-    explicit TForm(QWidget* parent = nullptr);
+    TForm();
     ~TForm() override;
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
 
-    // The first window created, as long as it exists.
-    static TForm* main_form() { return main_form_; }
+    // The first form created, as long as it exists.
+    static TForm* main_form();
 
-    // The controls in tab order, as the description lists them.
-    const QList<QPointer<QWidget>>& tab_order() const { return tab_order_; }
+    const std::string& Name() const { return name_; }
+    const std::string& Caption() const { return caption_; }  // "windowTitle"
+    int ClientWidth() const { return client_width_; }
+    int ClientHeight() const { return client_height_; }
+    FrameStyle frame_style() const { return frame_; }
+    bool centred_on_show() const { return centre_on_show_; }  // "poScreenCenter"
+    // The client area's place while hidden, as designed ("geometry").
+    Point designed_position() const { return designed_; }
 
-    // Where the outer top-left corner goes when a centred window is shown.
-    static QPoint centred_position(QSize screen, QSize client);
+    // Every component in creation order, and the controls in tab order.
+    const std::vector<std::unique_ptr<TComponent>>& components() const { return components_; }
+    const std::vector<TControl*>& tab_order() const { return tab_order_; }
+    TComponent* find_component(const std::string& name) const;
 
-    void setVisible(bool visible) override;
+    // Shows the window: centred first when the description asks for it, and with the
+    // focus on the first tab stop when no control has it.
+    void Show();
+    void Hide();
+    bool Visible() const;
+    // A close request, as from the close box: closing the main form ends the event loop.
+    void Close();
+
+    // Where the outer top-left corner goes when a window of that client size is centred
+    // on a screen: the screen's origin plus half of what is left, truncated.
+    static Point centred_position(const Bounds& screen, int client_width, int client_height);
+
+    struct Native;
+    Native& native() const { return *native_; }
 
 protected:
-    using Handler = std::function<void(QObject* sender)>;
-    void register_handler(const QString& name, Handler handler);
+    using Handler = std::function<void(TObject* Sender)>;
+    void register_handler(const std::string& name, Handler handler);
 
     // Builds the window from the description registered under class_name; throws Error.
-    void load_description(const QString& class_name);
+    void load_description(const std::string& class_name);
 
     template <class T>
     void bind_field(T*& field, const char* name) {
-        field = findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        field = dynamic_cast<T*>(find_component(name));
         if (!field)
             throw Error(std::string("The window description has no component \"") + name + "\" of the expected kind");
     }
 
-    void closeEvent(QCloseEvent* event) override;
-
 private:
-    void apply_form_settings(QRect designed);
-    void bind_click(QObject* control, const QString& handler_name);
+    void apply(const DescribedProperty& property);
+    void bind_click(TComponent& component, const std::string& handler_name);
 
-    static inline TForm* main_form_ = nullptr;
-    QHash<QString, Handler> handlers_;
-    QList<QPointer<QWidget>> tab_order_;
-    QString border_style_ = QStringLiteral("bsSizeable");
-    QString border_icons_ = QStringLiteral("biSystemMenu|biMinimize|biMaximize");
-    QString position_ = QStringLiteral("poDesigned");
+    std::unique_ptr<Native> native_;
+    std::map<std::string, Handler> handlers_;
+    std::vector<std::unique_ptr<TComponent>> components_;
+    std::vector<TControl*> tab_order_;
+    std::string name_;
+    std::string caption_;
+    std::string border_style_ = "bsSizeable";
+    std::string border_icons_ = "biSystemMenu|biMinimize|biMaximize";
+    FrameStyle frame_;
+    Point designed_;
     int client_width_ = 0;
     int client_height_ = 0;
     bool centre_on_show_ = false;

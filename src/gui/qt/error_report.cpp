@@ -1,4 +1,4 @@
-#include "gui/error_report.h"
+#include "gui/qt/error_report.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -8,19 +8,14 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "gui/form.h"
+#include "gui/toolkit.h"
+
 namespace velmora {
 
-QString error_report_text(const QString& message) {
-    QString shown = message;
-    if (!shown.isEmpty() && !shown.endsWith(QLatin1Char('.')))
-        shown += QLatin1Char('.');
-    return QStringLiteral("%1%2Press OK to ignore and risk data corruption.%3Press Cancel to kill the program.")
-        .arg(shown, QStringLiteral("\r\r"), QStringLiteral("\r"));
-}
-
-ErrorReport::ErrorReport(const QString& message, const QString& caption)
+ErrorReport::ErrorReport(const QString& text, const QString& caption)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      text_(error_report_text(message)) {
+      text_(text) {
     setWindowTitle(caption.isEmpty() ? QStringLiteral("Error") : caption);
     setWindowModality(Qt::ApplicationModal);
 
@@ -58,14 +53,19 @@ ErrorReport::ErrorReport(const QString& message, const QString& caption)
     ok_->setFocus();
 }
 
-QString ErrorReport::text() const { return text_; }
-
 void ErrorReport::showEvent(QShowEvent* event) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize s = screen->size();
-        move((s.width() - frameGeometry().width()) / 2, (s.height() - frameGeometry().height()) / 2);
-    }
+    const QRect frame = frameGeometry();
+    const Point corner = TForm::centred_position(toolkit::primary_screen(), frame.width(), frame.height());
+    move(corner.X, corner.Y);
     QDialog::showEvent(event);
 }
 
+namespace toolkit {
+
+bool show_error_report(const std::string& text, const std::string& caption) {
+    ErrorReport report(QString::fromStdString(text), QString::fromStdString(caption));
+    return report.exec() == QDialog::Accepted;
+}
+
+}  // namespace toolkit
 }  // namespace velmora
