@@ -132,6 +132,28 @@ TEST(FramePacking, DitheredFlatColoursAverageToTheColour) {
     }
 }
 
+// Ordered dithering, worked by hand: a flat red value v between the shown levels 0 and 8
+// lights level 1 where the Bayer index t has (2t + 1) x 8 < 128 v, so in every 8 x 8 block
+// 16 of 64 pixels for v = 2, 32 for v = 4 and 56 for v = 7 (shown average 2, 4 and 7).
+TEST(FramePacking, OrderedDitherWorkedValues) {
+    struct Case {
+        std::uint8_t red;
+        int lit;
+    } cases[] = {{0, 0}, {1, 8}, {2, 16}, {4, 32}, {7, 56}, {8, 64}};
+    for (const auto& c : cases) {
+        const std::vector<TColor> flat(16 * 16, rgb(c.red, 0, 0));
+        const auto levels = dithered_levels(flat, 16, 16, Dither::Ordered);
+        for (int top = 0; top < 16; top += 8)
+            for (int left = 0; left < 16; left += 8) {
+                int lit = 0;
+                for (int y = top; y < top + 8; ++y)
+                    for (int x = left; x < left + 8; ++x)
+                        lit += levels[std::size_t(y * 16 + x)].red;
+                EXPECT_EQ(lit, c.lit) << int(c.red);
+            }
+    }
+}
+
 // Dithering stays inside the picture: the background around a small picture, and the
 // white columns, are the plain frame's words; and the same picture dithers alike wherever
 // it is dithered from.
