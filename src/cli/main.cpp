@@ -1,118 +1,106 @@
-// velmora-convert: opens a picture as the window's open button does, paints it into the
-// image box as the window does, and writes the frame as the save button does, without
-// adding a suffix to the name given.
+// velmora-convert: opens pictures as the window's open button does, paints each into the
+// image box as the window does, and writes its frame as the save button does (without
+// adding a suffix to the name given), alone or many at once into a folder.
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <optional>
+#include <filesystem>
 #include <string>
-#include <string_view>
+#include <thread>
 #include <vector>
 
-#include "core/error.h"
-#include "core/frame_export.h"
-#include "core/image_box.h"
-#include "core/open_picture.h"
+#include "cli/batch.h"
+#include "cli/conversion.h"
+#include "cli/options.h"
+#include "core/system/files.h"
 #include "core/system/process.h"
 
 namespace {
 
-constexpr const char* kProgram = "velmora-convert";
-constexpr const char* kUsage = "Usage: velmora-convert PICTURE -o FRAME\n";
-constexpr const char* kHelp =
-    "Turns a picture file (bmp, xpm, png, pbm, pgm, ppm, ico, cur, icns, jpg, jpeg, jpe, jfif)\n"
-    "into a raw 240 x 220 RGB565 frame: 105,600 bytes, 16-bit little-endian words, row by\n"
-    "row from the top-left, the right 64 columns white.\n"
-    "\n"
-    "  -o, --output FRAME  where the frame goes; no suffix is added; \"-\" is standard output\n"
-    "  -h, --help          show this help and exit\n"
-    "      --version       show the version and exit\n"
-    "      --              end of options\n"
-    "\n"
-    "A regular FRAME file is written under a temporary name and renamed when complete, so a\n"
-    "failure leaves no frame behind. Exit status: 0 on success, 1 when the picture cannot be\n"
-    "converted or the frame cannot be written, 2 on a usage error.\n";
+using namespace velmora::cli;
 
-int usage_error(const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\n%s", kProgram, problem.c_str(), kUsage);
-    return 2;
+// Lines naming what the jobs would overwrite; a run with any does nothing and exits 2.
+bool refuse_conflicts(const std::vector<Job>& jobs) {
+    const auto problems = conflicts(jobs);
+    for (const auto& line : problems)
+        std::fprintf(stderr, "velmora-convert: %s\n", line.c_str());
+    if (!problems.empty())
+        std::fprintf(stderr, "velmora-convert: nothing was converted\n");
+    return !problems.empty();
 }
 
-struct Arguments {
-    std::optional<std::string> picture;
-    std::optional<std::string> frame;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    // The arguments in UTF-8 on every system.
-    const std::vector<std::string> utf8_arguments = velmora::command_line_arguments(argc, argv);
-    std::vector<char*> utf8_argv;
-    for (const std::string& argument : utf8_arguments)
-        utf8_argv.push_back(const_cast<char*>(argument.c_str()));
-    argc = int(utf8_argv.size());
-    utf8_argv.push_back(nullptr);
-    argv = utf8_argv.data();
-
-    Arguments args;
-    bool options_done = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        std::optional<std::string> output;
-        if (!options_done && arg == "--") {
-            options_done = true;
-            continue;
-        } else if (!options_done && (arg == "-h" || arg == "--help")) {
-            std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
-            return 0;
-        } else if (!options_done && arg == "--version") {
-            std::printf("%s %s\n", kProgram, VELMORA_VERSION);
-            return 0;
-        } else if (!options_done && (arg == "-o" || arg == "--output")) {
-            if (i + 1 >= argc)
-                return usage_error("option " + std::string(arg) + " needs a FRAME file name");
-            output = argv[++i];
-        } else if (!options_done && arg.starts_with("--output=")) {
-            output = std::string(arg.substr(9));
-        } else if (!options_done && arg.starts_with("-o")) {
-            output = std::string(arg.substr(2));
-        } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
-            return usage_error("unknown option " + std::string(arg));
-        } else {
-            if (args.picture)
-                return usage_error("only one PICTURE can be converted at a time");
-            args.picture = std::string(arg);
-            continue;
-        }
-        if (args.frame)
-            return usage_error("only one FRAME can be given");
-        if (output->empty())
-            return usage_error("the FRAME file name is empty");
-        args.frame = std::move(output);
-    }
-    if (!args.picture)
-        return usage_error("no PICTURE given");
-    if (!args.frame)
-        return usage_error("no FRAME given (-o FRAME)");
-
-    // A reader that has gone away, or a file size limit reached, is a write error, not a
-    // silent death.
-    velmora::ignore_write_signals();
+int run_single(const Options& options) {
+    const Job job{options.pictures.front(), options.output, options.preview};
+    if (refuse_conflicts({job}))
+        return 2;
     try {
-        velmora::ImageBox box;
-        box.set_picture(velmora::open_picture_file(*args.picture));
-        box.paint();
-        if (*args.frame == "-")
-            velmora::export_frame_to_standard_output(box);
-        else
-            velmora::export_frame_file(box, *args.frame);
+        convert_picture(job, options.encoding);
     } catch (const std::exception& error) {
         // The message alone, exactly as the window's error report would carry it.
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
     return 0;
+}
+
+int run_inspect(const Options& options) {
+    try {
+        inspect_frame(options.inspected_frame, options.output, options.encoding);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
+bool make_folder(const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::path path(std::u8string(folder.begin(), folder.end()));
+    std::filesystem::create_directories(path, error);
+    return std::filesystem::is_directory(path, error);
+}
+
+int run_batch(const Options& options) {
+    const auto jobs = folder_jobs(options);
+    if (refuse_conflicts(jobs))
+        return 2;
+    if (!make_folder(options.folder)) {
+        std::fprintf(stderr, "Unable to create folder \"%s\"\n", options.folder.c_str());
+        return 1;
+    }
+    const unsigned threads = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t failed =
+        run_jobs(jobs, options.encoding, threads, velmora::standard_error_is_terminal());
+    if (!velmora::flush_to_disk(options.folder)) {
+        std::fprintf(stderr, "%s: Stream write error\n", options.folder.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "velmora-convert: %zu converted, %zu failed\n", jobs.size() - failed, failed);
+    return failed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The arguments in UTF-8 on every system.
+    const std::vector<std::string> arguments = velmora::command_line_arguments(argc, argv);
+    const ParsedCommandLine command =
+        parse_command_line(std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()));
+    if (command.exit_status) {
+        std::fputs(command.out.c_str(), stdout);
+        std::fputs(command.err.c_str(), stderr);
+        return *command.exit_status;
+    }
+
+    velmora::ignore_write_signals();
+
+    switch (command.options.mode) {
+    case Mode::Inspect:
+        return run_inspect(command.options);
+    case Mode::Batch:
+        return run_batch(command.options);
+    case Mode::Single:
+        break;
+    }
+    return run_single(command.options);
 }

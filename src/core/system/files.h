@@ -69,10 +69,15 @@ public:
     // All of the data, or Error("Stream write error"); a short write is retried for the rest.
     void write(std::span<const std::uint8_t> data);
 
+    // When commit() makes the content durable: Now flushes the file to the disk before it
+    // takes its name (and the folder after); Later leaves that to one flush_to_disk after
+    // a batch of files (POSIX; on Windows every commit flushes).
+    enum class Flush { Now, Later };
+
     // Makes what was written the file's content. Throws Error("Stream write error") when
     // it may not have reached the disk, Error("Unable to create file "<name>"") when the
     // file cannot be put under its name (on Windows: another program holds it open).
-    void commit();
+    void commit(Flush flush = Flush::Now);
 
     // False when the content is written straight into the file (see above).
     bool whole_or_nothing() const;
@@ -82,5 +87,9 @@ private:
     explicit OutputFile(std::unique_ptr<Handle> handle);
     std::unique_ptr<Handle> handle_;
 };
+
+// Makes every file committed with Flush::Later in the folder's file system durable, one
+// flush for a whole batch; false when that fails.
+bool flush_to_disk(const std::string& folder);
 
 }  // namespace velmora

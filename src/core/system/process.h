@@ -13,4 +13,8 @@ void ignore_write_signals();
 // Windows the UTF-16 command line (argc and argv there are in the ANSI code page).
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 
+// True when standard error goes to a terminal (a console on Windows), where a progress
+// line that is rewritten in place makes sense.
+bool standard_error_is_terminal();
+
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -60,7 +61,8 @@ void split_path(const std::string& file_name, std::string& folder, std::string& 
 // A fresh file ".<base>.XXXXXX" in the folder, created exclusively with mode 0666 so
 // that the umask applies as it would to the final file.
 int create_temporary(const std::string& folder, const std::string& base, std::string& temp_name) {
-    static std::uint64_t counter = 0;
+    // Batches make files from several threads at once.
+    static std::atomic<std::uint64_t> counter = 0;
     const std::string stem = base.size() > 200 ? std::string("velmora-frame") : base;
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -233,7 +235,7 @@ void OutputFile::write(std::span<const std::uint8_t> data) {
     }
 }
 
-void OutputFile::commit() {
+void OutputFile::commit(Flush flush) {
     Handle& h = *handle_;
     if (h.temp_name.empty()) {
         if (!h.fd.close())
@@ -241,15 +243,29 @@ void OutputFile::commit() {
         h.committed = true;
         return;
     }
-    if (::fsync(h.fd.get()) != 0 || !h.fd.close())
+    if ((flush == Flush::Now && ::fsync(h.fd.get()) != 0) || !h.fd.close())
         throw Error("Stream write error");
     if (::rename(h.temp_name.c_str(), h.target.c_str()) != 0)
         throw unable_to_create(h.file_name);
     h.committed = true;
+    if (flush == Flush::Later)
+        return;
 
     Descriptor folder(::open(h.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0)
         ::fsync(folder.get());  // best effort: the rename survives a crash
+}
+
+bool flush_to_disk(const std::string& folder) {
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        return false;
+#ifdef __linux__
+    return ::syncfs(dir.get()) == 0 && ::fsync(dir.get()) == 0;
+#else
+    ::sync();
+    return ::fsync(dir.get()) == 0;
+#endif
 }
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "core/system/process.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 namespace velmora {
@@ -10,5 +12,7 @@ void ignore_write_signals() {
 }
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -85,7 +86,8 @@ void split_path(const std::wstring& file_name, std::wstring& folder, std::wstrin
 // A fresh file ".<base>.XXXXXX" in the folder, created exclusively and shared with no
 // one while the frame is written into it.
 HANDLE create_temporary(const std::wstring& folder, const std::wstring& base, std::wstring& temp_name) {
-    static std::uint64_t counter = 0;
+    // Batches make files from several threads at once.
+    static std::atomic<std::uint64_t> counter = 0;
     const std::wstring stem = base.size() > 200 ? std::wstring(L"velmora-frame") : base;
     static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -252,7 +254,9 @@ void OutputFile::write(std::span<const std::uint8_t> data) {
     }
 }
 
-void OutputFile::commit() {
+// Windows has no flush of a whole file system short of one that needs administrator
+// rights, so every commit flushes its own file.
+void OutputFile::commit(Flush) {
     Handle& h = *handle_;
     if (h.temp_name.empty()) {
         if (!h.file.close())
@@ -268,5 +272,7 @@ void OutputFile::commit() {
         throw unable_to_create(h.file_name);
     h.committed = true;
 }
+
+bool flush_to_disk(const std::string&) { return true; }
 
 }  // namespace velmora

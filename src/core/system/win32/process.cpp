@@ -1,6 +1,9 @@
 #include "core/system/process.h"
 
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 #include <shellapi.h>
 
 #include "core/system/win32/utf16.h"
@@ -21,5 +24,7 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
     ::LocalFree(wide);
     return arguments;
 }
+
+bool standard_error_is_terminal() { return ::_isatty(::_fileno(stderr)) != 0; }
 
 }  // namespace velmora

@@ -1,0 +1,147 @@
+#include "cli/batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace velmora::cli {
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
+// The file name without its folder and its last extension; a name starting with its only
+// dot (".hidden") keeps it.
+std::string stem_of(const std::string& picture) {
+    std::string name = picture.substr(picture.find_last_of(kSeparators) + 1);
+    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+std::string in_folder(const std::string& folder, const std::string& name) {
+    if (std::string(kSeparators).find(folder.back()) != std::string::npos)
+        return folder + name;
+    return folder + "/" + name;
+}
+
+// Names compared as a file system that ignores case would compare them, so that a batch
+// means the same on every system.
+std::string folded(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return name;
+}
+
+std::filesystem::path path_of(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// The file a name stands for, links and ".." resolved, to tell when two names are one file.
+std::filesystem::path identity_of(const std::string& name) {
+    std::error_code error;
+    auto canonical = std::filesystem::weakly_canonical(path_of(name), error);
+    return error ? path_of(name).lexically_normal() : canonical;
+}
+
+// The one-line progress count, drawn and cleared under the lock that failure lines take.
+class Progress {
+public:
+    Progress(std::size_t total, bool shown) : total_(total), shown_(shown) {}
+    void draw(std::size_t done) {
+        if (shown_)
+            std::fprintf(stderr, "\r%zu/%zu pictures", done, total_);
+    }
+    void clear() {
+        if (shown_)
+            std::fprintf(stderr, "\r%*s\r", int(width()), "");
+    }
+
+private:
+    std::size_t width() const { return std::to_string(total_).size() * 2 + 10; }
+    std::size_t total_;
+    bool shown_;
+};
+
+}  // namespace
+
+std::vector<Job> folder_jobs(const Options& options) {
+    const char* frame_suffix = options.encoding.format == Format::C ? ".h" : ".rgb565";
+    std::vector<Job> jobs;
+    for (const std::string& picture : options.pictures) {
+        const std::string stem = stem_of(picture);
+        Job job{picture, in_folder(options.folder, stem + frame_suffix), std::nullopt};
+        if (options.previews_in_folder)
+            job.preview = in_folder(options.folder, stem + ".png");
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+std::vector<std::string> conflicts(const std::vector<Job>& jobs) {
+    std::vector<std::string> lines;
+    std::map<std::string, const std::string*> writer_of;  // folded output name -> picture
+    std::map<std::filesystem::path, const std::string*> pictures;
+    for (const Job& job : jobs)
+        pictures.emplace(identity_of(job.picture), &job.picture);
+    for (const Job& job : jobs) {
+        for (const std::string* output : {&job.frame, job.preview ? &*job.preview : nullptr}) {
+            if (!output || *output == "-")
+                continue;
+            const auto [at, fresh] = writer_of.emplace(folded(*output), &job.picture);
+            if (!fresh)
+                lines.push_back(at->second == &job.picture
+                                    ? job.picture + " would write \"" + *output + "\" twice"
+                                    : *at->second + " and " + job.picture + " would both write \"" + *output + "\"");
+            if (const auto picture = pictures.find(identity_of(*output)); picture != pictures.end())
+                lines.push_back(job.picture + " would write \"" + *output + "\" over the picture " +
+                                *picture->second);
+        }
+    }
+    return lines;
+}
+
+std::size_t run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, unsigned threads, bool show_progress) {
+    std::atomic<std::size_t> next = 0;
+    std::size_t done = 0, failed = 0;
+    std::mutex report;
+    Progress progress(jobs.size(), show_progress);
+
+    auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            std::string message;
+            try {
+                // One flush for the whole batch, after it, instead of two syncs per file.
+                convert_picture(jobs[i], encoding, OutputFile::Flush::Later);
+            } catch (const std::exception& error) {
+                message = error.what();
+            }
+            const std::lock_guard lock(report);
+            ++done;
+            if (!message.empty()) {
+                ++failed;
+                progress.clear();
+                std::fprintf(stderr, "%s: %s\n", jobs[i].picture.c_str(), message.c_str());
+            }
+            progress.draw(done);
+        }
+    };
+    threads = std::max(1u, std::min<unsigned>(threads, unsigned(jobs.size())));
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads; ++t)
+        workers.emplace_back(work);
+    work();
+    for (auto& worker : workers)
+        worker.join();
+    progress.clear();
+    return failed;
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,68 @@
+#include "cli/conversion.h"
+
+#include <memory>
+
+#include "core/error.h"
+#include "core/frame_export.h"
+#include "core/frame_preview.h"
+#include "core/image_box.h"
+#include "core/open_picture.h"
+#include "core/system/files.h"
+
+namespace velmora::cli {
+namespace {
+
+void write_output(const std::string& name, std::span<const std::uint8_t> bytes,
+                  OutputFile::Flush flush = OutputFile::Flush::Now) {
+    OutputFile file = name == "-" ? OutputFile::standard_output() : OutputFile(name);
+    file.write(bytes);
+    file.commit(flush);
+}
+
+std::vector<std::uint8_t> encoded_frame(const FrameWords& words, const Encoding& encoding, const std::string& name) {
+    if (encoding.format == Format::Raw)
+        return raw_frame(words, encoding.byte_order);
+    const std::string text = c_header(words, encoding.byte_order, c_identifier_for(name == "-" ? "frame" : name));
+    return {text.begin(), text.end()};
+}
+
+// A frame file's content; a file of any other size is refused with its size.
+std::vector<std::uint8_t> read_frame_file(const std::string& name) {
+    InputFile file(name);
+    check_frame_size(file.size(), name);
+    std::vector<std::uint8_t> bytes(kFrameBytes);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t got = file.read(std::span(bytes).subspan(done));
+        if (got == 0)
+            check_frame_size(done, name);  // the file shrank while it was read
+        done += got;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush) {
+    Picture picture = open_picture_file(job.picture);
+    const Size area = picture_area(picture.is_bitmap(), picture.width(), picture.height());
+    const auto box = std::make_unique<ImageBox>();
+    box->set_picture(std::move(picture));
+    box->paint();
+    const FrameWords words = frame_words(*box, encoding.pack, area);
+
+    const auto frame = encoded_frame(words, encoding, job.frame);
+    std::vector<std::uint8_t> preview;
+    if (job.preview)
+        preview = preview_png(words, encoding.pack.colour_order);
+    write_output(job.frame, frame, flush);
+    if (job.preview)
+        write_output(*job.preview, preview, flush);
+}
+
+void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding) {
+    const auto words = words_of_raw_frame(read_frame_file(frame), encoding.byte_order);
+    write_output(png, preview_png(words, encoding.pack.colour_order));
+}
+
+}  // namespace velmora::cli

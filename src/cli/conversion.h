@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/options.h"
+#include "core/system/files.h"
+
+namespace velmora::cli {
+
+// One picture's conversion: its frame and, if asked for, its preview. "-" is standard output.
+struct Job {
+    std::string picture;
+    std::string frame;
+    std::optional<std::string> preview;
+};
+
+// Converts one picture as the window does and writes what the job asks for. Both files
+// are made in memory first, then each is written whole or not at all. Throws Error with
+// the message the user sees.
+// With Flush::Later the files are made durable by a later flush_to_disk.
+void convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush = OutputFile::Flush::Now);
+
+// Turns an existing frame file into its preview PNG. Throws Error.
+void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding);
+
+}  // namespace velmora::cli

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/frame_encoding.h"
+#include "core/frame_words.h"
+
+namespace velmora::cli {
+
+enum class Format { Raw, C };
+
+// How every frame of a run is packed and written.
+struct Encoding {
+    PackOptions pack;
+    ByteOrder byte_order = ByteOrder::Little;
+    Format format = Format::Raw;
+};
+
+enum class Mode { Single, Batch, Inspect };
+
+struct Options {
+    Mode mode = Mode::Single;
+    std::vector<std::string> pictures;
+    std::string output;                  // -o: the frame, or the PNG with --inspect; "-" is standard output
+    std::string folder;                  // -d
+    std::optional<std::string> preview;  // --preview PNG, with -o
+    bool previews_in_folder = false;     // --preview, with -d
+    std::string inspected_frame;         // --inspect FRAME
+    unsigned jobs = 0;                   // -j; 0 is one per core
+    Encoding encoding;
+};
+
+// What the command line asks for, or how to end at once: exit status and text for
+// standard output (help, version) or standard error (usage errors).
+struct ParsedCommandLine {
+    Options options;
+    std::optional<int> exit_status;
+    std::string out;
+    std::string err;
+};
+
+ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments);
+
+}  // namespace velmora::cli

@@ -1,0 +1,116 @@
+#include "core/frame_encoding.h"
+
+#include <cstdio>
+#include <set>
+
+#include "core/error.h"
+#include "core/frame_export.h"
+
+namespace velmora {
+namespace {
+
+std::uint16_t swapped(std::uint16_t word) { return std::uint16_t((word << 8) | (word >> 8)); }
+
+// 105600 as "105,600".
+std::string with_thousands(std::uint64_t number) {
+    std::string digits = std::to_string(number);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(std::size_t(at), ",");
+    return digits;
+}
+
+// Keywords of C up to C23, which cannot name an array.
+bool is_c_keyword(const std::string& name) {
+    static const std::set<std::string> keywords = {
+        "alignas", "alignof", "auto", "bool", "break", "case", "char", "const", "constexpr", "continue",
+        "default", "do", "double", "else", "enum", "extern", "false", "float", "for", "goto", "if", "inline",
+        "int", "long", "nullptr", "register", "restrict", "return", "short", "signed", "sizeof", "static",
+        "static_assert", "struct", "switch", "thread_local", "true", "typedef", "typeof", "typeof_unqual",
+        "union", "unsigned", "void", "volatile", "while"};
+    return keywords.contains(name);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> raw_frame(const FrameWords& words, ByteOrder order) {
+    std::vector<std::uint8_t> bytes(words.size() * 2);
+    if (order == ByteOrder::Little) {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            bytes[2 * i] = std::uint8_t(words[i] & 0xFF);
+            bytes[2 * i + 1] = std::uint8_t(words[i] >> 8);
+        }
+    } else {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            bytes[2 * i] = std::uint8_t(words[i] >> 8);
+            bytes[2 * i + 1] = std::uint8_t(words[i] & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+void check_frame_size(std::uint64_t size, const std::string& file_name) {
+    if (size != kFrameBytes)
+        throw Error("\"" + file_name + "\" holds " + with_thousands(size) + " bytes; a frame holds " +
+                    with_thousands(kFrameBytes));
+}
+
+FrameWords words_of_raw_frame(const std::vector<std::uint8_t>& bytes, ByteOrder order) {
+    if (bytes.size() != kFrameBytes)
+        throw Error("A frame holds " + with_thousands(kFrameBytes) + " bytes");
+    FrameWords words(bytes.size() / 2);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto stored = std::uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        words[i] = order == ByteOrder::Little ? stored : swapped(stored);
+    }
+    return words;
+}
+
+std::string c_identifier_for(const std::string& file_name) {
+    std::string name = file_name.substr(file_name.find_last_of("/\\") + 1);
+    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    for (char& c : name) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!letter && !(c >= '0' && c <= '9') && c != '_')
+            c = '_';
+    }
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9') || name[0] == '_' || is_c_keyword(name))
+        name.insert(0, "frame_");
+    return name;
+}
+
+std::string c_header(const FrameWords& words, ByteOrder order, const std::string& name) {
+    std::string upper = name;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    const std::string guard = upper + "_H";
+    std::string text;
+    text.reserve(words.size() * 8 + 512);
+    text += "/* A " + std::to_string(kFrameWidth) + " x " + std::to_string(kFrameHeight) + " RGB565 frame, ";
+    text += order == ByteOrder::Little ? "little-endian" : "big-endian (each word's bytes swapped)";
+    text += ", written by velmora-convert. */\n";
+    text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
+    text += "#define " + upper + "_WIDTH " + std::to_string(kFrameWidth) + "\n";
+    text += "#define " + upper + "_HEIGHT " + std::to_string(kFrameHeight) + "\n\n";
+    text += "const uint16_t " + name + "[" + std::to_string(kFrameHeight) + "][" + std::to_string(kFrameWidth) +
+            "] = {\n";
+    char literal[8];
+    for (int y = 0; y < kFrameHeight; ++y) {
+        text += "    {";
+        for (int x = 0; x < kFrameWidth; ++x) {
+            std::uint16_t word = words[std::size_t(y) * kFrameWidth + std::size_t(x)];
+            if (order == ByteOrder::Big)
+                word = swapped(word);
+            std::snprintf(literal, sizeof literal, "0x%04X", unsigned(word));
+            if (x > 0)
+                text += x % 12 == 0 ? ",\n     " : ", ";
+            text += literal;
+        }
+        text += y + 1 < kFrameHeight ? "},\n" : "}\n";
+    }
+    text += "};\n\n#endif /* " + guard + " */\n";
+    return text;
+}
+
+}  // namespace velmora

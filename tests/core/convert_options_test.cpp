@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "core/colour_levels.h"
+#include "core/frame_encoding.h"
+#include "support/run_converter.h"
+#include "support/temp_dir.h"
+#include "support/test_files.h"
+
+namespace velmora {
+namespace {
+
+using testing::CliResult;
+using testing::convert;
+using testing::read_bytes;
+using testing::run_shell;
+using testing::TempDir;
+using testing::text_of;
+
+// Pictures of five kinds, and one that fails (named so it sorts in the middle).
+const std::map<std::string, std::string> kBatch = {
+    {"a-photo.jpg", "jpeg/generated/testorig-444.jpg"},
+    {"b-bitmap.bmp", "bmpsuite/g/rgb24.bmp"},
+    {"c-broken.ppm", "pnm/generated/bad-height0.ppm"},
+    {"d-colours.png", "pngsuite/basn2c08.png"},
+    {"e-icon.ico", "ico/generated/xterm-multi-size-depth.ico"},
+    {"f-pixmap.ppm", "pnm/generated/comments-p6.ppm"},
+};
+
+void copy_batch(const TempDir& dir) {
+    for (const auto& [name, source] : kBatch)
+        std::filesystem::copy_file(testing::testdata(source), dir / name);
+}
+
+std::string pictures_of_batch() {
+    std::string list;
+    for (const auto& entry : kBatch)
+        list += entry.first + " ";
+    return list;
+}
+
+TEST(ConvertOptions, UsageErrors) {
+    TempDir dir;
+    struct Case {
+        const char* arguments;
+        const char* problem;
+    } cases[] = {
+        {"a.png -o f --byte-order middle", "--byte-order is little or big, not middle"},
+        {"a.png -o f --colour-order grb", "--colour-order is rgb or bgr, not grb"},
+        {"a.png -o f --dither random", "--dither is none, floyd-steinberg or ordered, not random"},
+        {"a.png -o f --format png", "--format is raw or c, not png"},
+        {"a.png -d out -j 0", "--jobs takes a number from 1 to 1024, not 0"},
+        {"a.png -d out -j two", "--jobs takes a number from 1 to 1024, not two"},
+        {"a.png -o f -j 2", "-j goes with -d FOLDER"},
+        {"a.png -d out -o f", "-o names one frame; with -d every frame is named after its picture"},
+        {"-d out", "no PICTURE given"},
+        {"a.png -d out --preview=p.png", "with -d, --preview takes no file name: each preview goes beside its frame"},
+        {"--inspect f.rgb565", "no PNG given (--inspect FRAME -o PNG)"},
+        {"--inspect f.rgb565 a.png -o p.png", "--inspect reads a frame, not a PICTURE"},
+        {"--inspect f.rgb565 -o p.png --dither ordered", "--inspect takes only -o PNG, --byte-order and --colour-order"},
+        {"a.png -o - --preview -", "the frame and the preview cannot both go to standard output"},
+        {"a.png -o f --dither ordered --dither none", "option --dither is given twice"},
+    };
+    for (const auto& c : cases) {
+        const CliResult run = convert(dir, c.arguments);
+        EXPECT_EQ(run.exit_code, 2) << c.arguments;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("velmora-convert: ") + c.problem);
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+}
+
+// A failure in the middle of a batch: one line for it, the others converted exactly as
+// they are alone, a count at the end, exit status 1, and no progress line off a terminal.
+TEST(ConvertOptions, ABatchConvertsEveryPictureItCan) {
+    TempDir dir;
+    copy_batch(dir);
+    const CliResult run = convert(dir, pictures_of_batch() + "-d 'new folder/frames' -j 3 --preview");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "c-broken.ppm: Invalid PNM header data\nvelmora-convert: 5 converted, 1 failed\n");
+    EXPECT_EQ(run.out, "");
+    std::vector<std::string> expected;
+    for (const auto& [name, source] : kBatch) {
+        if (name == "c-broken.ppm")
+            continue;
+        const std::string stem = name.substr(0, name.rfind('.'));
+        expected.push_back(stem + ".png");
+        expected.push_back(stem + ".rgb565");
+        ASSERT_EQ(convert(dir, name + " -o alone --preview alone.png").exit_code, 0);
+        EXPECT_EQ(read_bytes(dir / ("new folder/frames/" + stem + ".rgb565")), read_bytes(dir / "alone")) << name;
+        EXPECT_EQ(read_bytes(dir / ("new folder/frames/" + stem + ".png")), read_bytes(dir / "alone.png")) << name;
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "new folder/frames"))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, expected);
+}
+
+// Dithered, reordered frames are the same from a batch on several threads as alone.
+TEST(ConvertOptions, EveryOptionGivesTheSameFrameInABatchAndAlone) {
+    TempDir dir;
+    copy_batch(dir);
+    std::filesystem::remove(dir / "c-broken.ppm");
+    std::string pictures;
+    for (const auto& entry : kBatch)
+        if (entry.first != "c-broken.ppm")
+            pictures += entry.first + " ";
+    for (const char* options : {"--dither floyd-steinberg --colour-order bgr", "--dither ordered --byte-order big",
+                                "--format c --dither floyd-steinberg"}) {
+        std::filesystem::remove_all(dir / "out");
+        const CliResult batch = convert(dir, pictures + "-d out -j 4 " + options);
+        ASSERT_EQ(batch.exit_code, 0) << batch.err;
+        for (const auto& [name, source] : kBatch) {
+            if (name == "c-broken.ppm")
+                continue;
+            const std::string stem = name.substr(0, name.rfind('.'));
+            const bool header = std::string(options).find("--format c") != std::string::npos;
+            const std::string alone = header ? stem + ".h" : "alone";
+            ASSERT_EQ(convert(dir, name + " -o " + alone + " " + options).exit_code, 0);
+            EXPECT_EQ(read_bytes(dir / alone), read_bytes(dir / ("out/" + stem + (header ? ".h" : ".rgb565"))))
+                << name << " " << options;
+        }
+    }
+}
+
+// Byte order and colour order rearrange the default frame's words and nothing else.
+TEST(ConvertOptions, OrdersRearrangeTheDefaultFrame) {
+    TempDir dir;
+    std::filesystem::copy_file(testing::testdata("pngsuite/basn2c08.png"), dir / "p.png");
+    ASSERT_EQ(convert(dir, "p.png -o plain").exit_code, 0);
+    ASSERT_EQ(convert(dir, "p.png -o swapped --byte-order big --colour-order bgr --dither none").exit_code, 0);
+    const auto plain = words_of_raw_frame(read_bytes(dir / "plain"), ByteOrder::Little);
+    const auto swapped = words_of_raw_frame(read_bytes(dir / "swapped"), ByteOrder::Big);
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        ASSERT_EQ(levels_of(swapped[i], ColourOrder::Bgr), levels_of(plain[i], ColourOrder::Rgb)) << i;
+}
+
+// --inspect shows a frame file as the --preview of its conversion showed it.
+TEST(ConvertOptions, InspectGivesThePreviewOfAFrame) {
+    TempDir dir;
+    std::filesystem::copy_file(testing::testdata("jpeg/generated/testorig-444.jpg"), dir / "p.jpg");
+    for (const char* orders : {"", "--byte-order big --colour-order bgr"}) {
+        ASSERT_EQ(convert(dir, std::string("p.jpg -o f --preview p.png --dither ordered ") + orders).exit_code, 0);
+        const CliResult run = convert(dir, std::string("--inspect f -o i.png ") + orders);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(read_bytes(dir / "i.png"), read_bytes(dir / "p.png")) << orders;
+        EXPECT_EQ(convert(dir, std::string("--inspect f -o - ") + orders).out, text_of(dir / "p.png"));
+    }
+}
+
+TEST(ConvertOptions, FailuresOfTheNewOutputs) {
+    TempDir dir;
+    dir.write("short.rgb565", std::string(1000, '\0'));
+    dir.write("long.rgb565", std::string(105601, '\0'));
+    dir.write("a.png", "");
+    dir.write("file", "");
+    std::filesystem::create_directory(dir / "taken");
+    std::filesystem::create_directory(dir / "taken/a.rgb565");
+    struct Case {
+        std::string arguments;
+        int exit_code;
+        std::string err;
+    } cases[] = {
+        {"--inspect short.rgb565 -o i.png", 1, "\"short.rgb565\" holds 1,000 bytes; a frame holds 105,600\n"},
+        {"--inspect long.rgb565 -o i.png", 1, "\"long.rgb565\" holds 105,601 bytes; a frame holds 105,600\n"},
+        {"--inspect missing.rgb565 -o i.png", 1, "Unable to open file \"missing.rgb565\"\n"},
+        {"a.png -d file/sub", 1, "Unable to create folder \"file/sub\"\n"},
+        {"a.png -o f --preview nowhere/p.png", 1, "Unable to create file \"nowhere/p.png\"\n"},
+        {"a.png -o nowhere/f.h --format c", 1, "Unable to create file \"nowhere/f.h\"\n"},
+        {"a.png -d taken", 1, "a.png: Unable to create file \"taken/a.rgb565\"\nvelmora-convert: 0 converted, 1 failed\n"},
+    };
+    for (const auto& c : cases) {
+        const CliResult run = convert(dir, c.arguments);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments;
+        EXPECT_EQ(run.err, c.err) << c.arguments;
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.png", "f", "file", "long.rgb565", "short.rgb565", "taken"}));
+}
+
+// Two pictures that would write one file, or a file that would replace a picture, stop
+// the batch before anything is made.
+TEST(ConvertOptions, NameClashesStopTheBatchBeforeAnyWrite) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "sub");
+    for (const char* name : {"a.png", "A.bmp", "sub/a.png", "b.png"})
+        dir.write(name, "");
+    struct Case {
+        std::string arguments;
+        std::string err;
+    } cases[] = {
+        {"a.png b.png sub/a.png -d out",
+         "velmora-convert: a.png and sub/a.png would both write \"out/a.rgb565\"\n"},
+        {"b.png A.bmp a.png -d out --format c", "velmora-convert: A.bmp and a.png would both write \"out/a.h\"\n"},
+        {"a.png b.png -d . --preview", "velmora-convert: a.png would write \"./a.png\" over the picture a.png\n"
+                                       "velmora-convert: b.png would write \"./b.png\" over the picture b.png\n"},
+        {"a.png -o sub/../a.png", "velmora-convert: a.png would write \"sub/../a.png\" over the picture a.png\n"},
+        {"a.png -o f --preview F", "velmora-convert: a.png would write \"F\" twice\n"},
+    };
+    for (const auto& c : cases) {
+        const CliResult run = convert(dir, c.arguments);
+        EXPECT_EQ(run.exit_code, 2) << c.arguments;
+        EXPECT_EQ(run.err, c.err + "velmora-convert: nothing was converted\n") << c.arguments;
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.bmp", "a.png", "b.png", "sub"}));
+    EXPECT_EQ(text_of(dir / "a.png"), "");
+}
+
+// On a terminal the batch keeps a count on one line and clears it before every other line.
+TEST(ConvertOptions, ProgressOnlyOnATerminal) {
+    if (std::system("command -v script >/dev/null") != 0)
+        GTEST_SKIP() << "script(1) is missing";
+    TempDir dir;
+    copy_batch(dir);
+    const CliResult run = run_shell(
+        dir, "script -qec \"'" VELMORA_CONVERT_EXE "' " + pictures_of_batch() + "-d out -j 1\" /dev/null");
+    // script merges both streams of the converter into what it prints.
+    const std::string& shown = run.out;
+    EXPECT_NE(shown.find("\r1/6 pictures"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r6/6 pictures"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("c-broken.ppm: Invalid PNM header data"), std::string::npos);
+    const std::string last = "velmora-convert: 5 converted, 1 failed";
+    const auto at = shown.find(last);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(shown.substr(at - 14, 14), "\r" + std::string(12, ' ') + "\r") << "the count is cleared first";
+}
+
+// The C header compiles, and its array holds the raw frame's words: in a little-endian
+// program's memory its bytes are the raw frame's bytes in either byte order.
+TEST(ConvertOptions, CHeaderCompilesToTheRawFrame) {
+    if (std::system("command -v cc >/dev/null") != 0)
+        GTEST_SKIP() << "no C compiler";
+    TempDir dir;
+    std::filesystem::copy_file(testing::testdata("pngsuite/basn2c08.png"), dir / "p.png");
+    dir.write("dump.c",
+              "#include <stdio.h>\n#include \"2 sky.h\"\n"
+              "int main(void) {\n"
+              "  _Static_assert(FRAME_2_SKY_WIDTH == 240 && FRAME_2_SKY_HEIGHT == 220, \"size\");\n"
+              "  fwrite(frame_2_sky, sizeof frame_2_sky, 1, stdout);\n  return 0;\n}\n");
+    for (const char* order : {"little", "big"}) {
+        const std::string options = std::string(" --byte-order ") + order + " --dither ordered";
+        ASSERT_EQ(convert(dir, "p.png -o raw" + options).exit_code, 0);
+        ASSERT_EQ(convert(dir, "p.png -o '2 sky.h' --format c" + options).exit_code, 0);
+        const std::string header = text_of(dir / "2 sky.h");
+        EXPECT_NE(header.find("#ifndef FRAME_2_SKY_H"), std::string::npos);
+        EXPECT_NE(header.find("const uint16_t frame_2_sky[220][240] = {"), std::string::npos);
+        const CliResult build = run_shell(dir, "cc -std=c11 -Wall -Wextra -Werror -o dump dump.c && ./dump");
+        ASSERT_EQ(build.err, "") << order;
+        EXPECT_EQ(build.out, text_of(dir / "raw")) << order;
+    }
+}
+
+}  // namespace
+}  // namespace velmora
