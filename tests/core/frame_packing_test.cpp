@@ -20,12 +20,11 @@ namespace {
 // A box painted with a width x height picture of the kind, every pixel from colour_at.
 template <typename ColourAt>
 std::unique_ptr<ImageBox> painted_box(Kind kind, int width, int height, ColourAt colour_at) {
-    Picture picture;
-    picture.kind = kind;
-    picture.images.push_back(Image::blank(width, height));
+    Image image = Image::blank(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.images[0].at(x, y) = colour_at(x, y) | 0xFF000000u;
+            image.at(x, y) = colour_at(x, y) | 0xFF000000u;
+    Picture picture = picture_from_images(kind, {image});
     auto box = std::make_unique<ImageBox>();
     box->set_picture(std::move(picture));
     box->paint();
