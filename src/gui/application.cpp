@@ -5,46 +5,45 @@
 #include <stdexcept>
 
 #include "gui/application_title.h"
-#include "gui/error_report.h"
-#include "gui/icon.h"
+#include "gui/icon_images.h"
 #include "gui/resource_list.h"
+#include "gui/toolkit.h"
 
 namespace velmora {
 
-Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv), argument0_(argc > 0 ? QByteArray(argv[0]) : QByteArray()) {
-    setApplicationName(title());
+std::string error_report_text(const std::string& message) {
+    std::string shown = message;
+    if (!shown.empty() && shown.back() != '.')
+        shown += '.';
+    return shown + "\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.";
 }
 
-QString Application::title() const {
-    return QString::fromStdString(application_title(QString::fromLocal8Bit(argument0_).toStdString()));
+std::string error_message(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
 }
+
+std::string Application::title() const { return application_title(argument0_); }
 
 void Application::load_icon() {
     const Resource* icon = find_resource("MAINICON", "ICO");
     if (!icon)
         return;
-    QIcon decoded = icon_from_ico(icon->data);
-    if (!decoded.isNull())
-        setWindowIcon(decoded);
+    const std::vector<Image> images = icon_images(icon->data);
+    if (!images.empty())
+        toolkit::set_application_icon(images);
 }
 
-QString error_message(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
-bool Application::show_error_report(const QString& message) {
+bool Application::show_error_report(const std::string& message) {
     if (in_report_)
         end_now(0);
     in_report_ = true;
-    ErrorReport report(message, title());
-    const bool ok = report.exec() == QDialog::Accepted;
+    const bool ok = toolkit::show_error_report(error_report_text(message), title());
     in_report_ = false;
     return ok;
 }
@@ -54,12 +53,11 @@ void Application::handle_exception(std::exception_ptr error) {
         end_now(0);
 }
 
-bool Application::notify(QObject* receiver, QEvent* event) {
+void Application::run_handler(const std::function<void()>& handler) {
     try {
-        return QApplication::notify(receiver, event);
+        handler();
     } catch (...) {
         handle_exception(std::current_exception());
-        return false;
     }
 }
 

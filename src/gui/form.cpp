@@ -1,264 +1,216 @@
 #include "gui/form.h"
 
-#include <QAbstractButton>
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDomDocument>
-#include <QGuiApplication>
-#include <QMetaProperty>
-#include <QPalette>
-#include <QRect>
-#include <QScreen>
+#include <set>
 
-#include "core/image_box.h"
 #include "gui/application.h"
-#include "gui/controls.h"
+#include "gui/file_dialogs.h"
 #include "gui/resource_list.h"
+#include "gui/toolkit.h"
 
 namespace velmora {
 namespace {
 
-[[noreturn]] void refuse(const QString& what) { throw Error(("Window description: " + what).toStdString()); }
+[[noreturn]] void refuse(const std::string& what) { throw Error("Window description: " + what); }
 
-// The control kinds a description may name.
-QObject* create_component(const QString& kind, QWidget* form) {
-    if (kind == QLatin1String("TButton"))
-        return new TButton(form);
-    if (kind == QLatin1String("TProgressBar"))
-        return new TProgressBar(form);
-    if (kind == QLatin1String("TImage"))
-        return new TImage(form);
-    if (kind == QLatin1String("TOpenDialog"))
-        return new TOpenDialog(form);
-    if (kind == QLatin1String("TSaveDialog"))
-        return new TSaveDialog(form);
-    refuse(QStringLiteral("unknown component kind \"%1\"").arg(kind));
+// The component kinds a description may name.
+std::unique_ptr<TComponent> create_component(const std::string& kind, TForm& form, const std::string& name) {
+    if (kind == "TButton")
+        return std::make_unique<TButton>(form, name);
+    if (kind == "TProgressBar")
+        return std::make_unique<TProgressBar>(form, name);
+    if (kind == "TImage")
+        return std::make_unique<TImage>(form, name);
+    if (kind == "TOpenDialog")
+        return std::make_unique<TOpenDialog>(form, name);
+    if (kind == "TSaveDialog")
+        return std::make_unique<TSaveDialog>(form, name);
+    refuse("unknown component kind \"" + kind + "\"");
 }
 
-int to_int(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        refuse(QStringLiteral("\"%1\" is not a number").arg(text));
-    return value;
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
 }
 
-QVariant property_value(const QDomElement& property) {
-    const QDomElement value = property.firstChildElement();
-    const QString type = value.tagName();
-    if (type == QLatin1String("string") || type == QLatin1String("set"))
-        return value.text();
-    if (type == QLatin1String("enum")) {
-        QString key = value.text();
-        return key.mid(key.lastIndexOf(QLatin1String("::")) + (key.contains(QLatin1String("::")) ? 2 : 0));
+// The frame BorderStyle and BorderIcons give. Tool windows and dialogs are fixed in
+// size and have no minimise or maximise box; a single frame is fixed and may have a
+// minimise box; only a sizeable frame may have both boxes. The boxes need the system menu.
+FrameStyle frame_for(const std::string& border_style, const std::string& border_icons) {
+    FrameStyle frame;
+    bool frame_with_boxes = false;
+    if (border_style == "bsToolWindow") {
+        frame.tool_window = true;
+    } else if (border_style == "bsDialog") {
+    } else if (border_style == "bsSingle") {
+        frame_with_boxes = true;
+    } else if (border_style == "bsSizeable") {
+        frame.sizeable = true;
+        frame_with_boxes = true;
+    } else {
+        refuse("unknown BorderStyle \"" + border_style + "\"");
     }
-    if (type == QLatin1String("number"))
-        return to_int(value.text());
-    if (type == QLatin1String("bool")) {
-        if (value.text() == QLatin1String("true"))
-            return true;
-        if (value.text() == QLatin1String("false"))
-            return false;
-        refuse(QStringLiteral("\"%1\" is not true or false").arg(value.text()));
+    std::set<std::string> icons;
+    for (const std::string& icon : split(border_icons, '|')) {
+        if (icon != "biSystemMenu" && icon != "biMinimize" && icon != "biMaximize")
+            refuse("unknown BorderIcons value \"" + icon + "\"");
+        icons.insert(icon);
     }
-    if (type == QLatin1String("rect"))
-        return QRect(to_int(value.firstChildElement(QStringLiteral("x")).text()),
-                     to_int(value.firstChildElement(QStringLiteral("y")).text()),
-                     to_int(value.firstChildElement(QStringLiteral("width")).text()),
-                     to_int(value.firstChildElement(QStringLiteral("height")).text()));
-    refuse(QStringLiteral("property \"%1\" has a value of unknown type \"%2\"")
-               .arg(property.attribute(QStringLiteral("name")), type));
-}
-
-// Sets a property of the description on the component. A property the component
-// declares must take the value; one it does not declare must be marked stdset="0" and
-// is kept as a dynamic property (the click handler's name, designer-only settings).
-void apply_property(QObject* component, const QDomElement& property) {
-    const QString name = property.attribute(QStringLiteral("name"));
-    const QVariant value = property_value(property);
-    const QByteArray key = name.toUtf8();
-    const int index = component->metaObject()->indexOfProperty(key.constData());
-    if (index >= 0) {
-        if (!component->metaObject()->property(index).write(component, value))
-            refuse(QStringLiteral("invalid value for \"%1\" of \"%2\"").arg(name, component->objectName()));
-        return;
+    if (icons.count("biSystemMenu")) {
+        frame.system_menu = true;
+        frame.minimize_box = frame_with_boxes && icons.count("biMinimize");
+        frame.maximize_box = frame_with_boxes && frame.sizeable && icons.count("biMaximize");
     }
-    if (property.attribute(QStringLiteral("stdset")) != QLatin1String("0"))
-        refuse(QStringLiteral("\"%1\" has no property \"%2\"").arg(component->objectName(), name));
-    component->setProperty(key.constData(), value);
+    return frame;
 }
 
 }  // namespace
 
-TForm::TForm(QWidget* parent) : QWidget(parent) {
-    if (!main_form_)
-        main_form_ = this;
+TComponent* TForm::find_component(const std::string& name) const {
+    for (const auto& component : components_)
+        if (component->Name() == name)
+            return component.get();
+    return nullptr;
 }
 
-TForm::~TForm() {
-    if (main_form_ == this)
-        main_form_ = nullptr;
-}
+void TForm::register_handler(const std::string& name, Handler handler) { handlers_[name] = std::move(handler); }
 
-void TForm::register_handler(const QString& name, Handler handler) { handlers_.insert(name, std::move(handler)); }
-
-void TForm::load_description(const QString& class_name) {
-    const Resource* resource = find_resource(class_name.toStdString(), "FORMDATA");
+void TForm::load_description(const std::string& class_name) {
+    const Resource* resource = find_resource(class_name, "FORMDATA");
     if (!resource)
-        refuse(QStringLiteral("none registered for \"%1\"").arg(class_name));
-    QDomDocument document;
-    const QByteArray bytes(reinterpret_cast<const char*>(resource->data.data()), qsizetype(resource->data.size()));
-    QString problem;
-    int line = 0;
-    if (!document.setContent(bytes, &problem, &line))
-        refuse(QStringLiteral("line %1: %2").arg(line).arg(problem));
-    const QDomElement ui = document.documentElement();
-    if (ui.tagName() != QLatin1String("ui") ||
-        ui.firstChildElement(QStringLiteral("class")).text() != class_name)
-        refuse(QStringLiteral("not the description of \"%1\"").arg(class_name));
+        refuse("none registered for \"" + class_name + "\"");
+    const WindowDescription description = read_window_description(resource->data);
+    if (description.class_name != class_name)
+        refuse("not the description of \"" + class_name + "\"");
 
-    const QDomElement window = ui.firstChildElement(QStringLiteral("widget"));
-    setObjectName(window.attribute(QStringLiteral("name")));
-
-    QRect designed(pos(), size());
-    QList<QObject*> created;
-    for (QDomElement e = window.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (e.tagName() == QLatin1String("property")) {
-            if (e.attribute(QStringLiteral("name")) == QLatin1String("geometry"))
-                designed = property_value(e).toRect();
-            else
-                apply_property(this, e);
-        } else if (e.tagName() == QLatin1String("widget")) {
-            QObject* component = create_component(e.attribute(QStringLiteral("class")), this);
-            component->setObjectName(e.attribute(QStringLiteral("name")));
-            created << component;
-            for (QDomElement p = e.firstChildElement(QStringLiteral("property")); !p.isNull();
-                 p = p.nextSiblingElement(QStringLiteral("property"))) {
-                if (p.attribute(QStringLiteral("name")) == QLatin1String("geometry")) {
-                    auto* control = qobject_cast<QWidget*>(component);
-                    if (!control)
-                        refuse(QStringLiteral("\"%1\" is not visible and has no geometry").arg(component->objectName()));
-                    control->setGeometry(property_value(p).toRect());
-                } else {
-                    apply_property(component, p);
-                }
-            }
+    name_ = description.name;
+    Bounds designed;
+    for (const DescribedProperty& property : description.properties) {
+        if (property.name == "geometry") {
+            const Bounds* bounds = std::get_if<Bounds>(&property.value);
+            if (!bounds)
+                refuse("invalid value for \"geometry\" of \"" + name_ + "\"");
+            designed = *bounds;
+        } else {
+            apply(property);
         }
     }
 
-    const QDomElement tabstops = ui.firstChildElement(QStringLiteral("tabstops"));
-    for (QDomElement t = tabstops.firstChildElement(QStringLiteral("tabstop")); !t.isNull();
-         t = t.nextSiblingElement(QStringLiteral("tabstop"))) {
-        auto* control = findChild<QWidget*>(t.text(), Qt::FindDirectChildrenOnly);
+    for (const DescribedComponent& described : description.components) {
+        if (find_component(described.name))
+            refuse("two components are named \"" + described.name + "\"");
+        components_.push_back(create_component(described.kind, *this, described.name));
+        for (const DescribedProperty& property : described.properties) {
+            if (property.name == "geometry" && !dynamic_cast<TControl*>(components_.back().get()))
+                refuse("\"" + described.name + "\" is not visible and has no geometry");
+            components_.back()->apply(property);
+        }
+    }
+
+    for (const std::string& name : description.tab_order) {
+        auto* control = dynamic_cast<TControl*>(find_component(name));
         if (!control)
-            refuse(QStringLiteral("tab stop \"%1\" is no control").arg(t.text()));
-        if (!tab_order_.isEmpty())
-            QWidget::setTabOrder(tab_order_.last(), control);
-        tab_order_ << control;
+            refuse("tab stop \"" + name + "\" is no control");
+        tab_order_.push_back(control);
     }
 
-    for (QObject* component : created) {
-        const QVariant handler = component->property("OnClick");
-        if (handler.isValid())
-            bind_click(component, handler.toString());
-    }
-    apply_form_settings(designed);
-}
-
-void TForm::bind_click(QObject* control, const QString& handler_name) {
-    auto* button = qobject_cast<QAbstractButton*>(control);
-    if (!button)
-        refuse(QStringLiteral("\"%1\" cannot be clicked").arg(control->objectName()));
-    const auto handler = handlers_.constFind(handler_name);
-    if (handler == handlers_.constEnd())
-        refuse(QStringLiteral("no handler \"%1\" for \"%2\"").arg(handler_name, control->objectName()));
-    // The error report is shown here, while the click is being handled, so that no
-    // exception has to pass through Qt's own code.
-    connect(button, &QAbstractButton::clicked, this, [run = *handler, button] {
-        try {
-            run(button);
-        } catch (...) {
-            Application::instance()->handle_exception(std::current_exception());
+    for (const auto& component : components_)
+        if (const PropertyValue* handler = component->kept_setting("OnClick")) {
+            const std::string* handler_name = std::get_if<std::string>(handler);
+            if (!handler_name)
+                refuse("invalid value for \"OnClick\" of \"" + component->Name() + "\"");
+            bind_click(*component, *handler_name);
         }
-    });
+
+    frame_ = frame_for(border_style_, border_icons_);
+    designed_ = {designed.Left, designed.Top};
+    if (client_width_ <= 0)
+        client_width_ = designed.Width;
+    if (client_height_ <= 0)
+        client_height_ = designed.Height;
+    toolkit::form_described(*this);
 }
 
-void TForm::apply_form_settings(QRect designed) {
-    bool fixed_size = false;
-    bool frame_with_boxes = false;
-    if (border_style_ == QLatin1String("bsToolWindow") || border_style_ == QLatin1String("bsDialog")) {
-        fixed_size = true;
-    } else if (border_style_ == QLatin1String("bsSingle")) {
-        fixed_size = true;
-        frame_with_boxes = true;
-    } else if (border_style_ == QLatin1String("bsSizeable")) {
-        frame_with_boxes = true;
-    } else {
-        refuse(QStringLiteral("unknown BorderStyle \"%1\"").arg(border_style_));
+void TForm::apply(const DescribedProperty& property) {
+    auto text = [&]() -> const std::string& {
+        const std::string* value = std::get_if<std::string>(&property.value);
+        if (!value)
+            refuse("invalid value for \"" + property.name + "\" of \"" + name_ + "\"");
+        return *value;
+    };
+    auto number = [&] {
+        const int* value = std::get_if<int>(&property.value);
+        if (!value)
+            refuse("invalid value for \"" + property.name + "\" of \"" + name_ + "\"");
+        return *value;
+    };
+    if (property.name == "windowTitle") {
+        caption_ = text();
+    } else if (property.name == "ClientWidth") {
+        client_width_ = number();
+    } else if (property.name == "ClientHeight") {
+        client_height_ = number();
+    } else if (property.name == "BorderStyle") {
+        border_style_ = text();
+    } else if (property.name == "BorderIcons") {
+        border_icons_ = text();
+    } else if (property.name == "Position") {
+        if (text() == "poScreenCenter")
+            centre_on_show_ = true;
+        else if (text() == "poDesigned")
+            centre_on_show_ = false;
+        else
+            refuse("unknown Position \"" + text() + "\"");
+    } else if (property.standard) {
+        refuse("\"" + name_ + "\" has no property \"" + property.name + "\"");
     }
-    const QStringList icons = border_icons_.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    for (const QString& icon : icons)
-        if (icon != QLatin1String("biSystemMenu") && icon != QLatin1String("biMinimize") &&
-            icon != QLatin1String("biMaximize"))
-            refuse(QStringLiteral("unknown BorderIcons value \"%1\"").arg(icon));
-
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (icons.contains(QLatin1String("biSystemMenu"))) {
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (frame_with_boxes && icons.contains(QLatin1String("biMinimize")))
-            flags |= Qt::WindowMinimizeButtonHint;
-        if (frame_with_boxes && !fixed_size && icons.contains(QLatin1String("biMaximize")))
-            flags |= Qt::WindowMaximizeButtonHint;
-    }
-    if (fixed_size)
-        flags |= Qt::MSWindowsFixedSizeDialogHint;
-    setWindowFlags(flags);
-
-    if (position_ == QLatin1String("poScreenCenter"))
-        centre_on_show_ = true;
-    else if (position_ != QLatin1String("poDesigned"))
-        refuse(QStringLiteral("unknown Position \"%1\"").arg(position_));
-
-    QSize client = designed.size();
-    if (client_width_ > 0)
-        client.setWidth(client_width_);
-    if (client_height_ > 0)
-        client.setHeight(client_height_);
-    setGeometry(QRect(designed.topLeft(), client));
-    if (fixed_size)
-        setFixedSize(client);
-
-    // The window background is the same light grey whatever the desktop theme.
-    QPalette palette = this->palette();
-    const TColor face = kWindowBackground;
-    palette.setColor(QPalette::Window, QColor(int(face & 0xFF), int((face >> 8) & 0xFF), int((face >> 16) & 0xFF)));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    // Other non-standard settings (VertScrollBar.Visible) need nothing at run time.
 }
 
-QPoint TForm::centred_position(QSize screen, QSize client) {
-    return {(screen.width() - client.width()) / 2, (screen.height() - client.height()) / 2};
+void TForm::bind_click(TComponent& component, const std::string& handler_name) {
+    auto* button = dynamic_cast<TButton*>(&component);
+    if (!button)
+        refuse("\"" + component.Name() + "\" cannot be clicked");
+    const auto handler = handlers_.find(handler_name);
+    if (handler == handlers_.end())
+        refuse("no handler \"" + handler_name + "\" for \"" + component.Name() + "\"");
+    button->OnClick = handler->second;
 }
 
-void TForm::setVisible(bool visible) {
-    if (visible && !isVisible() && !parentWidget()) {
-        if (centre_on_show_)
-            if (const QScreen* screen = QGuiApplication::primaryScreen())
-                move(centred_position(screen->size(), size()));
-        if (!focusWidget())
-            for (const QPointer<QWidget>& control : tab_order_)
-                if (control && (control->focusPolicy() & Qt::TabFocus) && control->isEnabled()) {
-                    control->setFocus();
-                    break;
-                }
-    }
-    QWidget::setVisible(visible);
+Point TForm::centred_position(const Bounds& screen, int client_width, int client_height) {
+    return {screen.Left + (screen.Width - client_width) / 2, screen.Top + (screen.Height - client_height) / 2};
 }
 
-void TForm::closeEvent(QCloseEvent* event) {
-    event->accept();
-    if (main_form_ == this)
-        QCoreApplication::quit();
+void TForm::Show() {
+    if (Visible())
+        return;
+    if (centre_on_show_)
+        toolkit::move_form(*this, centred_position(toolkit::primary_screen(), client_width_, client_height_));
+    bool has_active_control = false;
+    for (const auto& component : components_)
+        if (auto* control = dynamic_cast<TControl*>(component.get()); control && control->Focused())
+            has_active_control = true;
+    if (!has_active_control)
+        for (TControl* control : tab_order_)
+            if (control->TabStop()) {
+                control->SetFocus();
+                break;
+            }
+    toolkit::show_form(*this);
+}
+
+void TForm::Close() {
+    Hide();
+    if (main_form() == this)
+        Application::instance().terminate();
 }
 
 }  // namespace velmora
