@@ -41,7 +41,7 @@ LRESULT CALLBACK application_procedure(HWND hwnd, UINT message, WPARAM wparam, L
             break;
         case SC_RESTORE: {
             const LRESULT result = DefWindowProcW(hwnd, message, wparam, lparam);
-            if (main && TForm::main_form()->native().frame_applied)
+            if (main)
                 ShowWindow(main, SW_SHOWNA);
             return result;
         }

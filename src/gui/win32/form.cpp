@@ -4,6 +4,8 @@
 #include "gui/toolkit.h"
 #include "gui/win32/native.h"
 
+#include <commctrl.h>
+
 namespace velmora {
 namespace {
 
@@ -109,23 +111,6 @@ const wchar_t* form_class() {
     return kFormClass;
 }
 
-// Takes the caption, the frame and the client size from the description: the outer size
-// is the client size grown by what the system adds for that style and extended style.
-void apply_frame(TForm& form) {
-    TForm::Native& native = form.native();
-    const DWORD style = win32::window_style(form.frame_style());
-    const DWORD ex_style = win32::window_ex_style(form.frame_style());
-    SetWindowLongPtrW(native.hwnd, GWL_STYLE, LONG_PTR(style | (GetWindowLongPtrW(native.hwnd, GWL_STYLE) & WS_VISIBLE)));
-    SetWindowLongPtrW(native.hwnd, GWL_EXSTYLE, LONG_PTR(ex_style));
-    SetWindowTextW(native.hwnd, win32::widen(form.Caption()).c_str());
-    RECT outer{0, 0, form.ClientWidth(), form.ClientHeight()};
-    AdjustWindowRectEx(&outer, style, FALSE, ex_style);
-    const Point designed = form.designed_position();
-    SetWindowPos(native.hwnd, nullptr, designed.X + outer.left, designed.Y + outer.top, outer.right - outer.left,
-                 outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    native.frame_applied = true;
-}
-
 }  // namespace
 
 TForm::TForm() : native_(std::make_unique<Native>()) {
@@ -149,32 +134,48 @@ TForm::~TForm() {
 
 TForm* TForm::main_form() { return main_form_; }
 
-void TForm::Show() {
-    if (!native_->frame_applied)
-        apply_frame(*this);
-    if (centre_on_show_ && !Visible()) {
-        const Point place = centred_position(toolkit::primary_screen(), client_width_, client_height_);
-        SetWindowPos(native_->hwnd, nullptr, place.X, place.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    ShowWindow(native_->hwnd, SW_SHOW);
-    SetForegroundWindow(native_->hwnd);
-    HWND focus = GetFocus();
-    if (!focus || !IsChild(native_->hwnd, focus))
-        for (TControl* control : tab_order_)
-            if (can_take_focus(control)) {
-                control->SetFocus();
-                break;
-            }
-}
-
 void TForm::Hide() { ShowWindow(native_->hwnd, SW_HIDE); }
 
 bool TForm::Visible() const { return IsWindowVisible(native_->hwnd) != FALSE; }
 
-void TForm::Close() {
-    Hide();
-    if (main_form_ == this)
-        Application::instance().terminate();
+namespace toolkit {
+
+// The caption, the frame and the client size from the description: the outer size is
+// the client size grown by what the system adds for that style and extended style.
+void form_described(TForm& form) {
+    HWND hwnd = form.native().hwnd;
+    const DWORD style = win32::window_style(form.frame_style());
+    const DWORD ex_style = win32::window_ex_style(form.frame_style());
+    SetWindowLongPtrW(hwnd, GWL_STYLE, LONG_PTR(style | (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE)));
+    SetWindowLongPtrW(hwnd, GWL_EXSTYLE, LONG_PTR(ex_style));
+    SetWindowTextW(hwnd, win32::widen(form.Caption()).c_str());
+    RECT outer{0, 0, form.ClientWidth(), form.ClientHeight()};
+    AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+    const Point designed = form.designed_position();
+    SetWindowPos(hwnd, nullptr, designed.X + outer.left, designed.Y + outer.top, outer.right - outer.left,
+                 outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    for (const auto& component : form.components())
+        if (auto* bar = dynamic_cast<TProgressBar*>(component.get())) {
+            SendMessageW(bar->native().hwnd, PBM_SETRANGE32, WPARAM(bar->Min()), LPARAM(bar->Max()));
+            SendMessageW(bar->native().hwnd, PBM_SETPOS, WPARAM(bar->Position()), 0);
+        }
 }
 
+void move_form(TForm& form, Point corner) {
+    SetWindowPos(form.native().hwnd, nullptr, corner.X, corner.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void show_form(TForm& form) {
+    HWND hwnd = form.native().hwnd;
+    // The control chosen for the focus while the window was hidden keeps it.
+    HWND chosen = GetFocus();
+    if (!chosen || !IsChild(hwnd, chosen))
+        chosen = form.native().last_focus;
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+    if (chosen && IsChild(hwnd, chosen) && GetFocus() != chosen)
+        ::SetFocus(chosen);
+}
+
+}  // namespace toolkit
 }  // namespace velmora

@@ -28,8 +28,6 @@ struct TForm::Native {
     HWND hwnd = nullptr;
     // The control that had the focus when the window was last deactivated.
     HWND last_focus = nullptr;
-    // Whether style, caption and size have been taken from the description yet.
-    bool frame_applied = false;
 };
 
 struct Application::Native {
