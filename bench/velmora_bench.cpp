@@ -183,10 +183,8 @@ void BM_ExportFrameToNull(benchmark::State& state) {
     ImageBox box;
     box.set_picture(large_picture());
     box.paint();
-    const int null = ::open("/dev/null", O_WRONLY);
     for (auto _ : state)
-        export_frame_to_descriptor(box, null);
-    ::close(null);
+        export_frame_file(box, "/dev/null");
 }
 BENCHMARK(BM_ExportFrameToNull)->Unit(benchmark::kMicrosecond);
 

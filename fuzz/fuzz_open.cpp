@@ -31,12 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(data + 1, 1, size - 1, f);
         std::fclose(f);
     }
-    static int null_fd = ::open("/dev/null", O_WRONLY);
     velmora::ImageBox box;
     try {
         box.set_picture(velmora::open_picture_file(name));
         box.paint();
-        velmora::export_frame_to_descriptor(box, null_fd);
+        velmora::export_frame_file(box, "/dev/null");
     } catch (const velmora::Error&) {
     }
     std::remove(name.c_str());

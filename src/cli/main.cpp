@@ -2,20 +2,19 @@
 // image box as the window does, and writes the frame as the save button does, without
 // adding a suffix to the name given.
 
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
 #include "core/frame_export.h"
 #include "core/image_box.h"
 #include "core/open_picture.h"
+#include "core/system/process.h"
 
 namespace {
 
@@ -48,6 +47,15 @@ struct Arguments {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The arguments in UTF-8 on every system.
+    const std::vector<std::string> utf8_arguments = velmora::command_line_arguments(argc, argv);
+    std::vector<char*> utf8_argv;
+    for (const std::string& argument : utf8_arguments)
+        utf8_argv.push_back(const_cast<char*>(argument.c_str()));
+    argc = int(utf8_argv.size());
+    utf8_argv.push_back(nullptr);
+    argv = utf8_argv.data();
+
     Arguments args;
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
@@ -92,14 +100,13 @@ int main(int argc, char** argv) {
 
     // A reader that has gone away, or a file size limit reached, is a write error, not a
     // silent death.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    velmora::ignore_write_signals();
     try {
         velmora::ImageBox box;
         box.set_picture(velmora::open_picture_file(*args.picture));
         box.paint();
         if (*args.frame == "-")
-            velmora::export_frame_to_descriptor(box, STDOUT_FILENO);
+            velmora::export_frame_to_standard_output(box);
         else
             velmora::export_frame_file(box, *args.frame);
     } catch (const std::exception& error) {

@@ -24,12 +24,13 @@ using ProgressCallback = std::function<void(int position)>;
 // little-endian RGB565 words, columns 0-175 packed from box.Canvas().Pixels(x, y),
 // columns 176-239 white. A regular file is written under a temporary name in the same
 // folder and renamed over file_name only when complete, so a failure leaves no frame
-// and any earlier file of that name untouched. Throws Error:
+// and any earlier file of that name untouched; devices, FIFOs and a file in a folder that
+// takes no new file are written in place (see OutputFile). Throws Error:
 // "Unable to create file "<file_name>"" when it cannot be created, "Stream write error"
 // when a write falls short.
 void export_frame_file(ImageBox& box, const std::string& file_name, const ProgressCallback& progress = {});
 
-// The same frame written in place to an open descriptor (standard output, a pipe or a device).
-void export_frame_to_descriptor(ImageBox& box, int fd, const ProgressCallback& progress = {});
+// The same frame written in place to the program's standard output.
+void export_frame_to_standard_output(ImageBox& box, const ProgressCallback& progress = {});
 
 }  // namespace velmora

@@ -1,6 +1,6 @@
 #include "core/image.h"
 
-#include "core/huge_pages.h"
+#include "core/system/huge_pages.h"
 
 namespace velmora {
 

@@ -194,34 +194,53 @@ TEST(FrameExport, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
 TEST(FrameExport, WritesDevicesInPlace) {
     ImageBox box;
     EXPECT_EQ(error_message([&] { export_frame_file(box, "/dev/full"); }), "Stream write error");
-    const int full = ::open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
-    EXPECT_EQ(error_message([&] { export_frame_to_descriptor(box, full); }), "Stream write error");
-    ::close(full);
     EXPECT_EQ(error_message([&] { export_frame_file(box, "/dev/null"); }), "");
 }
 
-TEST(FrameExport, DescriptorGetsTheSameBytesAsAFile) {
+// Written in place and never waited on: with no reader the FIFO is refused at once.
+TEST(FrameExport, AFifoWithoutAReaderIsRefusedAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ImageBox box;
+    EXPECT_EQ(error_message([&] { export_frame_file(box, dir / "fifo"); }),
+              "Unable to create file \"" + (dir / "fifo") + "\"");
+    EXPECT_FALSE(box.picture());
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"fifo"});
+}
+
+TEST(FrameExport, AFifoWithAReaderGetsTheSameBytesAsAFile) {
     TempDir dir;
     ImageBox box;
     box.set_picture(single(Kind::JpegImage, 300, 30, rgba(30, 60, 90)));
     box.paint();
     export_frame_file(box, dir / "frame");
 
-    int pipe_ends[2];
-    ASSERT_EQ(::pipe(pipe_ends), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    // The reader is there before the export opens the FIFO; a second writer of our own
+    // keeps it from seeing the end before the export has begun.
+    const int read_end = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(read_end, 0);
+    const int keep_open = ::open((dir / "fifo").c_str(), O_WRONLY);
+    ASSERT_GE(keep_open, 0);
+    ::fcntl(read_end, F_SETFL, 0);
     std::vector<std::uint8_t> received;
+    // The frame is larger than a pipe holds, so the export waits for this reader.
     std::thread reader([&] {
         std::uint8_t buffer[4096];
-        ssize_t got;
-        while ((got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0)
+        while (received.size() < kFrameBytes) {
+            const auto got = ::read(read_end, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
             received.insert(received.end(), buffer, buffer + got);
+        }
     });
-    export_frame_to_descriptor(box, pipe_ends[1]);
-    ::close(pipe_ends[1]);
+    const std::string message = error_message([&] { export_frame_file(box, dir / "fifo"); });
     reader.join();
-    ::close(pipe_ends[0]);
+    ::close(keep_open);
+    ::close(read_end);
+    EXPECT_EQ(message, "");
     EXPECT_EQ(received, read_bytes(dir / "frame"));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"fifo", "frame"}));
 }
 
 }  // namespace

@@ -2,15 +2,13 @@
 // targets), each opened through the whole path: kind, check, decode, paint, export.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "core/error.h"
 #include "core/frame_export.h"
 #include "core/image_box.h"
 #include "core/open_picture.h"
+#include "support/temp_dir.h"
 #include "support/test_files.h"
 
 namespace velmora {
@@ -27,8 +25,7 @@ const Regression kRegressions[] = {
 };
 
 TEST(Regressions, FormerCrashersOpenOrFailCleanly) {
-    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(null_fd, 0);
+    const testing::TempDir dir;
     for (const Regression& r : kRegressions) {
         SCOPED_TRACE(r.file);
         std::string message;
@@ -36,7 +33,7 @@ TEST(Regressions, FormerCrashersOpenOrFailCleanly) {
         try {
             box.set_picture(open_picture_file(testing::testdata(std::string("regressions/") + r.file)));
             box.paint();
-            export_frame_to_descriptor(box, null_fd);
+            export_frame_file(box, dir / "frame");
         } catch (const Error& e) {
             message = e.what();
         }
@@ -45,7 +42,6 @@ TEST(Regressions, FormerCrashersOpenOrFailCleanly) {
         else
             EXPECT_EQ(message.rfind(r.message, 0), 0u) << message;
     }
-    ::close(null_fd);
 }
 
 }  // namespace

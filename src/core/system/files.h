@@ -1,0 +1,86 @@
+#pragma once
+
+// The one place that asks the operating system for files (POSIX or Win32, chosen when the
+// project is configured). Names are UTF-8 everywhere; on Windows they become UTF-16 only
+// at the system call.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace velmora {
+
+// A regular file opened for reading. Anything else (a folder, a FIFO, a device, a file
+// that does not exist or may not be read) is refused at once, without waiting for a
+// writer. On Windows the file is opened sharing reading only, so a file another program
+// has open for writing is refused too.
+class InputFile {
+public:
+    // Throws Error("Unable to open file "<name>"").
+    explicit InputFile(const std::string& name);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // The size when the file was opened.
+    std::uint64_t size() const { return size_; }
+
+    // Reads the next bytes into the buffer and returns how many were read: 0 only at the
+    // end of the file (or for an empty buffer). Throws Error("Stream read error").
+    std::size_t read(std::span<std::uint8_t> buffer);
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+    std::uint64_t size_ = 0;
+};
+
+// Where a file's new content goes, whole or not at all where the system allows it.
+//
+// A regular file, new or existing, is written under a temporary name in its folder
+// (created exclusively and unshared) and becomes the file only in commit(): flushed to
+// the disk, then renamed over the name in one step. Until then, and after any failure,
+// an earlier file of that name is untouched, and the temporary file is removed when the
+// OutputFile goes away. A replaced file keeps its permissions.
+//
+// Written in place, and so not whole-or-nothing: a device or a FIFO, and an existing
+// writable file in a folder that takes no new file (emptied first). Writing in place never
+// waits for long: a FIFO with no reader is refused, and a reader that takes nothing for
+// kStallSeconds makes the write fail.
+//
+// A symbolic link is followed: the linked file gets the content. A folder, a read-only
+// file (even for a user who could write it), a name ending in a separator and a name in a
+// missing folder are refused before anything is written.
+class OutputFile {
+public:
+    static constexpr int kStallSeconds = 5;
+
+    // Throws Error("Unable to create file "<name>"").
+    explicit OutputFile(const std::string& name);
+    // The program's standard output, written in place (in binary mode on Windows).
+    static OutputFile standard_output();
+    ~OutputFile();
+    OutputFile(OutputFile&&) noexcept;
+    OutputFile& operator=(OutputFile&&) = delete;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // All of the data, or Error("Stream write error"); a short write is retried for the rest.
+    void write(std::span<const std::uint8_t> data);
+
+    // Makes what was written the file's content. Throws Error("Stream write error") when
+    // it may not have reached the disk, Error("Unable to create file "<name>"") when the
+    // file cannot be put under its name (on Windows: another program holds it open).
+    void commit();
+
+    // False when the content is written straight into the file (see above).
+    bool whole_or_nothing() const;
+
+private:
+    struct Handle;
+    explicit OutputFile(std::unique_ptr<Handle> handle);
+    std::unique_ptr<Handle> handle_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,255 @@
+#include "core/system/files.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <utility>
+
+#include "core/error.h"
+
+namespace velmora {
+namespace {
+
+Error unable_to_create(const std::string& file_name) {
+    return Error("Unable to create file \"" + file_name + "\"");
+}
+
+// Closes the descriptor on every way out unless it was released.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        close();
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+    // Closes it; false when written data may not have reached the file.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+void split_path(const std::string& file_name, std::string& folder, std::string& base) {
+    const auto slash = file_name.rfind('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        base = file_name;
+    } else {
+        folder = slash == 0 ? "/" : file_name.substr(0, slash);
+        base = file_name.substr(slash + 1);
+    }
+}
+
+// A fresh file ".<base>.XXXXXX" in the folder, created exclusively with mode 0666 so
+// that the umask applies as it would to the final file.
+int create_temporary(const std::string& folder, const std::string& base, std::string& temp_name) {
+    static std::uint64_t counter = 0;
+    const std::string stem = base.size() > 200 ? std::string("velmora-frame") : base;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                             (std::uint64_t(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+        seed ^= seed >> 31;
+        seed *= 0xBF58476D1CE4E5B9ull;
+        seed ^= seed >> 29;
+        std::string suffix(6, 'X');
+        for (char& c : suffix) {
+            c = kLetters[seed % (sizeof kLetters - 1)];
+            seed /= sizeof kLetters - 1;
+        }
+        temp_name = (folder == "/" ? std::string("/") : folder + "/") + "." + stem + "." + suffix;
+        const int fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// The file a name stands for: a symbolic link is followed to the file it points to, so
+// that saving through a link writes the linked file, as writing into it would.
+std::string resolve_links(const std::string& file_name) {
+    struct stat link {};
+    if (::lstat(file_name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return file_name;
+    char* resolved = ::realpath(file_name.c_str(), nullptr);
+    if (!resolved)
+        return file_name;  // a dangling link is replaced by the frame
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+}  // namespace
+
+struct InputFile::Handle {
+    Descriptor fd;
+};
+
+InputFile::InputFile(const std::string& name)
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    : handle_(new Handle{Descriptor(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))}) {
+    struct stat info {};
+    if (handle_->fd.get() < 0 || ::fstat(handle_->fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw Error("Unable to open file \"" + name + "\"");
+    size_ = std::uint64_t(info.st_size);
+}
+
+InputFile::~InputFile() = default;
+
+std::size_t InputFile::read(std::span<std::uint8_t> buffer) {
+    for (;;) {
+        const auto got = ::read(handle_->fd.get(), buffer.data(), buffer.size());
+        if (got >= 0)
+            return std::size_t(got);
+        if (errno != EINTR)
+            throw Error("Stream read error");
+    }
+}
+
+struct OutputFile::Handle {
+    Descriptor fd;
+    std::string file_name;  // as given, for messages
+    std::string target;     // the file it stands for
+    std::string folder;
+    std::string temp_name;  // empty when written in place
+    bool committed = false;
+
+    ~Handle() {
+        fd.close();
+        if (!temp_name.empty() && !committed)
+            ::unlink(temp_name.c_str());
+    }
+};
+
+OutputFile::OutputFile(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+OutputFile::OutputFile(OutputFile&&) noexcept = default;
+OutputFile::~OutputFile() = default;
+
+OutputFile OutputFile::standard_output() {
+    auto handle = std::make_unique<Handle>();
+    handle->fd = Descriptor(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+    handle->file_name = "-";
+    if (handle->fd.get() < 0)
+        throw unable_to_create("-");
+    return OutputFile(std::move(handle));
+}
+
+OutputFile::OutputFile(const std::string& name) : handle_(std::make_unique<Handle>()) {
+    Handle& h = *handle_;
+    h.file_name = name;
+    if (name.empty() || name.back() == '/')
+        throw unable_to_create(name);
+    // Errors name the file as it was given; the work goes to the file it stands for.
+    h.target = resolve_links(name);
+
+    // The final name is checked as the file would be created: an existing folder, a file
+    // that cannot be written, or a read-only file is refused. The write-bit test matters
+    // when running as root, for whom opening a read-only file succeeds.
+    struct stat existing {};
+    const bool exists = ::stat(h.target.c_str(), &existing) == 0;
+    if (exists) {
+        if (S_ISDIR(existing.st_mode))
+            throw unable_to_create(name);
+        if (!S_ISREG(existing.st_mode)) {
+            // Devices and FIFOs are never renamed over. Non-blocking: a FIFO without a
+            // reader is refused at once rather than waited on.
+            h.fd = Descriptor(::open(h.target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+            if (h.fd.get() < 0)
+                throw unable_to_create(name);
+            return;
+        }
+        if ((existing.st_mode & 0222) == 0)
+            throw unable_to_create(name);
+        Descriptor probe(::open(h.target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+        if (probe.get() < 0)
+            throw unable_to_create(name);
+    }
+
+    std::string base;
+    split_path(h.target, h.folder, base);
+    h.fd = Descriptor(create_temporary(h.folder, base, h.temp_name));
+    if (h.fd.get() < 0) {
+        h.temp_name.clear();
+        if (!exists)
+            throw unable_to_create(name);
+        // The folder takes no new file but the file itself may be written: write it in
+        // place, emptied first, as the only way left to save.
+        h.fd = Descriptor(::open(h.target.c_str(), O_WRONLY | O_CLOEXEC | O_TRUNC));
+        if (h.fd.get() < 0)
+            throw unable_to_create(name);
+        return;
+    }
+    // A replaced file keeps its permissions (and, where we may, its owner); a new file
+    // gets 0666 less the umask from its creation.
+    if (exists) {
+        ::fchmod(h.fd.get(), existing.st_mode & 07777);
+        if (::fchown(h.fd.get(), existing.st_uid, existing.st_gid) != 0) {
+            // Not permitted for others' files unless privileged; the file becomes ours.
+        }
+    }
+}
+
+bool OutputFile::whole_or_nothing() const { return !handle_->temp_name.empty(); }
+
+void OutputFile::write(std::span<const std::uint8_t> data) {
+    const int fd = handle_->fd.get();
+    while (!data.empty()) {
+        const auto written = ::write(fd, data.data(), data.size());
+        if (written > 0) {
+            data = data.subspan(std::size_t(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A full pipe or a busy device opened without blocking: wait a while for the
+            // reader, but never for ever.
+            pollfd ready{fd, POLLOUT, 0};
+            int woken;
+            do
+                woken = ::poll(&ready, 1, kStallSeconds * 1000);
+            while (woken < 0 && errno == EINTR);
+            if (woken > 0)
+                continue;
+        }
+        throw Error("Stream write error");
+    }
+}
+
+void OutputFile::commit() {
+    Handle& h = *handle_;
+    if (h.temp_name.empty()) {
+        if (!h.fd.close())
+            throw Error("Stream write error");
+        h.committed = true;
+        return;
+    }
+    if (::fsync(h.fd.get()) != 0 || !h.fd.close())
+        throw Error("Stream write error");
+    if (::rename(h.temp_name.c_str(), h.target.c_str()) != 0)
+        throw unable_to_create(h.file_name);
+    h.committed = true;
+
+    Descriptor folder(::open(h.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        ::fsync(folder.get());  // best effort: the rename survives a crash
+}
+
+}  // namespace velmora

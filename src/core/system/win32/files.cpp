@@ -1,0 +1,272 @@
+#include "core/system/files.h"
+
+#include <windows.h>
+#include <aclapi.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "core/error.h"
+#include "core/system/win32/utf16.h"
+
+namespace velmora {
+namespace {
+
+Error unable_to_create(const std::string& file_name) {
+    return Error("Unable to create file \"" + file_name + "\"");
+}
+
+// Closes the handle on every way out unless it was released.
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+    ~OwnedHandle() { close(); }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(OwnedHandle&& other) noexcept {
+        close();
+        std::swap(handle_, other.handle_);
+        return *this;
+    }
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    // Closes it; false when written data may not have reached the file.
+    bool close() {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle == INVALID_HANDLE_VALUE || handle == nullptr || ::CloseHandle(handle) != 0;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr std::size_t kMostPerCall = std::size_t(1) << 30;
+
+// The file a name stands for: a symbolic link is followed to the file it points to, so
+// that saving through a link writes the linked file. A dangling link is replaced.
+std::wstring resolve_links(const std::wstring& name) {
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return name;
+    OwnedHandle linked(::CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                     nullptr));
+    if (!linked.valid())
+        return name;
+    std::wstring target(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(linked.get(), target.data(), DWORD(target.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return name;
+        if (length < target.size()) {
+            target.resize(length);
+            return target;
+        }
+        target.resize(length + 1);
+    }
+}
+
+void split_path(const std::wstring& file_name, std::wstring& folder, std::wstring& base) {
+    const auto separator = file_name.find_last_of(L"\\/:");
+    if (separator == std::wstring::npos) {
+        folder.clear();
+        base = file_name;
+    } else {
+        folder = file_name.substr(0, separator + 1);
+        base = file_name.substr(separator + 1);
+    }
+}
+
+// A fresh file ".<base>.XXXXXX" in the folder, created exclusively and shared with no
+// one while the frame is written into it.
+HANDLE create_temporary(const std::wstring& folder, const std::wstring& base, std::wstring& temp_name) {
+    static std::uint64_t counter = 0;
+    const std::wstring stem = base.size() > 200 ? std::wstring(L"velmora-frame") : base;
+    static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                             (std::uint64_t(::GetCurrentProcessId()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+        seed ^= seed >> 31;
+        seed *= 0xBF58476D1CE4E5B9ull;
+        seed ^= seed >> 29;
+        std::wstring suffix(6, L'X');
+        for (wchar_t& c : suffix) {
+            c = kLetters[seed % (std::size(kLetters) - 1)];
+            seed /= std::size(kLetters) - 1;
+        }
+        temp_name = folder + L"." + stem + L"." + suffix;
+        const HANDLE file = ::CreateFileW(temp_name.c_str(), GENERIC_WRITE | WRITE_DAC | FILE_WRITE_ATTRIBUTES, 0,
+                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            return file;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return INVALID_HANDLE_VALUE;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// The replaced file's access rules and visible attributes go to its successor (best
+// effort: a file we may replace but not read the rules of gets the folder's).
+void copy_permissions(HANDLE from, DWORD attributes, HANDLE to) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                          &descriptor) == ERROR_SUCCESS) {
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+        const SECURITY_INFORMATION which =
+            DACL_SECURITY_INFORMATION |
+            ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+        ::SetSecurityInfo(to, SE_FILE_OBJECT, which, nullptr, nullptr, dacl, nullptr);
+        ::LocalFree(descriptor);
+    }
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (attributes & kKept) {
+        FILE_BASIC_INFO info{};
+        info.FileAttributes = (attributes & kKept) | FILE_ATTRIBUTE_ARCHIVE;
+        ::SetFileInformationByHandle(to, FileBasicInfo, &info, sizeof info);
+    }
+}
+
+}  // namespace
+
+struct InputFile::Handle {
+    OwnedHandle file;
+};
+
+InputFile::InputFile(const std::string& name)
+    // Sharing reading only: a file another program has open for writing is refused.
+    : handle_(new Handle{OwnedHandle(::CreateFileW(utf8_to_utf16(name).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr))}) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!handle_->file.valid() || ::GetFileType(handle_->file.get()) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(handle_->file.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw Error("Unable to open file \"" + name + "\"");
+    size_ = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+InputFile::~InputFile() = default;
+
+std::size_t InputFile::read(std::span<std::uint8_t> buffer) {
+    DWORD got = 0;
+    if (!::ReadFile(handle_->file.get(), buffer.data(), DWORD(std::min(buffer.size(), kMostPerCall)), &got, nullptr))
+        throw Error("Stream read error");
+    return got;
+}
+
+struct OutputFile::Handle {
+    OwnedHandle file;
+    HANDLE standard_output = INVALID_HANDLE_VALUE;  // not ours to close
+    std::string file_name;                          // as given, for messages
+    std::wstring target;                            // the file it stands for
+    std::wstring temp_name;                         // empty when written in place
+    bool committed = false;
+
+    HANDLE get() const { return file.valid() ? file.get() : standard_output; }
+    ~Handle() {
+        file.close();
+        if (!temp_name.empty() && !committed)
+            ::DeleteFileW(temp_name.c_str());
+    }
+};
+
+OutputFile::OutputFile(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+OutputFile::OutputFile(OutputFile&&) noexcept = default;
+OutputFile::~OutputFile() = default;
+
+OutputFile OutputFile::standard_output() {
+    auto handle = std::make_unique<Handle>();
+    handle->file_name = "-";
+    // Anything written through the C library goes out as it is, with no CR added.
+    std::fflush(stdout);
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    handle->standard_output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (handle->standard_output == INVALID_HANDLE_VALUE || handle->standard_output == nullptr)
+        throw unable_to_create("-");
+    return OutputFile(std::move(handle));
+}
+
+OutputFile::OutputFile(const std::string& name) : handle_(std::make_unique<Handle>()) {
+    Handle& h = *handle_;
+    h.file_name = name;
+    const std::wstring wide = utf8_to_utf16(name);
+    if (wide.empty() || wide.back() == L'/' || wide.back() == L'\\')
+        throw unable_to_create(name);
+    // Errors name the file as it was given; the work goes to the file it stands for.
+    h.target = resolve_links(wide);
+
+    // The final name is checked as the file would be created: an existing folder, a
+    // read-only file, a missing folder or a file that cannot be opened for writing (another
+    // program holds it open without sharing writing) is refused.
+    const DWORD attributes = ::GetFileAttributesW(h.target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        throw unable_to_create(name);
+    OwnedHandle existing(::CreateFileW(h.target.c_str(), GENERIC_WRITE | READ_CONTROL, kShareAll, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!existing.valid() && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+        throw unable_to_create(name);
+    if (existing.valid() && ::GetFileType(existing.get()) != FILE_TYPE_DISK) {
+        // A device (NUL, a port, a pipe) is never renamed over: written in place.
+        h.file = std::move(existing);
+        return;
+    }
+
+    std::wstring folder, base;
+    split_path(h.target, folder, base);
+    h.file = OwnedHandle(create_temporary(folder, base, h.temp_name));
+    if (!h.file.valid()) {
+        h.temp_name.clear();
+        if (!existing.valid())
+            throw unable_to_create(name);
+        // The folder takes no new file but the file itself may be written: write it in
+        // place, emptied first, as the only way left to save.
+        existing.close();
+        h.file = OwnedHandle(::CreateFileW(h.target.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h.file.valid())
+            throw unable_to_create(name);
+        return;
+    }
+    if (existing.valid())
+        copy_permissions(existing.get(), attributes, h.file.get());
+}
+
+bool OutputFile::whole_or_nothing() const { return !handle_->temp_name.empty(); }
+
+void OutputFile::write(std::span<const std::uint8_t> data) {
+    while (!data.empty()) {
+        DWORD written = 0;
+        if (!::WriteFile(handle_->get(), data.data(), DWORD(std::min(data.size(), kMostPerCall)), &written, nullptr) ||
+            written == 0)
+            throw Error("Stream write error");
+        data = data.subspan(written);
+    }
+}
+
+void OutputFile::commit() {
+    Handle& h = *handle_;
+    if (h.temp_name.empty()) {
+        if (!h.file.close())
+            throw Error("Stream write error");
+        h.committed = true;
+        return;
+    }
+    if (!::FlushFileBuffers(h.file.get()) || !h.file.close())
+        throw Error("Stream write error");
+    // One rename, written through to the disk before it returns. A file that another
+    // program holds open cannot be replaced: the earlier file stays whole.
+    if (!::MoveFileExW(h.temp_name.c_str(), h.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw unable_to_create(h.file_name);
+    h.committed = true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,99 @@
+// The file layer as the POSIX systems see it; the Windows side has its own tests.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "core/system/files.h"
+#include "core/system/process.h"
+#include "support/error_message.h"
+#include "support/temp_dir.h"
+
+namespace velmora {
+namespace {
+
+using testing::error_message;
+using testing::TempDir;
+
+TEST(InputFile, RefusesAnythingButARegularFileWithoutWaiting) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    // A FIFO with no writer would block an ordinary open for ever.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::string unreadable = dir.write("unreadable", "x");
+    ::chmod(unreadable.c_str(), 0);
+    std::vector<std::string> names = {dir / "missing", dir / "folder", dir / "fifo", "/dev/zero", ""};
+    if (::geteuid() != 0)
+        names.push_back(unreadable);
+    for (const auto& name : names)
+        EXPECT_EQ(error_message([&] { InputFile file(name); }), "Unable to open file \"" + name + "\"");
+}
+
+TEST(InputFile, ReadsInPiecesUntilTheEnd) {
+    TempDir dir;
+    std::string content(10000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7);
+    InputFile file(dir.write("data", content));
+    EXPECT_EQ(file.size(), 10000u);
+    std::vector<std::uint8_t> piece(4096), all;
+    std::vector<std::size_t> counts;
+    while (const std::size_t got = file.read(piece)) {
+        counts.push_back(got);
+        all.insert(all.end(), piece.begin(), piece.begin() + std::ptrdiff_t(got));
+    }
+    EXPECT_EQ(counts, (std::vector<std::size_t>{4096, 4096, 1808}));
+    EXPECT_EQ(std::string(all.begin(), all.end()), content);
+}
+
+// A FIFO whose reader stops taking data, or goes away, fails the write instead of
+// holding the program.
+TEST(OutputFile, AFifoReaderThatStallsOrLeavesGivesAWriteError) {
+    ignore_write_signals();
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::vector<std::uint8_t> frame(105600, 0x5A);
+    for (const bool reader_leaves : {false, true}) {
+        const int read_end = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(read_end, 0);
+        const std::string message = error_message([&] {
+            OutputFile file(dir / "fifo");
+            EXPECT_FALSE(file.whole_or_nothing());
+            if (reader_leaves)
+                ::close(read_end);
+            file.write(frame);
+            file.commit();
+        });
+        if (!reader_leaves)
+            ::close(read_end);
+        EXPECT_EQ(message, "Stream write error") << reader_leaves;
+    }
+}
+
+TEST(OutputFile, NothingIsInPlaceUntilCommitted) {
+    TempDir dir;
+    const std::string name = dir.write("frame", "earlier");
+    {
+        OutputFile file(name);
+        EXPECT_TRUE(file.whole_or_nothing());
+        file.write(std::vector<std::uint8_t>{'n', 'e', 'w'});
+        EXPECT_EQ(dir.names().size(), 2u);
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"frame"});
+    EXPECT_EQ(std::filesystem::file_size(name), 7u);
+    OutputFile file(name);
+    file.write(std::vector<std::uint8_t>{'n', 'e', 'w'});
+    file.commit();
+    EXPECT_EQ(std::filesystem::file_size(name), 3u);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"frame"});
+}
+
+}  // namespace
+}  // namespace velmora
+
+#endif
