@@ -11,6 +11,7 @@
 #include "app/convert.h"
 #include "core/error.h"
 #include "gui/application.h"
+#include "gui/resource_list.h"
 #include "gui/toolkit.h"
 #include "gui/win32/native.h"
 #include "gui/win32/open_file_name.h"
@@ -41,14 +42,25 @@ public:
     }
 };
 
+}  // namespace
+namespace embedded {
+extern const std::span<const unsigned char> main_icon;
+}
+namespace {
+
 // One application for the whole test program, started as "my.tool.exe" so that its
-// title differs from the window's caption.
+// title differs from the window's caption, with the program's icon.
 Application& application() {
     static int argc = 1;
     static char argument0[] = "C:\\Tools\\my.tool.exe";
     static char* argv[] = {argument0, nullptr};
-    static Application app(argc, argv);
-    return app;
+    static std::unique_ptr<Application> app;
+    if (!app) {
+        register_resource("MAINICON", "ICO", embedded::main_icon);
+        app = std::make_unique<Application>(argc, argv);
+        app->load_icon();
+    }
+    return *app;
 }
 
 // Handles what is waiting, as the event loop does.
@@ -111,7 +123,18 @@ TEST_F(Win32Window, IsAToolWindowOwnedByTheApplicationWindowWithTheClientSizeItW
     EXPECT_EQ(GetWindow(app, GW_OWNER), nullptr);
     EXPECT_EQ(window_text(app), "my.tool");
     EXPECT_FALSE(GetWindowLongPtrW(app, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
-    EXPECT_NE(SendMessageW(app, WM_GETICON, ICON_BIG, 0), 0);
+    // The application icon's images that fit the system's icon sizes best.
+    for (const auto& [kind, size] : {std::pair{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}}) {
+        HICON icon = reinterpret_cast<HICON>(SendMessageW(app, WM_GETICON, kind, 0));
+        ICONINFO info{};
+        ASSERT_TRUE(icon && GetIconInfo(icon, &info));
+        BITMAP colour{};
+        GetObjectW(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, GetSystemMetrics(size));
+        EXPECT_EQ(colour.bmBitsPixel, 32);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
 
     RECT client;
     GetClientRect(form, &client);
@@ -273,7 +296,7 @@ TEST_F(Win32Window, FileDialogsGetTheirTitlesFiltersAndOptions) {
     win32::OpenFileName first(dialogs.requests[0], form);
     EXPECT_EQ(first.structure().Flags, common);  // no existence checks, read-only box shown
     EXPECT_EQ(std::wstring(first.structure().lpstrTitle), L"Open existing file");
-    EXPECT_EQ(first.filter(), std::wstring(L"All File Types(*.*)\0*.*\0\0", 27));
+    EXPECT_EQ(first.filter(), std::wstring(L"All File Types(*.*)") + L'\0' + L"*.*" + L'\0' + L'\0');
     EXPECT_EQ(first.structure().lpstrFilter, first.filter().c_str());
     EXPECT_EQ(first.structure().nFilterIndex, 1u);
     EXPECT_EQ(first.structure().nMaxFile, 1000u);
@@ -293,7 +316,7 @@ TEST_F(Win32Window, FileDialogsGetTheirTitlesFiltersAndOptions) {
     win32::OpenFileName save(dialogs.requests[2], form);
     EXPECT_EQ(save.structure().Flags, common | OFN_HIDEREADONLY);  // no overwrite prompt
     EXPECT_EQ(std::wstring(save.structure().lpstrTitle), L"Save file as");
-    EXPECT_EQ(save.filter(), std::wstring(L"RGB565\0*.rgb565\0\0", 18));
+    EXPECT_EQ(save.filter(), std::wstring(L"RGB565") + L'\0' + L"*.rgb565" + L'\0' + L'\0');
     EXPECT_EQ(save.structure().lpstrDefExt, nullptr);
     EXPECT_EQ(window->SaveDialog->FileName(), "C:\\frames\\Gr\xC3\xBCn");
 }
@@ -390,8 +413,11 @@ void CALLBACK answer_report_timer(HWND, UINT, UINT_PTR timer, DWORD) {
 
 TEST(Win32ErrorReport, ShowsTheTextRightOfTheErrorIconWithOkAsTheDefaultCentredAndWrappedToHalfTheScreen) {
     application();
-    const std::string long_message(400, 'x');
-    const std::string text = error_report_text("Disk Full " + long_message);
+    // A message with a path far wider than the screen.
+    std::string path = "C:";
+    for (int i = 0; i < 40; ++i)
+        path += "\\folder" + std::to_string(i);
+    const std::string text = error_report_text("Unable to open file \"" + path + "\"");
     for (const char* how : {"ok", "cancel", "escape", "close"}) {
         SCOPED_TRACE(how);
         ReportScript answer{how, std::nullopt};

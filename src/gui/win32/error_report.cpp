@@ -35,11 +35,13 @@ void build(HWND dialog, const Report& report) {
     const int screen_width = GetSystemMetrics(SM_CXSCREEN), screen_height = GetSystemMetrics(SM_CYSCREEN);
     const int icon_width = GetSystemMetrics(SM_CXICON), icon_height = GetSystemMetrics(SM_CYICON);
 
+    // Long words (a file's path) break too, as in an edit control.
     RECT text{0, 0, screen_width / 2, 0};
     HDC dc = GetDC(dialog);
     HGDIOBJ old_font = SelectObject(dc, win32::message_font());
     DrawTextW(dc, report.text.c_str(), int(report.text.size()), &text,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
+    text.right = std::min<LONG>(text.right, screen_width / 2);
     SelectObject(dc, old_font);
     ReleaseDC(dialog, dc);
 
@@ -53,7 +55,7 @@ void build(HWND dialog, const Report& report) {
     HWND icon = create(dialog, L"STATIC", L"", SS_ICON, win32::kReportIconId,
                        {kMargin, kMargin, kMargin + icon_width, kMargin + icon_height});
     SendMessageW(icon, STM_SETICON, WPARAM(LoadIconW(nullptr, IDI_ERROR)), 0);
-    create(dialog, L"STATIC", report.text, SS_LEFT | SS_NOPREFIX, win32::kReportTextId,
+    create(dialog, L"STATIC", report.text, SS_LEFT | SS_EDITCONTROL | SS_NOPREFIX, win32::kReportTextId,
            {text_left, kMargin, text_left + text.right, kMargin + text.bottom});
     const int buttons_left = (client_width - buttons_width) / 2;
     HWND ok = create(dialog, L"BUTTON", L"&OK", WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, IDOK,
