@@ -8,10 +8,10 @@
 # the frames; every wait is on a condition and bounded.
 set -euo pipefail
 
-velmora=$1
-convert=$2
-where=$3
-testdata=$4
+velmora=$(realpath "$1")
+convert=$(realpath "$2")
+where=$(realpath "$3")
+testdata=$(realpath "$4")
 screenshot=${5:-}
 
 work=$(mktemp -d)
@@ -26,6 +26,7 @@ trap cleanup EXIT
 
 fail() {
   echo "e2e: $*" >&2
+  [ -d "$work/frames" ] && ls -b "$work/frames" >&2
   [ -n "${DISPLAY:-}" ] && import -window root "${TMPDIR:-/tmp}/velmora-e2e-wine-failure.png" 2>/dev/null &&
     echo "e2e: screen saved in ${TMPDIR:-/tmp}/velmora-e2e-wine-failure.png" >&2
   exit 1
@@ -40,10 +41,21 @@ wait_for() {
   fail "timed out waiting for $what"
 }
 
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
+# The display Wine's desktop already uses (scripts/test-windows makes one), or our own.
+if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
+  echo "${DISPLAY#:}" >"$work/display"
+else
+  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+fi
 wait_for "the X server" test -s "$work/display"
 export DISPLAY=":$(head -n1 "$work/display")"
+# Ü on a key of its own before Velmora.exe reads the keyboard: xdotool would otherwise
+# give it a spare key just for the keystroke, and Wine can miss that change.
+if xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2>/dev/null && ! grep -q Udiaeresis "$work/keymap.xkb"; then
+  sed -i '/^xkb_symbols/a\    key <I120> { [ udiaeresis, Udiaeresis ] };' "$work/keymap.xkb"
+  xkbcomp "$work/keymap.xkb" "$DISPLAY" 2>/dev/null || true
+fi
 export WINEDEBUG=-all LANG=C.UTF-8
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
@@ -67,7 +79,9 @@ app_pid=$!
 wait_for "the main window" shown Velmora Speichern
 
 read -r x y w h <<<"$(place Velmora)"
-[ "$x" = $(((1366 - 176) / 2)) ] && [ "$y" = $(((768 - 280) / 2)) ] || fail "window at $x,$y is not centred by the formula"
+read -r screen_width screen_height <<<"$(place --screen)"
+[ "$x" = $(((screen_width - 176) / 2)) ] && [ "$y" = $(((screen_height - 280) / 2)) ] ||
+  fail "window at $x,$y is not centred by the formula on a ${screen_width}x$screen_height screen"
 
 click Velmora "Öffnen"
 wait_for "the open dialog" shown "Open existing file"
@@ -79,9 +93,20 @@ wait_for "the open dialog to close" gone "Open existing file"
 click Velmora Speichern
 wait_for "the save dialog" shown "Save file as"
 sleep 0.5
-xdotool type --delay 20 "$frames\\"
-xdotool key Udiaeresis
-xdotool type --delay 20 "bersicht"
+# The name field (1148, cmb13) must read the whole name before Return; a keystroke Wine
+# missed is typed again.
+typed=""
+for _ in 1 2 3; do
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 20 "$frames\\"
+  xdotool key shift+Udiaeresis
+  sleep 0.2
+  xdotool type --delay 20 "bersicht"
+  sleep 0.3
+  typed=$(wine "$where" --text "Save file as" 1148 2>/dev/null | tr -d '\r')
+  [ "$typed" = "$frames\\Übersicht" ] && break
+done
+[ "$typed" = "$frames\\Übersicht" ] || fail "the save dialog's name field reads \"$typed\""
 xdotool key Return
 wait_for "the save dialog to close" gone "Save file as"
 frame="$work/frames/Übersicht.rgb565"
@@ -92,7 +117,7 @@ cmp -s "$frame" "$work/expected.rgb565" || fail "the window's frame differs from
 
 if [ -n "$screenshot" ]; then
   sleep 0.5
-  import -window root -crop "$((w + 24))x$((h + 24))+$((x - 12))+$((y - 12))" +repage "$screenshot"
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$screenshot"
 fi
 
 xdotool key alt+F4
