@@ -43,9 +43,11 @@ bool Application::show_error_report(const std::string& message) {
     if (in_report_)
         end_now(0);
     in_report_ = true;
-    const bool ok = toolkit::show_error_report(error_report_text(message), title());
-    in_report_ = false;
-    return ok;
+    struct EndOfReport {
+        bool& in_report;
+        ~EndOfReport() { in_report = false; }
+    } end_of_report{in_report_};
+    return toolkit::show_error_report(error_report_text(message), title());
 }
 
 void Application::handle_exception(std::exception_ptr error) {

@@ -6,28 +6,20 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "gui/application.h"
-#include "gui/application_title.h"
-#include "gui/error_report.h"
+#include "gui/form.h"
+#include "gui/qt/error_report.h"
+#include "gui/toolkit.h"
 
 namespace velmora {
 namespace {
 
-TEST(ErrorReport, TextAddsOneFullStopAndTheTwoLines) {
-    const QString tail = "Press OK to ignore and risk data corruption.\rPress Cancel to kill the program.";
-    struct Case {
-        const char* message;
-        QString text;
-    };
-    for (const Case& c : {Case{"Disk Full", "Disk Full.\r\r" + tail}, Case{"Stream write error.", "Stream write error.\r\r" + tail},
-                          Case{"Stop!", "Stop!.\r\r" + tail}, Case{"", "\r\r" + tail},
-                          Case{"Unable to open file \"/a b/x.png\"", "Unable to open file \"/a b/x.png\".\r\r" + tail}})
-        EXPECT_EQ(error_report_text(QString::fromUtf8(c.message)), c.text) << c.message;
-}
+const QString kText = QString::fromStdString(error_report_text("Disk Full"));
 
-TEST(ErrorReport, ShowsCaptionIconTextAndButtonsInOrder) {
-    ErrorReport report("Disk Full", "my.tool");
+TEST(QtErrorReport, ShowsCaptionIconTextAndButtonsInOrder) {
+    ErrorReport report(kText, "my.tool");
     EXPECT_EQ(report.windowTitle(), "my.tool");
     EXPECT_TRUE(report.isModal());
     EXPECT_FALSE(report.icon_label()->pixmap().isNull());
@@ -43,21 +35,24 @@ TEST(ErrorReport, ShowsCaptionIconTextAndButtonsInOrder) {
     EXPECT_LT(report.ok_button()->geometry().right(), report.cancel_button()->geometry().left());
     EXPECT_LT(report.icon_label()->geometry().right(), text->geometry().left());
     EXPECT_FALSE(report.windowFlags() & Qt::WindowMinimizeButtonHint);
+    const Point centred = TForm::centred_position(toolkit::primary_screen(), report.frameGeometry().width(),
+                                                  report.frameGeometry().height());
+    EXPECT_EQ(report.frameGeometry().topLeft(), QPoint(centred.X, centred.Y));
 }
 
-TEST(ErrorReport, EmptyTitleCaptionsError) {
+TEST(QtErrorReport, EmptyTitleCaptionsError) {
     ErrorReport report("x", "");
     EXPECT_EQ(report.windowTitle(), "Error");
 }
 
 // Runs the report modally and gives it one answer once it is shown.
 int answer_report(const std::function<void(ErrorReport&)>& answer) {
-    ErrorReport report("Disk Full", "velmora");
+    ErrorReport report(kText, "velmora");
     QTimer::singleShot(0, &report, [&] { answer(report); });
     return report.exec();
 }
 
-TEST(ErrorReport, OnlyOkAccepts) {
+TEST(QtErrorReport, OnlyOkAccepts) {
     EXPECT_EQ(answer_report([](ErrorReport& r) { r.ok_button()->click(); }), QDialog::Accepted);
     EXPECT_EQ(answer_report([](ErrorReport& r) { QTest::keyClick(&r, Qt::Key_Return); }), QDialog::Accepted);
     EXPECT_EQ(answer_report([](ErrorReport& r) { r.cancel_button()->click(); }), QDialog::Rejected);
@@ -65,21 +60,22 @@ TEST(ErrorReport, OnlyOkAccepts) {
     EXPECT_EQ(answer_report([](ErrorReport& r) { r.close(); }), QDialog::Rejected);
 }
 
-TEST(ApplicationTitle, IsTheFileNameWithoutFolderAndExtension) {
-    struct Case {
-        const char* path;
-        const char* title;
-    };
-    for (const Case& c : {Case{"C:\\Tools\\Velmora.exe", "Velmora"}, Case{"D:\\x.y\\tool", "tool"},
-                          Case{"C:\\a\\my.tool.exe", "my.tool"}, Case{"C:\\a\\.exe", ""}, Case{"C:Velmora.exe", "Velmora"},
-                          Case{"/usr/bin/velmora", "velmora"}, Case{"/opt/my.pics/velmora", "velmora"},
-                          Case{"/x/y/my.tool", "my"}, Case{"./velmora", "velmora"}, Case{"velmora", "velmora"},
-                          Case{"", ""}})
-        EXPECT_EQ(application_title(c.path), c.title) << c.path;
-}
-
-TEST(ApplicationTitle, ComesFromArgumentZero) {
-    EXPECT_EQ(Application::instance()->title(), "velmora_gui_tests");
+// The toolkit's report answers true for OK only, and the application's report shows
+// error_report_text with the application title as caption.
+TEST(QtErrorReport, ApplicationReportShowsTheTextAndAnswers) {
+    for (bool ok : {true, false}) {
+        QString seen_text, seen_caption;
+        QTimer::singleShot(0, [&] {
+            auto* report = qobject_cast<ErrorReport*>(QApplication::activeModalWidget());
+            ASSERT_NE(report, nullptr);
+            seen_text = report->text();
+            seen_caption = report->windowTitle();
+            (ok ? report->ok_button() : report->cancel_button())->click();
+        });
+        EXPECT_EQ(Application::instance().show_error_report("Disk Full"), ok);
+        EXPECT_EQ(seen_text, kText);
+        EXPECT_EQ(seen_caption, "velmora_gui_tests");
+    }
     EXPECT_EQ(QCoreApplication::applicationName(), "velmora_gui_tests");
 }
 

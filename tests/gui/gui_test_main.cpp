@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include "gui/application.h"
 
-// The window tests need an application object; they draw off screen.
+// The Qt window tests need an application object; they draw off screen.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

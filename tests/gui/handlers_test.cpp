@@ -2,19 +2,23 @@
 
 #include "tests/gui/qt_printers.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <fstream>
 
 #include "app/convert.h"
 #include "core/error.h"
-#include "gui/error_report.h"
-#include "tests/gui/scripted_dialogs.h"
+#include "gui/application.h"
+#include "gui/qt/error_report.h"
+#include "gui/qt/native_access.h"
+#include "tests/gui/neutral/scripted_dialogs.h"
 #include "tests/support/test_files.h"
 
 namespace velmora {
@@ -25,131 +29,24 @@ QByteArray read_file(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void write_file(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-std::string thrown_message(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
-
-class Handlers : public ::testing::Test {
+class QtHandlers : public ::testing::Test {
 protected:
     QTemporaryDir folder;
     testing::ScriptedDialogs dialogs;
     TVelmora window{&dialogs};
 
-    QString path(const QString& name) const { return folder.filePath(name); }
+    std::string path(const QString& name) const { return folder.filePath(name).toStdString(); }
 };
 
-TEST_F(Handlers, OpenDialogKeepsNameAndFolderAndRestoresTheCurrentDirectory) {
-    const QString before = QDir::currentPath();
-    write_file(path("empty.png"), {});
-    dialogs.answer(path("empty.png"));
-    dialogs.answer(std::nullopt);
-    dialogs.answer(std::nullopt);
-
-    window.Oe_ButtonClick(window.Oe_Button);
-    window.Oe_ButtonClick(window.Oe_Button);
-    window.Oe_ButtonClick(window.Oe_Button);
-
-    ASSERT_EQ(dialogs.uses().size(), 3u);
-    const auto& first = dialogs.uses()[0];
-    EXPECT_FALSE(first.request.save);
-    EXPECT_EQ(first.request.title, "Open existing file");
-    EXPECT_EQ(first.request.name_filters, QStringList{"All File Types(*.*) (*)"});
-    EXPECT_EQ(first.request.file_name, "");
-    EXPECT_EQ(first.request.initial_dir, "");
-    EXPECT_EQ(first.current_directory, before);
-    // After OK: the chosen name, in its folder; the folder is current while shown.
-    EXPECT_EQ(dialogs.uses()[1].request.file_name, path("empty.png"));
-    EXPECT_EQ(dialogs.uses()[1].request.initial_dir, folder.path() + "/");
-    EXPECT_EQ(QDir(dialogs.uses()[1].current_directory), QDir(folder.path()));
-    // After Cancel: no name, the same folder.
-    EXPECT_EQ(dialogs.uses()[2].request.file_name, "");
-    EXPECT_EQ(dialogs.uses()[2].request.initial_dir, folder.path() + "/");
-    EXPECT_EQ(QDir::currentPath(), before);
-}
-
-TEST_F(Handlers, OpeningStoresTheNewPictureAndFailuresKeepTheOldOne) {
-    write_file(path("empty.png"), {});
-    write_file(path("notes.txt"), "hello");
-    dialogs.answer(path("empty.png"));
-    window.Oe_ButtonClick(window.Oe_Button);
-    ASSERT_TRUE(window.Image->box().picture().has_value());
-    EXPECT_EQ(window.Image->box().picture()->kind, Kind::PortableNetworkGraphic);
-
-    struct Case {
-        QString name;
-        std::string message;
-    };
-    for (const Case& c : {Case{path("missing.xyz"), "Unable to open file \"" + path("missing.xyz").toStdString() + "\""},
-                          Case{path("notes.txt"), "Unknown picture extension"},
-                          Case{folder.path(), "Unable to open file \"" + folder.path().toStdString() + "\""}}) {
-        dialogs.answer(c.name);
-        EXPECT_EQ(thrown_message([&] { window.Oe_ButtonClick(window.Oe_Button); }), c.message);
-        ASSERT_TRUE(window.Image->box().picture().has_value());
-        EXPECT_EQ(window.Image->box().picture()->kind, Kind::PortableNetworkGraphic);
-    }
-}
-
-TEST_F(Handlers, SaveDialogAsksWithItsSettingsAndAppendsTheSuffix) {
-    dialogs.answer(path("frame"));
-    dialogs.answer(path("frame.rgb565"));
-    dialogs.answer(std::nullopt);
-    dialogs.answer(std::nullopt);
-    window.S_ButtonClick(window.S_Button);
-    window.S_ButtonClick(window.S_Button);
-    window.S_ButtonClick(window.S_Button);
-    window.S_ButtonClick(window.S_Button);
-
-    ASSERT_EQ(dialogs.uses().size(), 4u);
-    EXPECT_TRUE(dialogs.uses()[0].request.save);
-    EXPECT_EQ(dialogs.uses()[0].request.title, "Save file as");
-    EXPECT_EQ(dialogs.uses()[0].request.name_filters, QStringList{"RGB565 (*.rgb565)"});
-    EXPECT_EQ(dialogs.uses()[1].request.file_name, path("frame"));  // without the suffix
-    EXPECT_EQ(dialogs.uses()[1].request.initial_dir, folder.path() + "/");
-    EXPECT_EQ(dialogs.uses()[3].request.file_name, "");
-    EXPECT_EQ(dialogs.uses()[3].request.initial_dir, folder.path() + "/");
-
-    EXPECT_EQ(read_file(path("frame.rgb565")).size(), 105600);
-    EXPECT_EQ(read_file(path("frame.rgb565.rgb565")).size(), 105600);
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
-}
-
-TEST_F(Handlers, ExportBeforeAnyPictureWritesAndThenShowsTheBlankPicture) {
-    window.show();
+TEST_F(QtHandlers, AfterAnExportBeforeAnyPictureTheBoxShowsTheBlackBlankPicture) {
+    window.Show();
     dialogs.answer(path("a"));
-    dialogs.answer(path("b"));
     window.S_ButtonClick(window.S_Button);
+    ASSERT_EQ(read_file(folder.filePath("a.rgb565")).size(), 105600);
 
-    const QByteArray frame = read_file(path("a.rgb565"));
-    ASSERT_EQ(frame.size(), 105600);
-    for (int y = 0; y < 220; ++y)
-        for (int x = 0; x < 240; ++x) {
-            const char expected = x < 176 ? '\x00' : '\xFF';
-            ASSERT_EQ(frame[2 * (240 * y + x)], expected) << x << "," << y;
-            ASSERT_EQ(frame[2 * (240 * y + x) + 1], expected) << x << "," << y;
-        }
-    ASSERT_TRUE(window.Image->box().picture().has_value());
-    EXPECT_TRUE(window.Image->box().picture()->is_bitmap());
-    EXPECT_EQ(window.Image->box().picture()->width(), 176);
-    EXPECT_EQ(window.Image->box().picture()->height(), 220);
-
-    // Once the window has repainted, the box shows a black rectangle.
-    const QImage shown = window.Image->grab().toImage();
+    const QImage shown = qt_widget(*window.Image)->grab().toImage();
     for (QPoint p : {QPoint(0, 0), QPoint(175, 0), QPoint(0, 219), QPoint(175, 219), QPoint(88, 110)})
         EXPECT_EQ(shown.pixelColor(p), QColor(0, 0, 0)) << p.x() << "," << p.y();
-
-    window.S_ButtonClick(window.S_Button);
-    EXPECT_EQ(read_file(path("b.rgb565")), frame);
 }
 
 // Records every value the progress bar is painted with.
@@ -171,12 +68,14 @@ private:
     QProgressBar* bar_;
 };
 
-TEST_F(Handlers, ProgressBarIsPaintedAtOnceWithEveryNewValueAndNotReset) {
-    window.show();
+TEST_F(QtHandlers, ProgressBarIsPaintedAtOnceWithEveryNewValueAndNotReset) {
+    window.Show();
     QCoreApplication::processEvents();
+    auto* bar = qobject_cast<QProgressBar*>(qt_widget(*window.ProgressBar));
+    ASSERT_NE(bar, nullptr);
     std::vector<int> changes;
-    QObject::connect(window.ProgressBar, &QProgressBar::valueChanged, [&](int v) { changes.push_back(v); });
-    PaintedValues painted(window.ProgressBar);
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { changes.push_back(v); });
+    PaintedValues painted(bar);
 
     dialogs.answer(path("first"));
     window.S_ButtonClick(window.S_Button);
@@ -185,17 +84,16 @@ TEST_F(Handlers, ProgressBarIsPaintedAtOnceWithEveryNewValueAndNotReset) {
         one_to_hundred.push_back(v);
     EXPECT_EQ(changes, one_to_hundred);
     EXPECT_EQ(painted.values, one_to_hundred);  // painted within the handler, once per change
-    EXPECT_EQ(window.ProgressBar->value(), 100);
+    EXPECT_EQ(bar->value(), 100);
 
     // A failed creation or a Cancel leaves the bar as it is.
     changes.clear();
     dialogs.answer(path("no-such-folder/frame"));
-    EXPECT_EQ(thrown_message([&] { window.S_ButtonClick(window.S_Button); }),
-              "Unable to create file \"" + path("no-such-folder/frame.rgb565").toStdString() + "\"");
+    EXPECT_THROW(window.S_ButtonClick(window.S_Button), Error);
     dialogs.answer(std::nullopt);
     window.S_ButtonClick(window.S_Button);
     EXPECT_TRUE(changes.empty());
-    EXPECT_EQ(window.ProgressBar->value(), 100);
+    EXPECT_EQ(bar->value(), 100);
 
     // The second export starts from the old 100: its first change is to 0.
     dialogs.answer(path("second"));
@@ -203,7 +101,7 @@ TEST_F(Handlers, ProgressBarIsPaintedAtOnceWithEveryNewValueAndNotReset) {
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.front(), 0);
     EXPECT_EQ(changes.size(), 101u);
-    EXPECT_EQ(window.ProgressBar->value(), 100);
+    EXPECT_EQ(bar->value(), 100);
 }
 
 // Answers OK to every error report shown while it exists, keeping the texts, so that
@@ -225,28 +123,92 @@ private:
     QTimer timer_;
 };
 
+TEST_F(QtHandlers, AnErrorLeavingAClickGetsTheReportAndTheWindowGoesOn) {
+    window.Show();
+    ReportWatcher reports;
+    dialogs.answer(path("no-such-folder/frame"));
+    QTest::mouseClick(qt_widget(*window.S_Button), Qt::LeftButton);
+    EXPECT_EQ(reports.texts, std::vector<std::string>{error_report_text(
+                                 "Unable to create file \"" + path("no-such-folder/frame") + ".rgb565\"")});
+    EXPECT_TRUE(window.Visible());
+}
+
 // A click on "Speichern" writes the same frame as velmora-convert does for the same picture.
-TEST_F(Handlers, ClickWritesTheSameFrameAsTheConverter) {
-    window.show();
+TEST_F(QtHandlers, ClickWritesTheSameFrameAsTheConverter) {
+    window.Show();
     ReportWatcher reports;
     for (const char* picture : {"bmpsuite/g/rgb24.bmp", "pngsuite/basn6a08.png", "jpeg/libjpeg-turbo/testorig.jpg",
                                 "ico/generated/xterm-multi-size-depth.ico"}) {
-        const QString source = QString::fromStdString(velmora::testing::testdata(picture));
+        const std::string source = velmora::testing::testdata(picture);
         dialogs.answer(source);
-        QTest::mouseClick(window.Oe_Button, Qt::LeftButton);
+        QTest::mouseClick(qt_widget(*window.Oe_Button), Qt::LeftButton);
         QCoreApplication::processEvents();  // the repaint after opening
         dialogs.answer(path("clicked"));
-        QTest::mouseClick(window.S_Button, Qt::LeftButton);
+        QTest::mouseClick(qt_widget(*window.S_Button), Qt::LeftButton);
         ASSERT_EQ(reports.texts, std::vector<std::string>{}) << picture;
 
         QProcess convert;
-        convert.start(VELMORA_CONVERT_EXE, {source, "-o", path("converted.rgb565")});
+        convert.start(VELMORA_CONVERT_EXE, {QString::fromStdString(source), "-o", folder.filePath("converted.rgb565")});
         ASSERT_TRUE(convert.waitForFinished(-1));
         ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
-        const QByteArray clicked = read_file(path("clicked.rgb565"));
+        const QByteArray clicked = read_file(folder.filePath("clicked.rgb565"));
         EXPECT_EQ(clicked.size(), 105600) << picture;
-        EXPECT_EQ(clicked, read_file(path("converted.rgb565"))) << picture;
+        EXPECT_EQ(clicked, read_file(folder.filePath("converted.rgb565"))) << picture;
     }
+}
+
+TEST(QtFileDialogs, NameFiltersListEveryFileForStarDotStar) {
+    EXPECT_EQ(qt_name_filters({{"All File Types(*.*)", "*.*"}}), QStringList{"All File Types(*.*) (*)"});
+    EXPECT_EQ(qt_name_filters({{"RGB565", "*.rgb565"}}), QStringList{"RGB565 (*.rgb565)"});
+    EXPECT_EQ(qt_name_filters({{"Pictures", "*.png;*.bmp"}, {"All", "*.*"}}),
+              (QStringList{"Pictures (*.png *.bmp)", "All (*)"}));
+}
+
+// The system's dialogs are Qt's own: modal to the window, with the request's title,
+// types, folder and name, no overwrite question, and the chosen path as the answer.
+TEST(QtFileDialogs, ShowTheRequestAndAnswerWithTheChosenPath) {
+    QTemporaryDir folder;
+    testing::ScriptedDialogs unused;
+    TVelmora window(&unused);
+    for (bool save : {false, true}) {
+        FileDialogRequest request{save, save ? "Save file as" : "Open existing file",
+                                  {{"RGB565", "*.rgb565"}}, folder.filePath("frame").toStdString(),
+                                  folder.path().toStdString(), true};
+        QFileDialog* seen = nullptr;
+        QString title, directory;
+        QStringList filters;
+        QFileDialog::Options options;
+        QFileDialog::AcceptMode mode{};
+        QTimer::singleShot(0, [&] {
+            seen = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!seen)
+                return;
+            title = seen->windowTitle();
+            filters = seen->nameFilters();
+            directory = seen->directory().absolutePath();
+            options = seen->options();
+            mode = seen->acceptMode();
+            EXPECT_EQ(seen->parentWidget(), qt_window(window));
+            QMetaObject::invokeMethod(seen, "accept", Qt::DirectConnection);
+        });
+        const std::optional<FileDialogAnswer> answer = system_file_dialogs().run(&window, request);
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(title.toStdString(), request.title);
+        EXPECT_EQ(filters, QStringList{"RGB565 (*.rgb565)"});
+        EXPECT_EQ(QDir(directory), QDir(folder.path()));
+        EXPECT_TRUE(options & QFileDialog::DontUseNativeDialog);
+        EXPECT_EQ(bool(options & QFileDialog::DontConfirmOverwrite), save);
+        EXPECT_EQ(mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->path, request.file_name);  // no existence check, no extension added
+        EXPECT_TRUE(answer->read_only_checked);
+    }
+
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            QMetaObject::invokeMethod(dialog, "reject", Qt::DirectConnection);
+    });
+    EXPECT_FALSE(system_file_dialogs().run(nullptr, {}).has_value());
 }
 
 }  // namespace

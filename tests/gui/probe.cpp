@@ -15,9 +15,10 @@
 #include "app/convert.h"
 #include "app/startup.h"
 #include "core/error.h"
-#include "gui/error_report.h"
+#include "gui/qt/error_report.h"
+#include "gui/qt/native_access.h"
 #include "gui/resource_list.h"
-#include "tests/gui/scripted_dialogs.h"
+#include "tests/gui/neutral/scripted_dialogs.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ int main(int argc, char** argv) {
     }
 
     velmora::testing::ScriptedDialogs dialogs;
-    dialogs.answer(QStringLiteral("/nonexistent-velmora-folder/frame"));
-    dialogs.answer(QStringLiteral("/nonexistent-velmora-folder/frame"));
+    dialogs.answer("/nonexistent-velmora-folder/frame");
+    dialogs.answer("/nonexistent-velmora-folder/frame");
 
     velmora::StartOptions options;
     options.dialogs = &dialogs;
@@ -85,12 +86,12 @@ int main(int argc, char** argv) {
         answerer->start(1);
     };
     options.started = [&](velmora::TVelmora& window) {
-        say("WINDOW|" + window.windowTitle());
+        say("WINDOW|" + velmora::qt_window(window)->windowTitle());
         for (int click = 1; click <= 2; ++click) {
-            QTest::mouseClick(window.S_Button, Qt::LeftButton);
+            QTest::mouseClick(velmora::qt_widget(*window.S_Button), Qt::LeftButton);
             say(QStringLiteral("AFTER %1").arg(click));
         }
-        window.close();
+        velmora::qt_window(window)->close();
     };
     const int code = velmora::velmora_main(argc, argv, options);
     say(QStringLiteral("RETURNED %1").arg(code));

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDir>
-#include <QString>
 #include <deque>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "gui/controls.h"
+#include "gui/file_dialogs.h"
 
 namespace velmora::testing {
 
@@ -16,27 +16,29 @@ class ScriptedDialogs : public FileDialogBackend {
 public:
     struct Use {
         FileDialogRequest request;
-        QString current_directory;
+        std::filesystem::path current_directory;
     };
 
-    void answer(std::optional<QString> path) { answers_.push_back({!path, path.value_or(QString())}); }
+    void answer(std::optional<std::string> path, bool read_only_checked = false) {
+        answers_.push_back({path, read_only_checked});
+    }
     const std::vector<Use>& uses() const { return uses_; }
 
-    std::optional<QString> run(QWidget*, const FileDialogRequest& request) override {
-        uses_.push_back({request, QDir::currentPath()});
+    std::optional<FileDialogAnswer> run(TForm*, const FileDialogRequest& request) override {
+        uses_.push_back({request, std::filesystem::current_path()});
         if (answers_.empty())
             return std::nullopt;
         const Answer next = answers_.front();
         answers_.pop_front();
-        if (next.cancel)
+        if (!next.path)
             return std::nullopt;
-        return next.path;
+        return FileDialogAnswer{*next.path, next.read_only_checked};
     }
 
 private:
     struct Answer {
-        bool cancel;
-        QString path;
+        std::optional<std::string> path;
+        bool read_only_checked;
     };
     std::deque<Answer> answers_;
     std::vector<Use> uses_;

@@ -1,0 +1,98 @@
+#include <QCloseEvent>
+#include <QPalette>
+#include <QProgressBar>
+
+#include "core/image_box.h"
+#include "gui/qt/native.h"
+#include "gui/qt/native_access.h"
+#include "gui/toolkit.h"
+
+namespace velmora {
+namespace {
+
+TForm* the_main_form = nullptr;
+
+Qt::WindowFlags window_flags(const FrameStyle& frame) {
+    // Not a Qt::Tool window even for a tool-window frame: without an application window
+    // to carry it, the program would then have no taskbar entry at all.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (frame.system_menu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (frame.minimize_box)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (frame.maximize_box)
+        flags |= Qt::WindowMaximizeButtonHint;
+    if (!frame.sizeable)
+        flags |= Qt::MSWindowsFixedSizeDialogHint;
+    return flags;
+}
+
+}  // namespace
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    Application::instance().run_handler([this] { form_.Close(); });
+}
+
+TForm::TForm() : native_(std::make_unique<Native>()) {
+    native_->window = std::make_unique<FormWindow>(*this);
+    if (!the_main_form)
+        the_main_form = this;
+}
+
+TForm::~TForm() {
+    if (the_main_form == this)
+        the_main_form = nullptr;
+    // The controls' widgets go before the window that holds them.
+    tab_order_.clear();
+    components_.clear();
+}
+
+TForm* TForm::main_form() { return the_main_form; }
+
+void TForm::Hide() { native_->window->hide(); }
+
+bool TForm::Visible() const { return native_->window->isVisible(); }
+
+QWidget* qt_window(const TForm& form) { return form.native().window.get(); }
+
+namespace toolkit {
+
+void form_described(TForm& form) {
+    QWidget& window = *form.native().window;
+    window.setObjectName(QString::fromStdString(form.Name()));
+    window.setWindowTitle(QString::fromStdString(form.Caption()));
+    window.setWindowFlags(window_flags(form.frame_style()));
+    const Point designed = form.designed_position();
+    window.setGeometry(designed.X, designed.Y, form.ClientWidth(), form.ClientHeight());
+    if (!form.frame_style().sizeable)
+        window.setFixedSize(form.ClientWidth(), form.ClientHeight());
+
+    // The window background is the same light grey whatever the desktop theme.
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(int(kWindowBackground & 0xFF), int((kWindowBackground >> 8) & 0xFF),
+                                              int((kWindowBackground >> 16) & 0xFF)));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+
+    QWidget* previous = nullptr;
+    for (TControl* control : form.tab_order()) {
+        QWidget* widget = qt_widget(*control);
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+    for (const auto& component : form.components())
+        if (auto* bar = dynamic_cast<TProgressBar*>(component.get())) {
+            auto* native = static_cast<QProgressBar*>(qt_widget(*bar));
+            native->setRange(bar->Min(), bar->Max());
+            native->setValue(bar->Position());
+        }
+}
+
+void move_form(TForm& form, Point corner) { form.native().window->move(corner.X, corner.Y); }
+
+void show_form(TForm& form) { form.native().window->show(); }
+
+}  // namespace toolkit
+}  // namespace velmora

@@ -1,0 +1,49 @@
+#pragma once
+
+// The Qt parts of the components: each control is a QWidget on its window's QWidget.
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "gui/application.h"
+#include "gui/components.h"
+#include "gui/form.h"
+
+namespace velmora {
+
+struct TControl::Native {
+    QPointer<QWidget> widget;
+};
+
+// A form's top-level window: its close box is a close request on the form.
+class FormWindow : public QWidget {
+public:
+    explicit FormWindow(TForm& form) : form_(form) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TForm& form_;
+};
+
+struct TForm::Native {
+    std::unique_ptr<FormWindow> window;
+};
+
+// Qt's application object; every error that leaves an event's handling goes to the
+// error report.
+class QtApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+struct Application::Native {
+    Native(int& argc, char** argv) : app(argc, argv) {}
+    QtApplication app;
+};
+
+}  // namespace velmora
