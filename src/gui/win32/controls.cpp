@@ -103,7 +103,15 @@ void TControl::SetBounds(const Bounds& bounds) {
     MoveWindow(native_->hwnd, bounds.Left, bounds.Top, bounds.Width, bounds.Height, TRUE);
 }
 
-bool TControl::Focused() const { return GetFocus() == native_->hwnd; }
+// The control that has its window's focus: the keyboard focus while the window is active,
+// the control that had it when the window was last deactivated or hidden otherwise.
+bool TControl::Focused() const {
+    HWND focus = GetFocus();
+    HWND window = Owner().native().hwnd;
+    if (focus && (focus == window || IsChild(window, focus)))
+        return focus == native_->hwnd;
+    return Owner().native().last_focus == native_->hwnd;
+}
 
 void TControl::SetFocus() { ::SetFocus(native_->hwnd); }
 
