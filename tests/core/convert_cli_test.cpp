@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/mount.h>
-#include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
 
-#include <cstdlib>
-
 #include "core/error.h"
 #include "core/frame_export.h"
 #include "core/image_box.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
@@ -19,54 +19,65 @@ namespace {
 
 using testing::read_bytes;
 using testing::TempDir;
-
-struct CliResult {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
+using CliResult = testing::ProgramRun;
+using Arguments = std::vector<std::string>;
 
 std::string text_of(const std::string& path) {
     const auto bytes = read_bytes(path);
     return {bytes.begin(), bytes.end()};
 }
 
-// Runs velmora-convert in the folder with the given arguments (already quoted for the
-// shell where needed), capturing both streams; `before` runs in the same shell first.
-CliResult convert(const TempDir& dir, const std::string& arguments, const std::string& before = "") {
-    const std::string command = "cd '" + dir.path().string() + "' && " + before + "'" VELMORA_CONVERT_EXE "' " +
-                                arguments +
-                                " >'" + (dir / ".out") + "' 2>'" + (dir / ".err") + "'";
-    const int status = std::system(command.c_str());
-    CliResult run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = text_of(dir / ".out");
-    run.err = text_of(dir / ".err");
-    std::filesystem::remove(dir / ".out");
-    std::filesystem::remove(dir / ".err");
+// Text as written: on Windows the C library ends each line with CR LF.
+std::string text_lines(std::string text) {
+#ifdef _WIN32
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
+        text.erase(at, 1);
+#endif
+    return text;
+}
+
+// Runs velmora-convert in the folder with the given arguments, capturing both streams
+// (standard error as text lines, standard output as it is: it may carry a frame).
+CliResult convert(const TempDir& dir, const Arguments& arguments, std::uint64_t file_size_limit = 0) {
+    CliResult run = testing::run_program(VELMORA_CONVERT_EXE, arguments, dir.path(), file_size_limit);
+    run.err = text_lines(run.err);
     return run;
+}
+
+std::string joined(const Arguments& arguments) {
+    std::string text;
+    for (const auto& argument : arguments)
+        text += (text.empty() ? "" : " ") + (argument.empty() ? "''" : argument);
+    return text;
 }
 
 TEST(ConvertCli, HelpAndVersion) {
     TempDir dir;
-    for (const char* help : {"--help", "-h", "x.png --help"}) {
+    for (const Arguments& help : {Arguments{"--help"}, Arguments{"-h"}, Arguments{"x.png", "--help"}}) {
         const CliResult run = convert(dir, help);
-        EXPECT_EQ(run.exit_code, 0) << help;
-        EXPECT_NE(run.out.find("Usage: velmora-convert PICTURE -o FRAME"), std::string::npos) << help;
+        EXPECT_EQ(run.exit_code, 0) << joined(help);
+        EXPECT_NE(run.out.find("Usage: velmora-convert PICTURE -o FRAME"), std::string::npos) << joined(help);
         EXPECT_EQ(run.err, "");
     }
-    const CliResult version = convert(dir, "--version");
+    const CliResult version = convert(dir, {"--version"});
     EXPECT_EQ(version.exit_code, 0);
-    EXPECT_EQ(version.out, "velmora-convert 1.0.0\n");
+    EXPECT_EQ(text_lines(version.out), "velmora-convert 1.0.0\n");
 }
 
 TEST(ConvertCli, UsageErrorsExitWithTwo) {
     TempDir dir;
-    for (const char* arguments : {"", "a.png", "-o f", "a.png -o", "a.png -o f --bogus", "a.png b.png -o f",
-                                  "a.png -o f -o g", "a.png -o ''"}) {
+    const Arguments cases[] = {{},
+                               {"a.png"},
+                               {"-o", "f"},
+                               {"a.png", "-o"},
+                               {"a.png", "-o", "f", "--bogus"},
+                               {"a.png", "b.png", "-o", "f"},
+                               {"a.png", "-o", "f", "-o", "g"},
+                               {"a.png", "-o", ""}};
+    for (const Arguments& arguments : cases) {
         const CliResult run = convert(dir, arguments);
-        EXPECT_EQ(run.exit_code, 2) << arguments;
-        EXPECT_NE(run.err.find("Usage: velmora-convert PICTURE -o FRAME"), std::string::npos) << arguments;
+        EXPECT_EQ(run.exit_code, 2) << joined(arguments);
+        EXPECT_NE(run.err.find("Usage: velmora-convert PICTURE -o FRAME"), std::string::npos) << joined(arguments);
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
@@ -77,22 +88,22 @@ TEST(ConvertCli, FailuresPrintTheMessageAndLeaveNoFrame) {
     dir.write("notes.gif", "GIF89a");
     dir.write("fake.png", "not a png at all");
     struct Case {
-        std::string arguments;
+        Arguments arguments;
         std::string message;
     } cases[] = {
-        {"missing.png -o frame", "Unable to open file \"missing.png\""},
-        {"notes.gif -o frame", "Unknown picture extension"},
-        {"fake.png -o frame", "Wrong image format"},
-        {"fake.png -o nowhere/frame", "Wrong image format"},
+        {{"missing.png", "-o", "frame"}, "Unable to open file \"missing.png\""},
+        {{"notes.gif", "-o", "frame"}, "Unknown picture extension"},
+        {{"fake.png", "-o", "frame"}, "Wrong image format"},
+        {{"fake.png", "-o", "nowhere/frame"}, "Wrong image format"},
     };
     for (const auto& c : cases) {
         const CliResult run = convert(dir, c.arguments);
-        EXPECT_EQ(run.exit_code, 1) << c.arguments;
-        EXPECT_EQ(run.err, c.message + "\n") << c.arguments;
+        EXPECT_EQ(run.exit_code, 1) << joined(c.arguments);
+        EXPECT_EQ(run.err, c.message + "\n") << joined(c.arguments);
     }
     // A picture that opens, written where it cannot go.
     dir.write("empty.png", "");
-    const CliResult run = convert(dir, "empty.png -o nowhere/frame");
+    const CliResult run = convert(dir, {"empty.png", "-o", "nowhere/frame"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "Unable to create file \"nowhere/frame\"\n");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"empty.png", "fake.png", "notes.gif"}));
@@ -103,9 +114,10 @@ TEST(ConvertCli, WritesTheFrameUnderTheNameGivenOrToStandardOutput) {
     dir.write("empty.png", "");
     dir.write("-dash.png", "");
     dir.write("empty.bmp", "");
-    for (const char* arguments : {"empty.png -o frame", "-o frame empty.png", "-oframe -- -dash.png"}) {
+    for (const Arguments& arguments : {Arguments{"empty.png", "-o", "frame"}, Arguments{"-o", "frame", "empty.png"},
+                                       Arguments{"-oframe", "--", "-dash.png"}}) {
         const CliResult run = convert(dir, arguments);
-        ASSERT_EQ(run.exit_code, 0) << arguments << run.err;
+        ASSERT_EQ(run.exit_code, 0) << joined(arguments) << run.err;
         EXPECT_EQ(run.out, "");
         const auto frame = read_bytes(dir / "frame");
         ASSERT_EQ(frame.size(), 105600u);
@@ -116,17 +128,19 @@ TEST(ConvertCli, WritesTheFrameUnderTheNameGivenOrToStandardOutput) {
         EXPECT_EQ(frame[352], 0xFF);
         std::filesystem::remove(dir / "frame");
     }
-    const CliResult to_stdout = convert(dir, "empty.png -o -");
+    const CliResult to_stdout = convert(dir, {"empty.png", "-o", "-"});
     EXPECT_EQ(to_stdout.exit_code, 0);
     ASSERT_EQ(to_stdout.out.size(), 105600u);
     EXPECT_EQ(std::uint8_t(to_stdout.out[0]), 0x9E);
 
     // An empty bitmap picture supplies no pixel at all: every read is the invalid colour.
-    const CliResult bitmap = convert(dir, "empty.bmp -o -");
+    const CliResult bitmap = convert(dir, {"empty.bmp", "-o", "-"});
     EXPECT_EQ(bitmap.exit_code, 0);
     EXPECT_EQ(bitmap.out, std::string(105600, '\xFF'));
 
-    EXPECT_EQ(convert(dir, "empty.png -o /dev/full").err, "Stream write error\n");
+#ifndef _WIN32
+    EXPECT_EQ(convert(dir, {"empty.png", "-o", "/dev/full"}).err, "Stream write error\n");
+#endif
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"-dash.png", "empty.bmp", "empty.png"}));
 }
 
@@ -135,28 +149,34 @@ TEST(ConvertCli, FramesThatCannotBeWrittenKeepWhatWasThere) {
     dir.write("empty.png", "");
     std::filesystem::create_directory(dir / "folder");
     const std::string read_only = dir.write("read-only", "keep me");
-    ::chmod(read_only.c_str(), 0444);
+    std::filesystem::permissions(read_only, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                                std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
     for (const char* name : {"folder", "read-only"}) {
-        const CliResult run = convert(dir, std::string("empty.png -o ") + name);
+        const CliResult run = convert(dir, {"empty.png", "-o", name});
         EXPECT_EQ(run.exit_code, 1) << name;
         EXPECT_EQ(run.err, "Unable to create file \"" + std::string(name) + "\"\n");
     }
     EXPECT_EQ(text_of(read_only), "keep me");
 
     // Under a file size limit of 20 KiB the write fails part way; the earlier frame stays.
+    // (Windows has no such limit to set on a process.)
     dir.write("frame", "earlier frame");
-    const CliResult cut = convert(dir, "empty.png -o frame", "ulimit -f 20 && ");
+#ifndef _WIN32
+    const CliResult cut = convert(dir, {"empty.png", "-o", "frame"}, 20 * 1024);
     EXPECT_EQ(cut.exit_code, 1);
     EXPECT_EQ(cut.err, "Stream write error\n");
     EXPECT_EQ(text_of(dir / "frame"), "earlier frame");
+#endif
 
     // And the next one works.
-    const CliResult next = convert(dir, "empty.png -o next");
+    const CliResult next = convert(dir, {"empty.png", "-o", "next"});
     EXPECT_EQ(next.exit_code, 0) << next.err;
     EXPECT_EQ(read_bytes(dir / "next").size(), 105600u);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"empty.png", "folder", "frame", "next", "read-only"}));
 }
 
+#ifndef _WIN32
 // A real full disk: a 64 KiB tmpfs cannot hold a 105,600-byte frame. Mounting needs root
 // (or a user namespace); elsewhere the test is skipped.
 class FullDisk {
@@ -178,8 +198,12 @@ private:
     std::string path_;
     std::string error_;
 };
+#endif
 
 TEST(ConvertCli, AFullDiskGivesAWriteErrorAndKeepsTheEarlierFrame) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mounting a small disk is Linux's (tmpfs)";
+#else
     TempDir dir;
     dir.write("empty.png", "");
     FullDisk disk(dir / "full");
@@ -187,7 +211,7 @@ TEST(ConvertCli, AFullDiskGivesAWriteErrorAndKeepsTheEarlierFrame) {
         GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.error();
     const std::string earlier = dir.write("full/frame", "earlier frame");
 
-    const CliResult run = convert(dir, "empty.png -o full/frame");
+    const CliResult run = convert(dir, {"empty.png", "-o", "full/frame"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "Stream write error\n");
 
@@ -208,6 +232,7 @@ TEST(ConvertCli, AFullDiskGivesAWriteErrorAndKeepsTheEarlierFrame) {
     EXPECT_EQ(names, std::vector<std::string>{"frame"});
     EXPECT_NO_THROW(export_frame_file(box, dir / "frame"));
     EXPECT_EQ(read_bytes(dir / "frame").size(), 105600u);
+#endif
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
@@ -101,8 +103,13 @@ TEST(FrameExport, PacksLittleEndianWordsFromEachSurface) {
 TEST(FrameExport, ReplacesAnEarlierFileKeepingItsMode) {
     TempDir dir;
     const std::string name = dir.write("frame", std::string(200000, 'x'));
-    ::chmod(name.c_str(), 0640);
     ImageBox box;
+#ifdef _WIN32
+    export_frame_file(box, name);
+    EXPECT_EQ(read_bytes(name).size(), kFrameBytes);
+    GTEST_SKIP() << "the mode bits are POSIX's; the file was replaced";
+#else
+    ::chmod(name.c_str(), 0640);
     export_frame_file(box, name);
     EXPECT_EQ(read_bytes(name).size(), kFrameBytes);
     struct stat info {};
@@ -114,9 +121,13 @@ TEST(FrameExport, ReplacesAnEarlierFileKeepingItsMode) {
     ::umask(old_mask);
     ASSERT_EQ(::stat((dir / "new").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+#endif
 }
 
 TEST(FrameExport, SavingThroughASymbolicLinkWritesTheLinkedFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links are POSIX's (on Windows they need a privilege)";
+#else
     TempDir dir;
     const std::string target = dir.write("target", "old");
     ASSERT_EQ(::symlink(target.c_str(), (dir / "link").c_str()), 0);
@@ -127,11 +138,15 @@ TEST(FrameExport, SavingThroughASymbolicLinkWritesTheLinkedFile) {
     EXPECT_TRUE(S_ISLNK(link.st_mode));
     EXPECT_EQ(read_bytes(target).size(), kFrameBytes);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"link", "target"}));
+#endif
 }
 
 // A folder that takes no new entries (immutable, which binds root too) still lets an
 // existing file in it be replaced by writing it in place.
 TEST(FrameExport, AnExistingFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+#ifdef _WIN32
+    GTEST_SKIP() << "an immutable folder (chattr +i) is Linux's";
+#else
     TempDir dir;
     const std::string name = dir.write("frame", std::string(300000, 'x'));
     if (std::system(("chattr +i '" + dir.path().string() + "' 2>/dev/null").c_str()) != 0)
@@ -143,13 +158,16 @@ TEST(FrameExport, AnExistingFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     EXPECT_EQ(error, "");
     EXPECT_EQ(read_bytes(name).size(), kFrameBytes);
     EXPECT_EQ(missing, "Unable to create file \"" + (dir / "new") + "\"");
+#endif
 }
 
 TEST(FrameExport, RefusesNamesThatCannotBeCreatedAndTouchesNothing) {
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "folder");
     const std::string read_only = dir.write("read-only", "keep me");
-    ::chmod(read_only.c_str(), 0444);
+    std::filesystem::permissions(read_only, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                                std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
     const std::string cases[] = {dir / "missing/frame", dir / "folder", read_only, dir / "folder/"};
     for (const auto& name : cases) {
         ImageBox box;
@@ -166,6 +184,9 @@ TEST(FrameExport, RefusesNamesThatCannotBeCreatedAndTouchesNothing) {
 }
 
 TEST(FrameExport, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no file size limit (RLIMIT_FSIZE) to make a write fail on Windows";
+#else
     TempDir dir;
     const std::string name = dir.write("frame", "earlier frame");
     // A file size limit makes writes past 20,000 bytes fail: the row that crosses it is
@@ -189,16 +210,24 @@ TEST(FrameExport, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
     EXPECT_EQ(positions.back(), progress_after_row(40));
     export_frame_file(box, name);
     EXPECT_EQ(read_bytes(name).size(), 105600u);
+#endif
 }
 
 TEST(FrameExport, WritesDevicesInPlace) {
+#ifdef _WIN32
+    GTEST_SKIP() << "/dev/full and /dev/null are POSIX devices";
+#else
     ImageBox box;
     EXPECT_EQ(error_message([&] { export_frame_file(box, "/dev/full"); }), "Stream write error");
     EXPECT_EQ(error_message([&] { export_frame_file(box, "/dev/null"); }), "");
+#endif
 }
 
 // Written in place and never waited on: with no reader the FIFO is refused at once.
 TEST(FrameExport, AFifoWithoutAReaderIsRefusedAtOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are POSIX's";
+#else
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     ImageBox box;
@@ -206,9 +235,13 @@ TEST(FrameExport, AFifoWithoutAReaderIsRefusedAtOnce) {
               "Unable to create file \"" + (dir / "fifo") + "\"");
     EXPECT_FALSE(box.picture());
     EXPECT_EQ(dir.names(), std::vector<std::string>{"fifo"});
+#endif
 }
 
 TEST(FrameExport, AFifoWithAReaderGetsTheSameBytesAsAFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are POSIX's";
+#else
     TempDir dir;
     ImageBox box;
     box.set_picture(single(Kind::JpegImage, 300, 30, rgba(30, 60, 90)));
@@ -241,6 +274,7 @@ TEST(FrameExport, AFifoWithAReaderGetsTheSameBytesAsAFile) {
     EXPECT_EQ(message, "");
     EXPECT_EQ(received, read_bytes(dir / "frame"));
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"fifo", "frame"}));
+#endif
 }
 
 }  // namespace

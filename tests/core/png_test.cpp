@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <zlib.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -213,6 +215,9 @@ TEST(PngReader, ImageDataTooShortForThePictureIsRefusedBeforeAllocating) {
 #if !defined(__SANITIZE_ADDRESS__)
 // The same 100-byte file would otherwise take a gigabyte: it fails within 256 MiB.
 TEST(PngReaderDeathTest, ImageDataTooShortNeedsNoPictureMemory) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no data size limit (RLIMIT_DATA) to set on Windows";
+#else
     const auto bomb = black_png(16384, 100);
     auto read_in_256_mib = [&] {
         rlimit small{};
@@ -226,6 +231,7 @@ TEST(PngReaderDeathTest, ImageDataTooShortNeedsNoPictureMemory) {
         std::_Exit(1);
     };
     EXPECT_EXIT(read_in_256_mib(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 #endif
 

@@ -6,7 +6,8 @@
 #   check-frames.sh --update TABLE TESTDATA CONVERTER [WRAPPER...]  write the table anew
 #
 # WRAPPER runs the converter (for example "wine" for the Windows build). Pictures are named
-# relative to TESTDATA, so the same table serves every platform.
+# relative to TESTDATA, so the same table serves every platform. CHECK_FRAMES_JOBS (default
+# 4) converters run at once: under Wine a start costs more waiting than work.
 set -uo pipefail
 
 update=0
@@ -19,33 +20,45 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$testdata" || exit 2
 
-# One line per corpus file: PATH<TAB>frame SHA256, or PATH<TAB>error MESSAGE.
+# One line per corpus file: PATH<TAB>frame SHA256, or PATH<TAB>error MESSAGE; SCRATCH
+# names this run's own frame and message files.
 result_of() {
-    local picture=$1
-    rm -f "$work/frame"
-    if "${wrapper[@]}" "$converter" "$picture" -o "$work/frame" 2>"$work/err" >/dev/null; then
-        printf '%s\tframe %s\n' "$picture" "$(sha256sum <"$work/frame" | cut -d' ' -f1)"
+    local picture=$1 scratch=$2
+    if "${wrapper[@]}" "$converter" "$picture" -o "$scratch.frame" 2>"$scratch.err" >/dev/null; then
+        printf '%s\tframe %s\n' "$picture" "$(sha256sum <"$scratch.frame" | cut -d' ' -f1)"
     else
-        printf '%s\terror %s\n' "$picture" "$(tr -d '\r' <"$work/err" | head -n1)"
+        printf '%s\terror %s\n' "$picture" "$(tr -d '\r' <"$scratch.err" | head -n1)"
     fi
+    rm -f "$scratch.frame" "$scratch.err"
+}
+
+# The result lines for the pictures named on standard input, in their order.
+results_of() {
+    local jobs=${CHECK_FRAMES_JOBS:-4} count=0 picture i
+    while IFS= read -r picture; do
+        while (($(jobs -rp | wc -l) >= jobs)); do wait -n; done
+        result_of "$picture" "$work/$count" >"$work/$count.line" &
+        count=$((count + 1))
+    done
+    wait
+    for ((i = 0; i < count; i++)); do cat "$work/$i.line"; done
 }
 
 if ((update)); then
-    find . -type f ! -name SOURCES.md | sed 's|^\./||' | LC_ALL=C sort | while IFS= read -r picture; do
-        result_of "$picture"
-    done >"$table"
+    find . -type f ! -name SOURCES.md | sed 's|^\./||' | LC_ALL=C sort | results_of >"$work/table"
+    cp "$work/table" "$table"
     echo "wrote $(wc -l <"$table") lines to $table"
     exit 0
 fi
 
+cut -f1 "$table" | results_of >"$work/now"
 checked=0 differ=0
-while IFS=$'\t' read -r picture expected; do
-    actual=$(result_of "$picture" | cut -f2-)
+while IFS=$'\t' read -r picture expected && IFS=$'\t' read -r _ actual <&3; do
     checked=$((checked + 1))
     if [ "$actual" != "$expected" ]; then
         differ=$((differ + 1))
         printf '%s\n  pinned: %s\n  now:    %s\n' "$picture" "$expected" "$actual"
     fi
-done <"$table"
+done <"$table" 3<"$work/now"
 echo "$checked corpus files checked, $differ differ from the pinned table"
 [ "$checked" -gt 0 ] && [ "$differ" -eq 0 ]
