@@ -186,8 +186,9 @@ TEST_F(Win32Window, ControlsSitWhereTheDescriptionPutsThemAsTheirSystemKinds) {
             EXPECT_NE(GetDlgCtrlID(hwnd), IDOK);
             EXPECT_NE(GetDlgCtrlID(hwnd), IDCANCEL);
         }
-        if (e.control != window->Image)
+        if (e.control != window->Image) {
             EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), win32::message_font());
+        }
     }
     HWND bar = hwnd_of(window->ProgressBar);
     PBRANGE range;
