@@ -102,9 +102,11 @@ for _ in 1 2 3; do
   xdotool key shift+Udiaeresis
   sleep 0.2
   xdotool type --delay 20 "bersicht"
-  sleep 0.3
-  typed=$(wine "$where" --text "Save file as" 1148 2>/dev/null | tr -d '\r')
-  [ "$typed" = "$frames\\Übersicht" ] && break
+  for _ in $(seq 1 25); do
+    typed=$(wine "$where" --text "Save file as" 1148 2>/dev/null | tr -d '\r')
+    [ "$typed" = "$frames\\Übersicht" ] && break 2
+    sleep 0.2
+  done
 done
 [ "$typed" = "$frames\\Übersicht" ] || fail "the save dialog's name field reads \"$typed\""
 xdotool key Return
