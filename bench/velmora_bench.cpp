@@ -114,7 +114,7 @@ void open_file(benchmark::State& state, const std::string& name) {
     for (auto _ : state) {
         try {
             Picture picture = open_picture_file(name);
-            benchmark::DoNotOptimize(picture.images.data());
+            benchmark::DoNotOptimize(picture.painted.pixels.data());
         } catch (const Error& error) {
             state.SkipWithError(error.what());
             break;
@@ -135,9 +135,7 @@ void BM_OpenLargePng(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargePng)->Unit(benchmark::kMillisecond);
 
-Picture large_picture() {
-    Picture picture;
-    picture.kind = Kind::JpegImage;
+Image large_image() {
     Image image;
     image.width = kLargeWidth;
     image.height = kLargeHeight;
@@ -145,17 +143,15 @@ Picture large_picture() {
     for (int y = 0; y < kLargeHeight; ++y)
         for (int x = 0; x < kLargeWidth; ++x)
             image.at(x, y) = rgba(channel(x, y, 0), channel(x, y, 1), channel(x, y, 2));
-    picture.images.push_back(std::move(image));
-    return picture;
+    return image;
 }
 
 // Painting a 6000 x 4000 opaque picture: the area-averaging shrink to 176 x 117.
 void BM_PaintShrink6000x4000(benchmark::State& state) {
-    static const Picture picture = large_picture();
-    Framebuffer framebuffer;
+    static const Image image = large_image();
     for (auto _ : state) {
-        paint_picture(&picture, framebuffer);
-        benchmark::DoNotOptimize(framebuffer.pixels.data());
+        Picture picture = picture_from_images(Kind::JpegImage, {image});
+        benchmark::DoNotOptimize(picture.painted.pixels.data());
     }
 }
 BENCHMARK(BM_PaintShrink6000x4000)->Unit(benchmark::kMillisecond);
@@ -164,13 +160,11 @@ BENCHMARK(BM_PaintShrink6000x4000)->Unit(benchmark::kMillisecond);
 // file, fsync and rename.
 void BM_ExportFrame(benchmark::State& state) {
     ImageBox box;
-    Picture picture;
-    picture.kind = Kind::PortableNetworkGraphic;
-    picture.images.push_back(Image::blank(176, 220));
+    Image image = Image::blank(176, 220);
     for (int y = 0; y < 220; ++y)
         for (int x = 0; x < 176; ++x)
-            picture.images[0].at(x, y) = rgba(channel(x, y, 0), channel(x, y, 1), channel(x, y, 2));
-    box.set_picture(std::move(picture));
+            image.at(x, y) = rgba(channel(x, y, 0), channel(x, y, 1), channel(x, y, 2));
+    box.set_picture(picture_from_images(Kind::PortableNetworkGraphic, {image}));
     box.paint();
     const std::string name = (work_folder() / "frame.rgb565").string();
     for (auto _ : state)
@@ -181,7 +175,7 @@ BENCHMARK(BM_ExportFrame)->Unit(benchmark::kMicrosecond);
 // The export's own work without the file system: written to /dev/null in place.
 void BM_ExportFrameToNull(benchmark::State& state) {
     ImageBox box;
-    box.set_picture(large_picture());
+    box.set_picture(picture_from_images(Kind::JpegImage, {large_image()}));
     box.paint();
     for (auto _ : state)
         export_frame_file(box, "/dev/null");

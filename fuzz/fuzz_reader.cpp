@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/error.h"
+#include "core/picture.h"
 #include "core/registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -12,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> file(data, size);
     try {
         entry->check(file);
-        (void)entry->read(file, velmora::Limits{});
+        velmora::PictureBuilder picture(entry->kind);
+        entry->decode(file, velmora::Limits{}, picture);
+        (void)picture.finish();
     } catch (const velmora::Error&) {
     }
     return 0;

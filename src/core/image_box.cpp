@@ -1,6 +1,6 @@
 #include "core/image_box.h"
 
-#include "core/painting.h"
+#include <algorithm>
 
 namespace velmora {
 
@@ -9,10 +9,13 @@ class ImageBox::PictureSurface final : public Surface {
 public:
     explicit PictureSurface(const ImageBox& box) : box_(box) {}
     TColor Pixels(int x, int y) const override {
-        const Image* image = box_.picture_ ? box_.picture_->current_image() : nullptr;
-        if (!image || x < 0 || y < 0 || x >= image->width || y >= image->height)
+        const Picture* picture = box_.picture_ ? &*box_.picture_ : nullptr;
+        if (!picture || x < 0 || y < 0 || x >= picture->width() || y >= picture->height())
             return kInvalidColor;
-        return image->at(x, y) & 0x00FFFFFFu;
+        // Only the corner that the box covers is kept.
+        if (x >= picture->stored_width || y >= picture->stored_height)
+            return kInvalidColor;
+        return picture->stored[std::size_t(y) * std::size_t(picture->stored_width) + std::size_t(x)];
     }
 
 private:
@@ -41,10 +44,7 @@ ImageBox::~ImageBox() = default;
 
 const Surface& ImageBox::Canvas() {
     if (!picture_) {
-        Picture blank;
-        blank.kind = Kind::Bitmap;
-        blank.images.push_back(Image::blank(kWidth, kHeight));
-        picture_ = std::move(blank);
+        picture_ = blank_picture();
         picture_changed();
     }
     if (picture_->is_bitmap())
@@ -64,7 +64,13 @@ void ImageBox::picture_changed() {
 }
 
 void ImageBox::paint() {
-    paint_picture(picture_ ? &*picture_ : nullptr, framebuffer_);
+    framebuffer_.pixels.fill(kWindowBackground);
+    if (picture_ && !picture_->empty()) {
+        const PaintedImage& painted = picture_->painted;
+        for (int y = 0; y < painted.size.height; ++y)
+            std::copy_n(&painted.pixels[std::size_t(y) * std::size_t(painted.size.width)], painted.size.width,
+                        &framebuffer_.at(0, y));
+    }
     needs_repaint_ = false;
 }
 

@@ -18,6 +18,10 @@ void check_picture_size(std::int64_t width, std::int64_t height, const Limits& l
     }
 }
 
+Error icon_too_large(std::uint64_t budget) {
+    return Error("Icon too large: its images hold more than " + std::to_string(budget) + " pixels in all");
+}
+
 std::size_t checked_mul(std::size_t a, std::size_t b) {
     if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a)
         throw Error("Picture data too large");

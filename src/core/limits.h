@@ -19,6 +19,10 @@ struct Limits {
 // Throws Error when width x height is negative or exceeds the limits.
 void check_picture_size(std::int64_t width, std::int64_t height, const Limits& limits);
 
+// The error for an icon, cursor or icns file whose images together exceed their budget.
+class Error;
+Error icon_too_large(std::uint64_t budget);
+
 // a x b, throwing Error("Picture data too large") when the product does not fit.
 std::size_t checked_mul(std::size_t a, std::size_t b);
 std::size_t checked_add(std::size_t a, std::size_t b);

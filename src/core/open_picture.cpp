@@ -41,19 +41,17 @@ Picture open_picture_file(const std::string& file_name, const Limits& limits) {
         throw Error("Picture file too large: " + std::to_string(file.size()) + " bytes (at most " +
                     std::to_string(limits.max_file_bytes) + ")");
 
-    Picture picture;
-    picture.kind = entry->kind;
     const auto data = read_whole_file(file);
-    if (data.empty())
-        return picture;
+    if (data.empty()) {
+        Picture empty;
+        empty.kind = entry->kind;
+        return empty;
+    }
 
     entry->check(data);
-    picture.images = entry->read(data, limits);
-    if (picture.holds_image_list()) {
-        const int wanted = picture.kind == Kind::CursorImage ? kStandardCursorSize : kStandardIconSize;
-        picture.current = choose_current_image(picture.images, wanted, wanted, kScreenBitsPerPixel);
-    }
-    return picture;
+    PictureBuilder builder(entry->kind);
+    entry->decode(data, limits, builder);
+    return builder.finish();
 }
 
 }  // namespace velmora

@@ -7,45 +7,7 @@ namespace velmora {
 namespace {
 
 constexpr TColor kColorBits = 0x00FFFFFFu;
-
-// How one destination pixel covers the source along one axis. Lengths are measured in
-// units of 1 / destination size of a source pixel, so a source pixel is `dst` units long,
-// a destination pixel `src` units, and every overlap is a whole number.
-struct Coverage {
-    int first = 0;                         // first source index covered
-    std::vector<std::uint32_t> weights;    // overlap of source first, first + 1, ...; they sum to src
-};
-
-std::vector<Coverage> coverage(int src, int dst) {
-    std::vector<Coverage> result(static_cast<std::size_t>(dst));
-    for (int k = 0; k < dst; ++k) {
-        const std::int64_t start = std::int64_t(k) * src;
-        const std::int64_t end = start + src;
-        const std::int64_t first = start / dst;
-        const std::int64_t last = (end - 1) / dst;
-        Coverage& c = result[std::size_t(k)];
-        c.first = int(first);
-        for (std::int64_t i = first; i <= last; ++i) {
-            const std::int64_t from = std::max(start, i * dst);
-            const std::int64_t to = std::min(end, (i + 1) * dst);
-            c.weights.push_back(std::uint32_t(to - from));
-        }
-    }
-    return result;
-}
-
-// Every icon-like picture pixel that the mask marks transparent becomes the background,
-// opaque, before any scaling: at its own size it leaves the background as it was, and a
-// shrink averages it in as background. Icons are small, so the copy costs little.
-Image apply_mask(const Image& image) {
-    Image masked = image;
-    const TColor background = kWindowBackground | 0xFF000000u;
-    for (std::size_t i = 0; i < masked.pixels.size(); ++i) {
-        if (masked.mask[i])
-            masked.pixels[i] = background;
-    }
-    return masked;
-}
+constexpr std::uint32_t kOpaqueBackground = kWindowBackground | 0xFF000000u;
 
 // Premultiplies (truncating) and composes source-over onto the background. The
 // background's share, background x (255 - alpha) / 255, is rounded to the nearest integer,
@@ -62,45 +24,17 @@ TColor blend_over_background(std::uint32_t pixel) {
     return result;
 }
 
-void draw_opaque(const Image& image, Size dest, Framebuffer& framebuffer) {
-    if (dest.width == image.width && dest.height == image.height) {
-        for (int y = 0; y < dest.height; ++y)
-            for (int x = 0; x < dest.width; ++x)
-                framebuffer.at(x, y) = image.at(x, y) & kColorBits;
-        return;
-    }
-    const auto shrunk = shrink_area_average(image, dest.width, dest.height);
-    for (int y = 0; y < dest.height; ++y)
-        for (int x = 0; x < dest.width; ++x)
-            framebuffer.at(x, y) = shrunk[std::size_t(y) * std::size_t(dest.width) + std::size_t(x)];
+// Along one axis, a source pixel is `dst` units long and a destination pixel `src` units,
+// so every overlap is a whole number. Source index i covers destination indices
+// first .. last of this range.
+struct Span {
+    std::int64_t first, last;
+};
+Span destinations_of(std::int64_t i, std::int64_t src, std::int64_t dst) {
+    return {i * dst / src, ((i + 1) * dst - 1) / src};
 }
-
-// The blend stretches without averaging: each destination pixel takes the source pixel
-// at dst x src / dst size, so rows and columns are dropped or repeated.
-void draw_blended(const Image& image, Size dest, Framebuffer& framebuffer) {
-    for (int y = 0; y < dest.height; ++y) {
-        const int sy = int(std::int64_t(y) * image.height / dest.height);
-        for (int x = 0; x < dest.width; ++x) {
-            const int sx = int(std::int64_t(x) * image.width / dest.width);
-            framebuffer.at(x, y) = blend_over_background(image.at(sx, sy));
-        }
-    }
-}
-
-// Adds one weighted source row to the column sums: the shrink's inner loop, run once for
-// every source pixel. The sums never alias the source, and GCC's default cost model at -O2
-// would leave the loop scalar, so it is asked to vectorise it.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic")))
-#endif
-void accumulate_row(const std::uint32_t* __restrict source, std::size_t count, std::uint32_t weight,
-                    std::uint32_t* __restrict red, std::uint32_t* __restrict green, std::uint32_t* __restrict blue) {
-    for (std::size_t x = 0; x < count; ++x) {
-        const std::uint32_t pixel = source[x];
-        red[x] += weight * (pixel & 0xFF);
-        green[x] += weight * ((pixel >> 8) & 0xFF);
-        blue[x] += weight * ((pixel >> 16) & 0xFF);
-    }
+std::uint32_t overlap(std::int64_t i, std::int64_t k, std::int64_t src, std::int64_t dst) {
+    return std::uint32_t(std::min((i + 1) * dst, (k + 1) * src) - std::max(i * dst, k * src));
 }
 
 }  // namespace
@@ -122,81 +56,245 @@ Size destination_size(int picture_width, int picture_height, int box_width, int 
 bool blends_with_alpha(const Image& image) {
     if (!image.has_alpha)
         return false;
-    bool seen_zero = false, seen_full = false;
-    for (std::uint32_t pixel : image.pixels) {
-        const std::uint32_t alpha = pixel >> 24;
-        if (alpha == 0)
-            seen_zero = true;
-        else if (alpha == 255)
-            seen_full = true;
-        else
-            return true;
-        if (seen_zero && seen_full)
-            return true;
+    BlendRule rule;
+    for (std::uint32_t pixel : image.pixels)
+        rule.see(pixel >> 24);
+    return rule.blends();
+}
+
+AreaShrink::AreaShrink(int source_width, int source_height, Size destination)
+    : source_width_(source_width), source_height_(source_height), destination_(destination) {
+    const std::size_t columns = std::size_t(destination.width);
+    first_column_.resize(columns);
+    column_count_.resize(columns);
+    for (int j = 0; j < destination.width; ++j) {
+        const std::int64_t start = std::int64_t(j) * source_width;
+        const std::int64_t first = start / destination.width;
+        const std::int64_t last = (start + source_width - 1) / destination.width;
+        first_column_[std::size_t(j)] = int(first);
+        column_count_[std::size_t(j)] = int(last - first + 1);
+        for (std::int64_t i = first; i <= last; ++i)
+            column_weight_.push_back(overlap(i, j, source_width, destination.width));
     }
-    return false;
+    row_sums_.resize(3 * columns);
+    sums_.assign(3 * columns * std::size_t(destination.height), 0);
+}
+
+// The three channels of a pixel spread over one 64-bit word, 21 bits each, so that one
+// addition sums all three: up to kSpreadRun pixels fit before a field could overflow.
+constexpr std::uint64_t spread(std::uint32_t pixel) {
+    return (pixel & 0xFF) | (std::uint64_t(pixel & 0xFF00) << 13) | (std::uint64_t(pixel & 0xFF0000) << 26);
+}
+constexpr std::uint64_t kSpreadField = (std::uint64_t(1) << 21) - 1;
+constexpr int kSpreadRun = int(kSpreadField / 255);
+
+// The shrink's inner loop, run once for nearly every source pixel. GCC's default cost
+// model at -O2 would leave it scalar, so it is asked to vectorise it.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic")))
+#endif
+std::uint64_t sum_spread(const std::uint32_t* __restrict pixels, int count) {
+    std::uint64_t sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += spread(pixels[i]);
+    return sum;
+}
+
+// A weighted column sum is at most 255 x source width < 2^24, so 32 bits hold it; the
+// destination sums over all rows need 64. Inside a destination column every source pixel
+// but the first and the last is covered whole (weight dst), so those are summed plainly
+// and weighed once.
+void AreaShrink::add_row(int y, const std::uint32_t* pixels) {
+    const std::uint32_t* weight = column_weight_.data();
+    std::uint32_t* sums = row_sums_.data();
+    const std::uint32_t whole = std::uint32_t(destination_.width);
+    for (int j = 0; j < destination_.width; ++j, sums += 3) {
+        const int count = column_count_[std::size_t(j)];
+        const std::uint32_t* source = pixels + first_column_[std::size_t(j)];
+        std::uint32_t red = 0, green = 0, blue = 0;
+        auto add = [&](std::uint32_t pixel, std::uint32_t w) {
+            red += w * (pixel & 0xFF);
+            green += w * ((pixel >> 8) & 0xFF);
+            blue += w * ((pixel >> 16) & 0xFF);
+        };
+        add(source[0], weight[0]);
+        if (count > 1)
+            add(source[count - 1], weight[count - 1]);
+        for (int from = 1; from < count - 1; from += kSpreadRun) {
+            const int to = std::min(count - 1, from + kSpreadRun);
+            const std::uint64_t spread_sum = sum_spread(source + from, to - from);
+            red += whole * std::uint32_t(spread_sum & kSpreadField);
+            green += whole * std::uint32_t((spread_sum >> 21) & kSpreadField);
+            blue += whole * std::uint32_t(spread_sum >> 42);
+        }
+        weight += count;
+        sums[0] = red;
+        sums[1] = green;
+        sums[2] = blue;
+    }
+    add_column_sums(y);
+}
+
+void AreaShrink::add_scattered(int y, int first, int step, const std::uint32_t* pixels) {
+    std::fill(row_sums_.begin(), row_sums_.end(), 0u);
+    for (std::int64_t x = first; x < source_width_; x += step) {
+        const std::uint32_t pixel = pixels[x];
+        const Span span = destinations_of(x, source_width_, destination_.width);
+        for (std::int64_t j = span.first; j <= span.last; ++j) {
+            const std::uint32_t weight = overlap(x, j, source_width_, destination_.width);
+            std::uint32_t* sums = &row_sums_[std::size_t(j) * 3];
+            sums[0] += weight * (pixel & 0xFF);
+            sums[1] += weight * ((pixel >> 8) & 0xFF);
+            sums[2] += weight * ((pixel >> 16) & 0xFF);
+        }
+    }
+    add_column_sums(y);
+}
+
+void AreaShrink::add_column_sums(int y) {
+    const std::size_t count = row_sums_.size();
+    const Span span = destinations_of(y, source_height_, destination_.height);
+    for (std::int64_t k = span.first; k <= span.last; ++k) {
+        const std::uint64_t weight = overlap(y, k, source_height_, destination_.height);
+        std::uint64_t* sums = &sums_[std::size_t(k) * count];
+        for (std::size_t i = 0; i < count; ++i)
+            sums[i] += weight * row_sums_[i];
+    }
+}
+
+void AreaShrink::merge(const AreaShrink& other) {
+    for (std::size_t i = 0; i < sums_.size(); ++i)
+        sums_[i] += other.sums_[i];
+}
+
+std::vector<TColor> AreaShrink::result() const {
+    const std::uint64_t total = std::uint64_t(source_width_) * std::uint64_t(source_height_);
+    std::vector<TColor> out(sums_.size() / 3);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::uint64_t* sums = &sums_[3 * i];
+        out[i] = TColor((sums[0] + total / 2) / total) | TColor((sums[1] + total / 2) / total) << 8 |
+                 TColor((sums[2] + total / 2) / total) << 16;
+    }
+    return out;
 }
 
 std::vector<TColor> shrink_area_average(const Image& image, int width, int height) {
-    std::vector<TColor> result;
     if (width <= 0 || height <= 0 || image.empty())
-        return result;
-    const int sw = image.width, sh = image.height;
-    const auto columns = coverage(sw, width);
-    const auto rows = coverage(sh, height);
-    // A column sum is at most 255 x sh < 2^24, so 32 bits hold it; the row sums over it
-    // need 64.
-    const auto columns_count = static_cast<std::size_t>(sw);
-    std::vector<std::uint32_t> red(columns_count), green(columns_count), blue(columns_count);
-    const std::uint64_t total = std::uint64_t(sw) * std::uint64_t(sh);
-    result.resize(std::size_t(width) * std::size_t(height));
-
-    for (int k = 0; k < height; ++k) {
-        std::fill(red.begin(), red.end(), 0u);
-        std::fill(green.begin(), green.end(), 0u);
-        std::fill(blue.begin(), blue.end(), 0u);
-        const Coverage& row = rows[std::size_t(k)];
-        for (std::size_t r = 0; r < row.weights.size(); ++r) {
-            const std::uint32_t weight = row.weights[r];
-            const std::uint32_t* source = &image.pixels[std::size_t(row.first + int(r)) * std::size_t(sw)];
-            accumulate_row(source, columns_count, weight, red.data(), green.data(), blue.data());
-        }
-        TColor* out = &result[std::size_t(k) * std::size_t(width)];
-        for (int j = 0; j < width; ++j) {
-            const Coverage& column = columns[std::size_t(j)];
-            std::uint64_t r_sum = 0, g_sum = 0, b_sum = 0;
-            for (std::size_t c = 0; c < column.weights.size(); ++c) {
-                const std::size_t x = std::size_t(column.first) + c;
-                r_sum += std::uint64_t(column.weights[c]) * red[x];
-                g_sum += std::uint64_t(column.weights[c]) * green[x];
-                b_sum += std::uint64_t(column.weights[c]) * blue[x];
-            }
-            out[j] = TColor((r_sum + total / 2) / total) | TColor((g_sum + total / 2) / total) << 8 |
-                     TColor((b_sum + total / 2) / total) << 16;
-        }
-    }
-    return result;
+        return {};
+    AreaShrink shrink(image.width, image.height, {width, height});
+    for (int y = 0; y < image.height; ++y)
+        shrink.add_row(y, &image.pixels[std::size_t(y) * std::size_t(image.width)]);
+    return shrink.result();
 }
 
-void paint_picture(const Picture* picture, Framebuffer& framebuffer) {
-    framebuffer.pixels.fill(kWindowBackground);
-    if (!picture || picture->empty())
+ImagePainter::ImagePainter(const ImageHeader& header, bool draws_with_mask)
+    : header_(header),
+      draws_with_mask_(draws_with_mask),
+      destination_(destination_size(header.width, header.height)),
+      same_size_(destination_ == Size{header.width, header.height}) {
+    if (destination_.width <= 0 || destination_.height <= 0)
         return;
-    const Image& shown = *picture->current_image();
-    const Size dest = destination_size(shown.width, shown.height, Framebuffer::kWidth, Framebuffer::kHeight);
-    if (dest.width <= 0 || dest.height <= 0)
-        return;
-
-    const bool blend = blends_with_alpha(shown);
-    const bool masked = picture->draws_with_mask() && shown.mask.size() == shown.pixels.size();
-    Image masked_copy;
-    if (masked)
-        masked_copy = apply_mask(shown);
-    const Image& image = masked ? masked_copy : shown;
-    if (blend)
-        draw_blended(image, dest, framebuffer);
+    const std::size_t count = std::size_t(destination_.width) * std::size_t(destination_.height);
+    if (same_size_)
+        opaque_.assign(count, 0);
     else
-        draw_opaque(image, dest, framebuffer);
+        shrink_.emplace_back(header.width, header.height, destination_);
+    if (header.has_alpha) {
+        blended_.assign(count, 0);
+        for (int x = 0; x < destination_.width; ++x)
+            source_column_.push_back(int(std::int64_t(x) * header.width / destination_.width));
+    }
+}
+
+// Every pixel that the mask marks transparent becomes the background, opaque, before any
+// scaling: at its own size it leaves the background as it was, and a shrink averages it
+// in as background.
+const std::uint32_t* ImagePainter::masked(const std::uint32_t* pixels, const std::uint8_t* mask) {
+    if (!mask || !draws_with_mask_)
+        return pixels;
+    scratch_.resize(std::size_t(header_.width));
+    for (std::size_t x = 0; x < scratch_.size(); ++x)
+        scratch_[x] = mask[x] ? kOpaqueBackground : pixels[x];
+    return scratch_.data();
+}
+
+// The blend stretches without averaging: each destination pixel takes the source pixel
+// at dst x src / dst size, so rows and columns are dropped or repeated. Source row y feeds
+// the destination rows whose source row it is.
+void ImagePainter::blend_row(int y, const std::uint32_t* pixels, int first, int step) {
+    const std::int64_t height = header_.height, rows = destination_.height;
+    for (std::int64_t k = (std::int64_t(y) * rows + height - 1) / height; k < rows && k * height / rows == y; ++k) {
+        TColor* out = &blended_[std::size_t(k) * std::size_t(destination_.width)];
+        for (int x = 0; x < destination_.width; ++x) {
+            const int source = source_column_[std::size_t(x)];
+            if (source >= first && (source - first) % step == 0)
+                out[x] = blend_over_background(pixels[source]);
+        }
+    }
+}
+
+void ImagePainter::row(int y, const std::uint32_t* pixels, const std::uint8_t* mask) {
+    if (destination_.width <= 0 || destination_.height <= 0)
+        return;
+    if (header_.has_alpha) {
+        for (int x = 0; x < header_.width; ++x)
+            rule_.see(pixels[x] >> 24);
+    }
+    const std::uint32_t* drawn = masked(pixels, mask);
+    if (header_.has_alpha)
+        blend_row(y, drawn, 0, 1);
+    if (same_size_) {
+        TColor* out = &opaque_[std::size_t(y) * std::size_t(header_.width)];
+        for (int x = 0; x < header_.width; ++x)
+            out[x] = drawn[x] & kColorBits;
+    } else {
+        shrink_.front().add_row(y, drawn);
+    }
+}
+
+void ImagePainter::scattered(int y, int first, int step, const std::uint32_t* pixels, const std::uint8_t* mask) {
+    if (destination_.width <= 0 || destination_.height <= 0)
+        return;
+    if (header_.has_alpha) {
+        for (int x = first; x < header_.width; x += step)
+            rule_.see(pixels[x] >> 24);
+    }
+    const std::uint32_t* drawn = masked(pixels, mask);
+    if (header_.has_alpha)
+        blend_row(y, drawn, first, step);
+    if (same_size_) {
+        TColor* out = &opaque_[std::size_t(y) * std::size_t(header_.width)];
+        for (int x = first; x < header_.width; x += step)
+            out[x] = drawn[x] & kColorBits;
+    } else {
+        shrink_.front().add_scattered(y, first, step, drawn);
+    }
+}
+
+// A pixel that one painter never painted is 0 in its buffers, so adding them keeps the
+// pixel that the other painted.
+void ImagePainter::merge(const ImagePainter& other) {
+    rule_.merge(other.rule_);
+    for (std::size_t i = 0; i < opaque_.size(); ++i)
+        opaque_[i] += other.opaque_[i];
+    for (std::size_t i = 0; i < blended_.size(); ++i)
+        blended_[i] += other.blended_[i];
+    if (!shrink_.empty())
+        shrink_.front().merge(other.shrink_.front());
+}
+
+PaintedImage ImagePainter::finish() {
+    PaintedImage painted;
+    if (destination_.width <= 0 || destination_.height <= 0)
+        return painted;
+    painted.size = destination_;
+    if (header_.has_alpha && rule_.blends())
+        painted.pixels = std::move(blended_);
+    else if (same_size_)
+        painted.pixels = std::move(opaque_);
+    else
+        painted.pixels = shrink_.front().result();
+    return painted;
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ascii.h"
 #include "core/formats/bmp.h"
 #include "core/formats/icns.h"
 #include "core/formats/ico.h"
@@ -13,22 +14,15 @@
 namespace velmora {
 namespace {
 
-template <Image (*Read)(std::span<const std::uint8_t>, const Limits&)>
-std::vector<Image> single(std::span<const std::uint8_t> file, const Limits& limits) {
-    std::vector<Image> images;
-    images.push_back(Read(file, limits));
-    return images;
-}
-
 constexpr KindEntry kKinds[] = {
-    {Kind::Bitmap, "bmp", "Bitmaps", check_bmp, single<read_bmp>},
-    {Kind::Pixmap, "xpm", "Pixmap", check_xpm, single<read_xpm>},
-    {Kind::PortableNetworkGraphic, "png", "Portable Network Graphic", check_png, single<read_png>},
-    {Kind::PortableAnyMapGraphic, "pbm;pgm;ppm", "Portable PixMap", check_pnm, single<read_pnm>},
-    {Kind::Icon, "ico", "Icon", check_ico, read_ico},
-    {Kind::IcnsIcon, "icns", "OSX Icon Resource", check_icns, read_icns},
-    {Kind::CursorImage, "cur", "Cursor", check_ico, read_ico},
-    {Kind::JpegImage, "jpg;jpeg;jpe;jfif", "Joint Picture Expert Group", check_jpeg, single<read_jpeg>},
+    {Kind::Bitmap, "bmp", "Bitmaps", check_bmp, decode_bmp},
+    {Kind::Pixmap, "xpm", "Pixmap", check_xpm, decode_xpm},
+    {Kind::PortableNetworkGraphic, "png", "Portable Network Graphic", check_png, decode_png},
+    {Kind::PortableAnyMapGraphic, "pbm;pgm;ppm", "Portable PixMap", check_pnm, decode_pnm},
+    {Kind::Icon, "ico", "Icon", check_ico, decode_ico},
+    {Kind::IcnsIcon, "icns", "OSX Icon Resource", check_icns, decode_icns},
+    {Kind::CursorImage, "cur", "Cursor", check_ico, decode_ico},
+    {Kind::JpegImage, "jpg;jpeg;jpe;jfif", "Joint Picture Expert Group", check_jpeg, decode_jpeg},
 };
 
 bool list_contains(std::string_view list, std::string_view ext) {
@@ -52,7 +46,7 @@ const KindEntry* find_kind(std::string_view ext) {
         return nullptr;
     std::string lowered(ext);
     std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c); });
+                   ascii_lower);
     if (lowered.front() == '.')
         lowered.erase(0, 1);
     for (auto entry = std::rbegin(kKinds); entry != std::rend(kKinds); ++entry) {
@@ -60,6 +54,13 @@ const KindEntry* find_kind(std::string_view ext) {
             return &*entry;
     }
     return nullptr;
+}
+
+std::vector<Image> read_images(const KindEntry& entry, std::span<const std::uint8_t> file, const Limits& limits) {
+    entry.check(file);
+    ImageCollector images(limits);
+    entry.decode(file, limits, images);
+    return std::move(images.images());
 }
 
 std::string file_extension(std::string_view file_name) {

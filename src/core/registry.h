@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/image.h"
+#include "core/image_sink.h"
 #include "core/limits.h"
 #include "core/picture.h"
 
 namespace velmora {
 
 using ContentCheck = void (*)(std::span<const std::uint8_t> file);
-using PictureReader = std::vector<Image> (*)(std::span<const std::uint8_t> file, const Limits& limits);
+using PictureDecoder = void (*)(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink);
 
 // One entry of the picture-format registry.
 struct KindEntry {
@@ -21,7 +22,8 @@ struct KindEntry {
     std::string_view extensions;  // lower case, without dots, separated by ';'
     std::string_view description;
     ContentCheck check;   // throws Error with the kind's message when the bytes are not its format
-    PictureReader read;   // decodes a file that passed the check; throws Error on failure
+    // Decodes a file that passed the check into the sink; throws Error on failure.
+    PictureDecoder decode;
 };
 
 // The eight entries, in registration order.
@@ -30,6 +32,9 @@ std::span<const KindEntry> picture_kinds();
 // The entry whose extension list holds ext (lower-cased, one leading dot removed),
 // searched from the last entry to the first; nullptr when none does.
 const KindEntry* find_kind(std::string_view ext);
+
+// The check and decode of a kind, every image kept whole: for the program icon and tests.
+std::vector<Image> read_images(const KindEntry& entry, std::span<const std::uint8_t> file, const Limits& limits = {});
 
 // The text after the last dot of a file name when no '\', '/' or ':' follows that dot;
 // empty otherwise.

@@ -2,14 +2,15 @@
 
 #include <exception>
 
-#include "core/formats/ico.h"
+#include "core/registry.h"
 
 namespace velmora {
 
 std::vector<Image> icon_images(std::span<const unsigned char> ico_file) {
     std::vector<Image> images;
     try {
-        for (Image& image : read_ico(std::span<const std::uint8_t>(ico_file.data(), ico_file.size()), Limits{}))
+        const std::span<const std::uint8_t> bytes(ico_file.data(), ico_file.size());
+        for (Image& image : read_images(*find_kind("ico"), bytes))
             if (!image.empty())
                 images.push_back(std::move(image));
     } catch (const std::exception&) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/formats/bmp.h"
+#include "support/read_image.h"
 #include "support/error_message.h"
 #include "support/bmp_builder.h"
 #include "support/test_files.h"

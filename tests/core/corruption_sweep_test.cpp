@@ -41,10 +41,9 @@ void open_bytes(const std::vector<std::uint8_t>& bytes, const std::string& exten
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     ImageBox box;
-    Picture earlier;
-    earlier.kind = Kind::PortableNetworkGraphic;
-    earlier.images.push_back(Image::blank(3, 2));
-    earlier.images.back().at(1, 1) = rgba(10, 20, 30);
+    Image shown = Image::blank(3, 2);
+    shown.at(1, 1) = rgba(10, 20, 30);
+    const Picture earlier = picture_from_images(Kind::PortableNetworkGraphic, {shown});
     box.set_picture(earlier);
     try {
         box.set_picture(open_picture_file(path.string()));
@@ -52,8 +51,8 @@ void open_bytes(const std::vector<std::uint8_t>& bytes, const std::string& exten
         EXPECT_NE(std::string(error.what()), "") << "an error must say what went wrong";
         ASSERT_TRUE(box.picture().has_value());
         EXPECT_EQ(box.picture()->kind, earlier.kind);
-        EXPECT_EQ(box.picture()->images.size(), 1u);
-        EXPECT_EQ(box.picture()->images.front().pixels, earlier.images.front().pixels);
+        EXPECT_EQ(box.picture()->image_count, 1u);
+        EXPECT_EQ(box.picture()->painted.pixels, earlier.painted.pixels);
     }
     fs::remove(path);
 }

@@ -29,15 +29,16 @@ std::uint16_t word_at(const std::vector<std::uint8_t>& frame, int x, int y) {
     return std::uint16_t(frame[at] | frame[at + 1] << 8);
 }
 
-Picture single(Kind kind, int width, int height, std::uint32_t pixel) {
+Image filled(int width, int height, std::uint32_t pixel) {
     Image image;
     image.width = width;
     image.height = height;
     image.pixels.assign(std::size_t(width) * std::size_t(height), pixel);
-    Picture picture;
-    picture.kind = kind;
-    picture.images.push_back(std::move(image));
-    return picture;
+    return image;
+}
+
+Picture single(Kind kind, int width, int height, std::uint32_t pixel) {
+    return picture_from_images(kind, {filled(width, height, pixel)});
 }
 
 TEST(Progress, FollowsTheRowTable) {
@@ -77,9 +78,9 @@ TEST(FrameExport, PacksLittleEndianWordsFromEachSurface) {
     TempDir dir;
     // Another kind: the painted window, with the background beside the picture.
     ImageBox window_box;
-    Picture png = single(Kind::PortableNetworkGraphic, 2, 1, rgba(255, 0, 0));
-    png.images[0].pixels[1] = rgba(0, 255, 0);
-    window_box.set_picture(png);
+    Image two = filled(2, 1, rgba(255, 0, 0));
+    two.pixels[1] = rgba(0, 255, 0);
+    window_box.set_picture(picture_from_images(Kind::PortableNetworkGraphic, {two}));
     window_box.paint();
     export_frame_file(window_box, dir / "png.rgb565");
     auto frame = read_bytes(dir / "png.rgb565");

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/formats/icns.h"
-#include "core/formats/png.h"
+#include "support/read_image.h"
+#include "core/open_picture.h"
 #include "core/picture.h"
 #include "support/error_message.h"
 #include "support/test_files.h"
@@ -88,14 +88,12 @@ TEST(IcnsCorpus, FilesOpenOrFailAsMarked) {
         std::vector<Image> images;
         ASSERT_NO_THROW(images = read_icns(file, {}));
         EXPECT_EQ(sizes_of(images), c.sizes);
-        const auto& current = images[choose_current_image(images, kStandardIconSize, kStandardIconSize,
-                                                          kScreenBitsPerPixel)];
-        EXPECT_EQ(sizes_of({current}), c.current);
+        const Picture picture = open_picture_file(testdata(std::string("icns/") + c.file));
+        EXPECT_EQ(std::to_string(picture.width()) + "x" + std::to_string(picture.height()), c.current);
     }
     // The classic 16x12 elements come with their 1-bit mask element: the 4-bit and
     // 8-bit image is preferred at equal size.
-    auto icm8 = read_icns(read_bytes(testdata("icns/rust-icns/icm8.icns")), {});
-    EXPECT_EQ(icm8[choose_current_image(icm8, 32, 32, 32)].bits_per_pixel, 8);
+    EXPECT_EQ(open_picture_file(testdata("icns/rust-icns/icm8.icns")).shown.bits_per_pixel, 8);
 }
 
 // The expected pictures are the PNG decodes in rust-icns/png. A classic image is

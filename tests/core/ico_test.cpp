@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/formats/ico.h"
+#include "support/read_image.h"
 #include "core/open_picture.h"
 #include "support/error_message.h"
 #include "support/bmp_builder.h"
@@ -103,7 +103,7 @@ TEST(Ico, CurrentImageIsNearestThirtyTwoThenDeepest) {
             SCOPED_TRACE(std::string(c.name) + " ." + extension);
             TempFile file(extension, make_ico(c.entries, extension[0] == 'c' ? 2 : 1));
             const Picture picture = open_picture_file(file.path());
-            ASSERT_EQ(picture.images.size(), c.entries.size());
+            ASSERT_EQ(picture.image_count, c.entries.size());
             EXPECT_EQ(picture.current, c.current);
         }
     }
@@ -211,17 +211,16 @@ void expect_opens(const CorpusCase& c) {
         ADD_FAILURE() << "error: " << e.what();
         return;
     }
-    ASSERT_EQ(picture.images.size(), c.images);
+    ASSERT_EQ(picture.image_count, c.images);
     if (c.images == 0)
         return;
     EXPECT_EQ(picture.current, c.current);
     EXPECT_EQ(picture.width(), c.width);
     EXPECT_EQ(picture.height(), c.height);
-    EXPECT_EQ(picture.current_image()->bits_per_pixel, c.bits_per_pixel);
-    for (const Image& image : picture.images) {
-        EXPECT_EQ(image.pixels.size(), std::size_t(image.width) * std::size_t(image.height));
-        EXPECT_TRUE(image.mask.empty() || image.mask.size() == image.pixels.size());
-    }
+    EXPECT_EQ(picture.shown.bits_per_pixel, c.bits_per_pixel);
+    const Size painted = destination_size(c.width, c.height);
+    EXPECT_EQ(picture.painted.size, painted);
+    EXPECT_EQ(picture.painted.pixels.size(), std::size_t(painted.width) * std::size_t(painted.height));
 }
 
 TEST(IcoCorpus, BitmapEntriesOpen) {

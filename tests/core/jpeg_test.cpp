@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -11,8 +12,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/formats/jpeg.h"
-#include "core/formats/pnm.h"
+#include "support/read_image.h"
 #include "core/open_picture.h"
 #include "support/error_message.h"
 #include "support/test_files.h"
@@ -192,6 +192,40 @@ TEST(Jpeg, PngOrBmpDataNamedJpgFailsWithJpegError) {
         }
     }
     std::remove(name.c_str());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Two decoders, one making the top half of the rows and one skipping to the middle, give
+// exactly the rows of one decoder, for every JPEG of the corpus (4:4:4, 4:2:2, 4:2:0,
+// CMYK, restart markers, odd sizes, damaged files); a grey or progressive file keeps one
+// decoder. A file that one decoder refuses is refused with the same message.
+TEST(JpegCorpus, TwoDecodersGiveTheRowsOfOne) {
+    std::size_t colour = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(testing::testdata("jpeg"))) {
+        if (!entry.is_regular_file() || entry.path().extension() == ".md")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        const auto file = testing::read_bytes(entry.path().string());
+        auto decode = [&](JpegThreads threads, std::string& message) {
+            ImageCollector images;
+            message = testing::error_message([&] { decode_jpeg_with(file, {}, images, threads); });
+            return message.empty() ? images.images().at(0) : Image{};
+        };
+        std::string one_message, two_message;
+        const Image one = decode(JpegThreads::One, one_message);
+        const Image two = decode(JpegThreads::Two, two_message);
+        EXPECT_EQ(two_message, one_message);
+        EXPECT_EQ(two.width, one.width);
+        EXPECT_EQ(two.height, one.height);
+        EXPECT_TRUE(two.pixels == one.pixels);
+        colour += one_message.empty() && one.bits_per_pixel == 24;
+    }
+    EXPECT_GT(colour, 10u);
 }
 
 }  // namespace

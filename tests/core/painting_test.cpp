@@ -8,12 +8,7 @@
 namespace velmora {
 namespace {
 
-Picture picture_of(Kind kind, Image image) {
-    Picture picture;
-    picture.kind = kind;
-    picture.images.push_back(std::move(image));
-    return picture;
-}
+Picture picture_of(Kind kind, const Image& image) { return picture_from_images(kind, {image}); }
 
 Image filled(int width, int height, std::uint32_t pixel, bool has_alpha = false) {
     Image image;

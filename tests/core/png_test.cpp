@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/formats/png.h"
+#include "support/read_image.h"
 #include "support/test_files.h"
 
 namespace velmora {

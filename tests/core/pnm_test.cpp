@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/formats/pnm.h"
+#include "support/read_image.h"
 #include "support/error_message.h"
 #include "support/test_files.h"
 

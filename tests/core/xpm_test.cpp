@@ -6,7 +6,8 @@
 
 #include "core/error.h"
 #include "core/formats/x11_colors.h"
-#include "core/formats/xpm.h"
+#include "core/picture.h"
+#include "support/read_image.h"
 #include "support/test_files.h"
 
 namespace velmora {
@@ -101,9 +102,10 @@ TEST(Xpm, DecodesColoursOfEveryForm) {
 
 TEST(Xpm, NoneDefinedButUnusedLeavesThePictureOpaque) {
     const auto image = decode(xpm_file({"2 1 2 1", "a c None", "b c red", "bb"}));
-    EXPECT_FALSE(image.has_alpha);
-    EXPECT_EQ(image.bits_per_pixel, 24);
     EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{rgba(255, 0, 0), rgba(255, 0, 0)}));
+    // The picture may carry alpha, but with every alpha value 255 it is drawn opaque.
+    EXPECT_FALSE(blends_with_alpha(image));
+    EXPECT_EQ(picture_from_images(Kind::Pixmap, {image}).painted.pixels, (std::vector<TColor>{rgb(255, 0, 0), rgb(255, 0, 0)}));
 }
 
 // More colours than the hash table of long codes starts with, so it has to grow.

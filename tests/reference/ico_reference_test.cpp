@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/formats/ico.h"
+#include "support/read_image.h"
 #include "support/test_files.h"
 
 namespace velmora {

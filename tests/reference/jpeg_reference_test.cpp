@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/formats/jpeg.h"
+#include "support/read_image.h"
 #include "support/test_files.h"
 
 namespace velmora {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/formats/png.h"
+#include "support/read_image.h"
 #include "support/test_files.h"
 
 namespace velmora {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/error.h"
-#include "core/formats/pnm.h"
+#include "support/read_image.h"
 #include "support/test_files.h"
 
 namespace velmora {

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "core/error.h"
-#include "core/formats/xpm.h"
+#include "support/read_image.h"
 #include "support/test_files.h"
 
 namespace velmora {

@@ -1,9 +1,11 @@
 #include "core/formats/bmp.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/byte_cursor.h"
 #include "core/error.h"
@@ -63,9 +65,9 @@ struct DibHeader {
     std::size_t palette_entry_size() const { return core ? 3 : 4; }
 };
 
-// Reads the DIB header at the cursor and any BITFIELDS masks that follow it; leaves the
-// cursor where the palette starts.
-DibHeader read_dib_header(ByteCursor& in) {
+// The fields of the DIB header at the cursor, for every header size we know; leaves the
+// cursor at the header's end.
+DibHeader read_header_fields(ByteCursor& in) {
     DibHeader h;
     const std::size_t start = in.position();
     h.size = in.u32le();
@@ -106,7 +108,11 @@ DibHeader read_dib_header(ByteCursor& in) {
             throw Error("Unsupported bitmap header size: " + std::to_string(h.size) + " bytes");
     }
     in.seek(start + h.size);
+    return h;
+}
 
+// Refuses what we do not decode and what no valid file holds.
+void check_header(const DibHeader& h) {
     if (h.size == 64 && (h.compression == kBitfields || h.compression == kJpeg))
         throw Error("Unsupported bitmap compression (OS/2 Huffman or RLE24)");
     if (h.compression == kJpeg || h.compression == kPng)
@@ -128,7 +134,11 @@ DibHeader read_dib_header(ByteCursor& in) {
         throw Error("Invalid bitmap: a compressed bitmap cannot be top-down");
     if (h.width <= 0 || h.height == 0)
         throw Error("Invalid bitmap size: " + std::to_string(h.width) + " x " + std::to_string(h.height));
+}
 
+// The channel masks: after a 40-byte header for BITFIELDS, the fixed layouts for plain
+// 16- and 32-bit pixels; masks that overlap or have gaps are refused.
+void settle_masks(ByteCursor& in, DibHeader& h) {
     if (h.uses_bitfields() && h.size == 40) {
         for (int i = 0; i < 3; ++i)
             h.masks[std::size_t(i)] = in.u32le();
@@ -154,6 +164,14 @@ DibHeader read_dib_header(ByteCursor& in) {
             seen |= mask;
         }
     }
+}
+
+// Reads the DIB header at the cursor and any BITFIELDS masks that follow it; leaves the
+// cursor where the palette starts.
+DibHeader read_dib_header(ByteCursor& in) {
+    DibHeader h = read_header_fields(in);
+    check_header(h);
+    settle_masks(in, h);
     return h;
 }
 
@@ -182,50 +200,34 @@ std::size_t row_stride(std::int64_t width, int bits_per_pixel) {
     return checked_mul(checked_add(checked_mul(std::size_t(width), std::size_t(bits_per_pixel)), 31) / 32, 4);
 }
 
-Image make_image(const DibHeader& h, std::int64_t rows, const Limits& limits) {
-    Image image = Image::blank(int(h.width), int(rows), limits);
-    image.bits_per_pixel = h.bits_per_pixel;
-    return image;
-}
+// Turns the stored rows of an uncompressed DIB into pixels, one row at a time.
+class RowConverter {
+public:
+    RowConverter(const DibHeader& h, const Palette& palette)
+        : h_(h),
+          palette_(palette),
+          red_(Channel::of(h.masks[0])),
+          green_(Channel::of(h.masks[1])),
+          blue_(Channel::of(h.masks[2])),
+          alpha_(Channel::of(h.masks[3])),
+          plain32_(h.bits_per_pixel == 32 && h.masks[0] == 0xFF0000 && h.masks[1] == 0xFF00 &&
+                   h.masks[2] == 0xFF && h.masks[3] == 0) {}
 
-// Converts the stored pixels of an uncompressed DIB: `rows` rows (an icon's DIB height
-// also counts its mask). has_alpha follows the alpha mask.
-Image decode_uncompressed(ByteCursor pixels, const DibHeader& h, std::int64_t image_rows, const Palette& palette,
-                          const Limits& limits) {
-    check_picture_size(h.width, image_rows, limits);
-    const std::size_t width = std::size_t(h.width);
-    const std::size_t stride = row_stride(h.width, h.bits_per_pixel);
-    const std::size_t row_bytes = (width * std::size_t(h.bits_per_pixel) + 7) / 8;
-    const std::size_t rows = std::size_t(image_rows);
-    // The whole raster must be in the file before anything is allocated; only the last
-    // row's padding may be missing.
-    if (pixels.remaining() < checked_add(checked_mul(stride, rows - 1), row_bytes))
-        throw Error("Stream read error");
-    Image out = make_image(h, image_rows, limits);
-
-    const Channel red = Channel::of(h.masks[0]), green = Channel::of(h.masks[1]), blue = Channel::of(h.masks[2]),
-                  alpha = Channel::of(h.masks[3]);
-    const bool plain32 = h.bits_per_pixel == 32 && h.masks[0] == 0xFF0000 && h.masks[1] == 0xFF00 &&
-                         h.masks[2] == 0xFF && h.masks[3] == 0;
-
-    for (std::size_t r = 0; r < rows; ++r) {
-        const std::size_t y = h.top_down() ? r : rows - 1 - r;
-        const std::uint8_t* src = pixels.slice(r * stride, row_bytes).data().data();
-        std::uint32_t* dst = out.pixels.data() + y * width;
-        switch (h.bits_per_pixel) {
+    void convert(const std::uint8_t* src, std::uint32_t* dst, std::size_t width) const {
+        switch (h_.bits_per_pixel) {
             case 1: case 2: case 4: {
-                const int bpp = h.bits_per_pixel;
+                const int bpp = h_.bits_per_pixel;
                 const int per_byte = 8 / bpp;
                 const unsigned value_mask = (1u << bpp) - 1;
                 for (std::size_t x = 0; x < width; ++x) {
                     const int shift = 8 - bpp * (int(x % std::size_t(per_byte)) + 1);
-                    dst[x] = palette[(src[x / std::size_t(per_byte)] >> shift) & value_mask];
+                    dst[x] = palette_[(src[x / std::size_t(per_byte)] >> shift) & value_mask];
                 }
                 break;
             }
             case 8:
                 for (std::size_t x = 0; x < width; ++x)
-                    dst[x] = palette[src[x]];
+                    dst[x] = palette_[src[x]];
                 break;
             case 24:
                 for (std::size_t x = 0; x < width; ++x, src += 3)
@@ -234,11 +236,11 @@ Image decode_uncompressed(ByteCursor pixels, const DibHeader& h, std::int64_t im
             case 16:
                 for (std::size_t x = 0; x < width; ++x, src += 2) {
                     const std::uint32_t v = std::uint32_t(src[0]) | (std::uint32_t(src[1]) << 8);
-                    dst[x] = rgba(red.scale(v), green.scale(v), blue.scale(v), h.masks[3] ? alpha.scale(v) : 0xFF);
+                    dst[x] = pixel_of(v);
                 }
                 break;
             case 32:
-                if (plain32) {
+                if (plain32_) {
                     for (std::size_t x = 0; x < width; ++x, src += 4)
                         dst[x] = rgba(src[2], src[1], src[0]);
                     break;
@@ -246,26 +248,71 @@ Image decode_uncompressed(ByteCursor pixels, const DibHeader& h, std::int64_t im
                 for (std::size_t x = 0; x < width; ++x, src += 4) {
                     const std::uint32_t v = std::uint32_t(src[0]) | (std::uint32_t(src[1]) << 8) |
                                             (std::uint32_t(src[2]) << 16) | (std::uint32_t(src[3]) << 24);
-                    dst[x] = rgba(red.scale(v), green.scale(v), blue.scale(v), h.masks[3] ? alpha.scale(v) : 0xFF);
+                    dst[x] = pixel_of(v);
                 }
                 break;
         }
     }
-    out.has_alpha = h.masks[3] != 0;
-    return out;
-}
+
+private:
+    std::uint32_t pixel_of(std::uint32_t v) const {
+        return rgba(red_.scale(v), green_.scale(v), blue_.scale(v), h_.masks[3] ? alpha_.scale(v) : 0xFF);
+    }
+
+    const DibHeader& h_;
+    const Palette& palette_;
+    Channel red_, green_, blue_, alpha_;
+    bool plain32_;
+};
+
+// The stored rows of an uncompressed DIB of `rows` rows (an icon's DIB height also counts
+// its mask), after checking that the whole raster is in the file; only the last row's
+// padding may be missing.
+class StoredRows {
+public:
+    StoredRows(ByteCursor pixels, const DibHeader& h, std::int64_t rows, const Limits& limits)
+        : pixels_(pixels), h_(h), rows_(std::size_t(rows)) {
+        check_picture_size(h.width, rows, limits);
+        width_ = std::size_t(h.width);
+        stride_ = row_stride(h.width, h.bits_per_pixel);
+        row_bytes_ = (width_ * std::size_t(h.bits_per_pixel) + 7) / 8;
+        if (pixels.remaining() < checked_add(checked_mul(stride_, rows_ - 1), row_bytes_))
+            throw Error("Stream read error");
+    }
+    std::size_t count() const { return rows_; }
+    std::size_t width() const { return width_; }
+    // The picture row (counted from the top) that stored row r holds.
+    int picture_row(std::size_t r) const { return int(h_.top_down() ? r : rows_ - 1 - r); }
+    const std::uint8_t* operator[](std::size_t r) const { return pixels_.slice(r * stride_, row_bytes_).data().data(); }
+
+private:
+    ByteCursor pixels_;
+    const DibHeader& h_;
+    std::size_t rows_, width_ = 0, stride_ = 0, row_bytes_ = 0;
+};
 
 // RLE8 and RLE4 (bottom-up only). Runs past the end of a row are clipped, and so is a
-// delta or line that leaves the picture; pixels the stream never sets stay black.
-Image decode_rle(ByteCursor in, const DibHeader& h, const Palette& palette, const Limits& limits) {
-    Image out = make_image(h, h.rows(), limits);
+// delta or line that leaves the picture; pixels the stream never sets stay black. Rows
+// are handed over as the stream leaves them, so only one is held.
+void decode_rle(ByteCursor in, const DibHeader& h, const Palette& palette, ImageSink& sink) {
     const bool four = h.compression == kRle4;
-    const std::int64_t width = out.width, rows = out.height;
+    const std::int64_t width = h.width, rows = h.rows();
+    std::vector<std::uint32_t> line(std::size_t(width), rgba(0, 0, 0));
     std::int64_t x = 0, row = 0;  // row counts from the bottom
+    bool touched = false;
     auto put = [&](unsigned index) {
-        if (x < width && row < rows)
-            out.pixels[std::size_t(rows - 1 - row) * std::size_t(width) + std::size_t(x)] = palette[index];
+        if (x < width) {
+            line[std::size_t(x)] = palette[index];
+            touched = true;
+        }
         ++x;
+    };
+    auto leave_row = [&]() {
+        if (touched && row < rows) {
+            sink.row(int(rows - 1 - row), line.data());
+            std::fill(line.begin(), line.end(), rgba(0, 0, 0));
+        }
+        touched = false;
     };
     while (row < rows) {
         const unsigned count = in.u8();
@@ -277,15 +324,21 @@ Image decode_rle(ByteCursor in, const DibHeader& h, const Palette& palette, cons
         }
         switch (value) {
             case 0:  // end of line
+                leave_row();
                 x = 0;
                 ++row;
                 break;
             case 1:  // end of bitmap
-                return out;
-            case 2:  // delta
+                leave_row();
+                return;
+            case 2: {  // delta
                 x += in.u8();
-                row += in.u8();
+                const unsigned down = in.u8();
+                if (down > 0)
+                    leave_row();
+                row += down;
                 break;
+            }
             default: {  // absolute run of `value` pixels, padded to 16 bits
                 const std::size_t bytes = four ? (value + 1) / 2 : value;
                 auto run = in.bytes(bytes);
@@ -299,7 +352,16 @@ Image decode_rle(ByteCursor in, const DibHeader& h, const Palette& palette, cons
             }
         }
     }
-    return out;
+}
+
+// Whether any pixel of a 32-bit icon image has a non-zero alpha value.
+bool any_alpha(const StoredRows& rows, const RowConverter& converter, std::vector<std::uint32_t>& line) {
+    for (std::size_t r = 0; r < rows.count(); ++r) {
+        converter.convert(rows[r], line.data(), rows.width());
+        if (std::any_of(line.begin(), line.end(), [](std::uint32_t p) { return (p >> 24) != 0; }))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -309,8 +371,7 @@ void check_bmp(std::span<const std::uint8_t> file) {
         throw Error("Wrong image format");
 }
 
-Image read_bmp(std::span<const std::uint8_t> file, const Limits& limits) {
-    check_bmp(file);
+void decode_bmp(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
     ByteCursor in(file);
     in.skip(10);  // signature, file size, two reserved words (hotspot in OS/2 files)
     const std::uint32_t data_offset = in.u32le();
@@ -343,20 +404,32 @@ Image read_bmp(std::span<const std::uint8_t> file, const Limits& limits) {
         throw Error("Stream read error");
     const ByteCursor pixels = in.slice(pixel_start, in.size() - pixel_start);
 
-    if (h.compression == kRle8 || h.compression == kRle4)
-        return decode_rle(pixels, h, palette, limits);
-    return decode_uncompressed(pixels, h, h.rows(), palette, limits);
+    if (h.compression == kRle8 || h.compression == kRle4) {
+        sink.begin({int(h.width), int(h.rows()), false, h.bits_per_pixel});
+        decode_rle(pixels, h, palette, sink);
+        sink.end();
+        return;
+    }
+    const StoredRows rows(pixels, h, h.rows(), limits);
+    const RowConverter converter(h, palette);
+    sink.begin({int(h.width), int(h.rows()), h.masks[3] != 0, h.bits_per_pixel});
+    std::vector<std::uint32_t> line(rows.width());
+    for (std::size_t r = 0; r < rows.count(); ++r) {
+        converter.convert(rows[r], line.data(), rows.width());
+        sink.row(rows.picture_row(r), line.data());
+    }
+    sink.end();
 }
 
-Image read_icon_dib(std::span<const std::uint8_t> dib, const Limits& limits) {
+void decode_icon_dib(std::span<const std::uint8_t> dib, const Limits& limits, ImageSink& sink) {
     ByteCursor in(dib);
     DibHeader h = read_dib_header(in);
     if (h.compression != kRgb && !h.uses_bitfields())
         throw Error("Unsupported icon image compression: " + std::to_string(h.compression));
-    const std::int64_t rows = h.rows() / 2;
-    if (rows == 0)
-        throw Error("Invalid icon image size: " + std::to_string(h.width) + " x " + std::to_string(rows));
-    check_picture_size(h.width, rows, limits);
+    const std::int64_t image_rows = h.rows() / 2;
+    if (image_rows == 0)
+        throw Error("Invalid icon image size: " + std::to_string(h.width) + " x " + std::to_string(image_rows));
+    check_picture_size(h.width, image_rows, limits);
 
     Palette palette{};
     if (h.bits_per_pixel <= 8)
@@ -367,33 +440,35 @@ Image read_icon_dib(std::span<const std::uint8_t> dib, const Limits& limits) {
     // In an icon the fourth byte of a BI_RGB 32-bit pixel is alpha.
     if (h.bits_per_pixel == 32 && !h.uses_bitfields())
         h.masks[3] = 0xFF000000u;
-    Image image = decode_uncompressed(in.rest(), h, rows, palette, limits);
-    in.skip(std::min(checked_mul(row_stride(h.width, h.bits_per_pixel), std::size_t(rows)), in.remaining()));
+    const StoredRows rows(in.rest(), h, image_rows, limits);
+    const RowConverter converter(h, palette);
+    in.skip(std::min(checked_mul(row_stride(h.width, h.bits_per_pixel), rows.count()), in.remaining()));
+    std::vector<std::uint32_t> line(rows.width());
 
-    if (image.has_alpha) {
-        bool any_alpha = false;
-        for (std::uint32_t p : image.pixels)
-            any_alpha |= (p >> 24) != 0;
-        // With alpha the AND mask is ignored (and may even be missing), as Windows draws
-        // such icons; with all alpha 0 the image is opaque and the AND mask decides.
-        if (any_alpha)
-            return image;
-        for (std::uint32_t& p : image.pixels)
-            p |= 0xFF000000u;
-        image.has_alpha = false;
-    }
-
-    const std::size_t width = std::size_t(image.width);
+    // With alpha the AND mask is ignored (and may even be missing), as Windows draws such
+    // icons; with all alpha 0 the image is opaque and the AND mask decides.
+    const bool alpha = h.masks[3] != 0 && any_alpha(rows, converter, line);
     const std::size_t mask_stride = row_stride(h.width, 1);
-    ByteCursor mask = in.slice(in.position(), checked_mul(mask_stride, std::size_t(rows)));
-    image.mask.assign(width * std::size_t(rows), 0);
-    for (std::size_t r = 0; r < std::size_t(rows); ++r) {
-        const std::size_t y = h.top_down() ? r : std::size_t(rows) - 1 - r;
+    ByteCursor mask;
+    if (!alpha)
+        mask = in.slice(in.position(), checked_mul(mask_stride, rows.count()));
+    std::vector<std::uint8_t> transparent(alpha ? 0 : rows.width());
+
+    sink.begin({int(h.width), int(image_rows), alpha, h.bits_per_pixel});
+    for (std::size_t r = 0; r < rows.count(); ++r) {
+        converter.convert(rows[r], line.data(), rows.width());
+        if (alpha) {
+            sink.row(rows.picture_row(r), line.data());
+            continue;
+        }
+        for (auto& p : line)
+            p |= 0xFF000000u;
         auto bits = mask.slice(r * mask_stride, mask_stride).data();
-        for (std::size_t x = 0; x < width; ++x)
-            image.mask[y * width + x] = (bits[x / 8] >> (7 - x % 8)) & 1;
+        for (std::size_t x = 0; x < transparent.size(); ++x)
+            transparent[x] = (bits[x / 8] >> (7 - x % 8)) & 1;
+        sink.row(rows.picture_row(r), line.data(), transparent.data());
     }
-    return image;
+    sink.end();
 }
 
 }  // namespace velmora

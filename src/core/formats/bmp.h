@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/image.h"
+#include "core/image_sink.h"
 #include "core/limits.h"
 
 namespace velmora {
@@ -16,12 +16,13 @@ void check_bmp(std::span<const std::uint8_t> file);
 // RLE4/RLE8 and (ALPHA)BITFIELDS. Palette indices past the palette and pixels that an
 // RLE stream leaves undefined are opaque black. 32-bit pixels keep their alpha only
 // when the file declares an alpha mask; has_alpha then is true.
-Image read_bmp(std::span<const std::uint8_t> file, const Limits& limits);
+void decode_bmp(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink);
 
 // The DIB of one icon or cursor image: a DIB header whose height counts both the colour
 // image and the 1-bit AND mask that follows it, uncompressed or BITFIELDS. The AND mask
-// goes to Image::mask (1 = transparent). A 32-bit image with any non-zero alpha keeps its
-// alpha (has_alpha) and draws without the AND mask; with all alpha 0 the mask alone decides.
-Image read_icon_dib(std::span<const std::uint8_t> dib, const Limits& limits);
+// goes with each row as its mask (1 = transparent). A 32-bit image with any non-zero alpha
+// keeps its alpha (has_alpha) and draws without the AND mask; with all alpha 0 the mask
+// alone decides.
+void decode_icon_dib(std::span<const std::uint8_t> dib, const Limits& limits, ImageSink& sink);
 
 }  // namespace velmora

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/byte_cursor.h"
 #include "core/error.h"
+#include "core/image.h"
 #include "core/formats/jp2.h"
 #include "core/formats/png.h"
 
@@ -199,15 +201,41 @@ void apply_bit_mask(Image& image, std::span<const std::uint8_t> mask_bits) {
 
 // Pixels of alpha 0 are left out of the drawing through the mask too, so that a
 // picture whose alpha holds only 0 and 255 still shows its transparent parts.
-void mask_from_alpha(Image& image) {
-    if (!image.has_alpha)
-        return;
-    if (std::none_of(image.pixels.begin(), image.pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0; }))
-        return;
-    image.mask.resize(image.pixels.size());
-    for (std::size_t i = 0; i < image.pixels.size(); ++i)
-        image.mask[i] = (image.pixels[i] >> 24) == 0 ? 1 : 0;
-}
+class AlphaMask final : public ImageSink {
+public:
+    explicit AlphaMask(ImageSink& sink) : sink_(sink) {}
+    void begin(const ImageHeader& header) override {
+        header_ = header;
+        header_.bits_per_pixel = bits_per_pixel_ ? bits_per_pixel_ : header.bits_per_pixel;
+        mask_.assign(header.has_alpha ? std::size_t(header.width) : 0, 0);
+        pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
+        sink_.begin(header_);
+    }
+    void row(int y, const std::uint32_t* pixels_of_row, const std::uint8_t* mask) override {
+        sink_.row(y, pixels_of_row, mask_of(pixels_of_row, 0, 1, mask));
+    }
+    void scattered(int y, int first, int step, const std::uint32_t* pixels_of_row, const std::uint8_t* mask) override {
+        sink_.scattered(y, first, step, pixels_of_row, mask_of(pixels_of_row, first, step, mask));
+    }
+    void end() override { sink_.end(); }
+    // Embedded pictures count as 32 bits per pixel, whatever they store.
+    void count_as_32_bits() { bits_per_pixel_ = 32; }
+    std::uint64_t pixels = 0;
+
+private:
+    const std::uint8_t* mask_of(const std::uint32_t* row, int first, int step, const std::uint8_t* mask) {
+        if (!header_.has_alpha)
+            return mask;
+        for (int x = first; x < header_.width; x += step)
+            mask_[std::size_t(x)] = (row[x] >> 24) == 0 ? 1 : 0;
+        return mask_.data();
+    }
+
+    ImageSink& sink_;
+    ImageHeader header_;
+    std::vector<std::uint8_t> mask_;
+    int bits_per_pixel_ = 0;
+};
 
 // The 1-bit mask of a classic element, or an empty span when the file has none.
 std::span<const std::uint8_t> classic_mask(const std::vector<Element>& elements, const ElementKind& kind) {
@@ -269,7 +297,6 @@ Image decode_rle24(const Element& element, const ElementKind& kind, const std::v
     for (std::size_t i = 0; i < count; ++i)
         image.pixels[i] = rgba(planes[i], planes[count + i], planes[2 * count + i], mask ? alpha[i] : 0xFF);
     image.has_alpha = mask != nullptr;
-    mask_from_alpha(image);
     return image;
 }
 
@@ -292,25 +319,43 @@ Image decode_argb(const Element& element, const ElementKind& kind) {
     for (std::size_t i = 0; i < count; ++i)
         image.pixels[i] = rgba(planes[count + i], planes[2 * count + i], planes[3 * count + i], planes[i]);
     image.has_alpha = true;
-    mask_from_alpha(image);
     return image;
 }
 
-constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+bool is_embedded(std::span<const std::uint8_t> data) {
+    return ByteCursor(data).starts_with(kPngSignature) || looks_like_jpeg2000(data);
+}
 
-// PNG and JPEG 2000 data are recognised by their signatures, whatever the element's
-// type; false when the data is neither.
-bool decode_embedded(const Element& element, const Limits& limits, Image& image) {
-    ByteCursor data(element.data);
-    if (data.starts_with(kPngSignature))
-        image = read_png(element.data, limits);
-    else if (looks_like_jpeg2000(element.data))
-        image = read_jpeg2000(element.data, limits);
-    else
-        return false;
-    image.bits_per_pixel = 32;
-    mask_from_alpha(image);
-    return true;
+// PNG and JPEG 2000 data are recognised by their signatures, whatever the element's type.
+void decode_embedded(const Element& element, const Limits& limits, AlphaMask& sink) {
+    sink.count_as_32_bits();
+    if (ByteCursor(element.data).starts_with(kPngSignature)) {
+        check_png(element.data);
+        decode_png(element.data, limits, sink);
+    } else {
+        decode_jpeg2000(element.data, limits, sink);
+    }
+}
+
+// The width x height that an embedded PNG states in its header; 0 for anything else (a
+// JPEG 2000 element is judged by its decoder against the budget).
+std::uint64_t stated_pixels(std::span<const std::uint8_t> data) {
+    try {
+        ByteCursor in(data);
+        if (!in.starts_with(kPngSignature))
+            return 0;
+        in.skip(16);
+        const std::uint64_t width = in.u32be();
+        return width * in.u32be();
+    } catch (const Error&) {
+        return 0;
+    }
+}
+
+// Whether an element holds an image of its own (masks join the image they belong to).
+bool holds_image(const Element& element) {
+    const ElementKind* kind = find_kind(element.type);
+    return kind ? kind->encoding != Encoding::Mask8 : is_embedded(element.data);
 }
 
 }  // namespace
@@ -322,42 +367,40 @@ void check_icns(std::span<const std::uint8_t> file) {
 
 // Every element that holds an image gives one, in file order; masks join the image
 // they belong to, and elements of unknown type (tables of contents, versions, names,
-// nested variants) are passed over.
-std::vector<Image> read_icns(std::span<const std::uint8_t> file, const Limits& limits) {
-    check_icns(file);
+// nested variants) are passed over. As in an icon file, all images share one pixel
+// budget when there is more than one.
+void decode_icns(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
     const auto elements = walk_elements(file);
-    std::vector<Image> images;
+    const auto count = std::count_if(elements.begin(), elements.end(), holds_image);
+    if (count == 0)
+        throw Error("ICNS file holds no usable image");
+    const std::uint64_t total = count == 1 ? limits.max_pixels : std::min(limits.max_pixels, limits.max_icon_pixels);
+    Limits budget = limits;
+    budget.max_pixels = total;
     for (const auto& element : elements) {
-        const ElementKind* kind = find_kind(element.type);
-        if (kind && kind->encoding == Encoding::Mask8)
+        if (!holds_image(element))
             continue;
+        const ElementKind* kind = find_kind(element.type);
+        const bool embedded = is_embedded(element.data);
+        const std::uint64_t stated = embedded ? stated_pixels(element.data)
+                                              : std::uint64_t(kind->width) * std::uint64_t(kind->height);
+        if (stated > budget.max_pixels && stated <= limits.max_pixels)
+            throw icon_too_large(total);
+        AlphaMask masked(sink);
         try {
-            Image image;
-            if (!kind) {
-                if (decode_embedded(element, limits, image))
-                    images.push_back(std::move(image));
-                continue;
-            }
-            switch (kind->encoding) {
-                case Encoding::Rle24:
-                    images.push_back(decode_rle24(element, *kind, elements));
-                    break;
-                case Encoding::Argb:
-                    if (!decode_embedded(element, limits, image))
-                        image = decode_argb(element, *kind);
-                    images.push_back(std::move(image));
-                    break;
-                default:
-                    images.push_back(decode_classic(element, *kind, elements));
-                    break;
+            if (!kind || (kind->encoding == Encoding::Argb && embedded)) {
+                decode_embedded(element, budget, masked);
+            } else {
+                const Image image = kind->encoding == Encoding::Rle24   ? decode_rle24(element, *kind, elements)
+                                    : kind->encoding == Encoding::Argb ? decode_argb(element, *kind)
+                                                                       : decode_classic(element, *kind, elements);
+                image.send_to(masked);
             }
         } catch (const Error& e) {
             throw Error("ICNS element '" + tag_name(element.type) + "': " + e.what());
         }
+        budget.max_pixels -= std::min(budget.max_pixels, masked.pixels);
     }
-    if (images.empty())
-        throw Error("ICNS file holds no usable image");
-    return images;
 }
 
 }  // namespace velmora

@@ -2,15 +2,14 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
-#include "core/image.h"
+#include "core/image_sink.h"
 #include "core/limits.h"
 
 namespace velmora {
 
 // Throws Error("Stream is not an ICNS type") unless the file starts like a ICNS file.
 void check_icns(std::span<const std::uint8_t> file);
-std::vector<Image> read_icns(std::span<const std::uint8_t> file, const Limits& limits);
+void decode_icns(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink);
 
 }  // namespace velmora

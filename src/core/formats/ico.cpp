@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 6;
 constexpr std::size_t kEntrySize = 16;
-constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
 // The width x height an entry's data states (a DIB counts its AND mask in its height),
 // or 0 when the data is too short to say; the decoders check the rest.
 std::uint64_t stated_pixels(const ByteCursor& data) {
@@ -49,21 +47,59 @@ void check_ico(std::span<const std::uint8_t> file) {
         throw Error("Stream is not an Icon type");
 }
 
-std::vector<Image> read_ico(std::span<const std::uint8_t> file, const Limits& limits) {
-    check_ico(file);
+namespace {
+
+// A PNG image of an icon counts as 32 bits per pixel, whatever the PNG stores.
+class PngInIcon final : public ImageSink {
+public:
+    explicit PngInIcon(ImageSink& sink) : sink_(sink) {}
+    void begin(const ImageHeader& header) override {
+        ImageHeader shown = header;
+        shown.bits_per_pixel = 32;
+        sink_.begin(shown);
+    }
+    void row(int y, const std::uint32_t* pixels, const std::uint8_t* mask) override { sink_.row(y, pixels, mask); }
+    void scattered(int y, int first, int step, const std::uint32_t* pixels, const std::uint8_t* mask) override {
+        sink_.scattered(y, first, step, pixels, mask);
+    }
+    void end() override { sink_.end(); }
+
+private:
+    ImageSink& sink_;
+};
+
+// Counts the pixels of each image that passes, for the shared budget.
+class PixelCounter final : public ImageSink {
+public:
+    explicit PixelCounter(ImageSink& sink) : sink_(sink) {}
+    void begin(const ImageHeader& header) override {
+        pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
+        sink_.begin(header);
+    }
+    void row(int y, const std::uint32_t* p, const std::uint8_t* mask) override { sink_.row(y, p, mask); }
+    void scattered(int y, int first, int step, const std::uint32_t* p, const std::uint8_t* mask) override {
+        sink_.scattered(y, first, step, p, mask);
+    }
+    void end() override { sink_.end(); }
+    std::uint64_t pixels = 0;
+
+private:
+    ImageSink& sink_;
+};
+
+}  // namespace
+
+void decode_ico(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
     ByteCursor in(file);
     in.skip(4);
     const std::size_t count = in.u16le();
     if (count > (file.size() - kHeaderSize) / kEntrySize)
         throw Error("Invalid icon directory: " + std::to_string(count) + " entries do not fit in the file");
-
     // Every entry's pixels count against one budget. A file of one image may hold as
     // large a picture as any other file; several images share a smaller one.
     const std::uint64_t total = count == 1 ? limits.max_pixels : std::min(limits.max_pixels, limits.max_icon_pixels);
     Limits budget = limits;
     budget.max_pixels = total;
-    std::vector<Image> images;
-    images.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         ByteCursor entry = in.slice(kHeaderSize + i * kEntrySize, kEntrySize);
         // Width, height, colour count, reserved, then planes and bit count (the hotspot of
@@ -76,22 +112,19 @@ std::vector<Image> read_ico(std::span<const std::uint8_t> file, const Limits& li
         // A size reaching past the end is cut to the file; the image's own data decides
         // whether that is enough.
         const ByteCursor data = in.slice(offset, std::min(size, file.size() - offset));
-
         const std::uint64_t stated = stated_pixels(data);
         if (stated > budget.max_pixels && stated <= limits.max_pixels)
-            throw Error("Icon too large: its images hold more than " + std::to_string(total) + " pixels in all");
-
-        Image image;
+            throw icon_too_large(total);
+        PixelCounter counted(sink);
         if (data.starts_with(kPngSignature)) {
-            image = read_png(data.data(), budget);
-            image.bits_per_pixel = 32;
+            check_png(data.data());
+            PngInIcon png(counted);
+            decode_png(data.data(), budget, png);
         } else {
-            image = read_icon_dib(data.data(), budget);
+            decode_icon_dib(data.data(), budget, counted);
         }
-        budget.max_pixels -= std::min(budget.max_pixels, std::uint64_t(image.width) * std::uint64_t(image.height));
-        images.push_back(std::move(image));
+        budget.max_pixels -= std::min(budget.max_pixels, counted.pixels);
     }
-    return images;
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 
@@ -98,7 +99,7 @@ bool looks_like_jpeg2000(std::span<const std::uint8_t> data) {
     return starts_with(data, kFileSignature) || starts_with(data, kCodestreamStart);
 }
 
-Image read_jpeg2000(std::span<const std::uint8_t> data, const Limits& limits) {
+void decode_jpeg2000(std::span<const std::uint8_t> data, const Limits& limits, ImageSink& sink) {
     std::string message;
     auto fail = [&](const char* what) -> Error {
         return Error(std::string("JPEG 2000 error: ") + (message.empty() ? what : message));
@@ -159,27 +160,28 @@ Image read_jpeg2000(std::span<const std::uint8_t> data, const Limits& limits) {
     if (!opj_decode(codec.get(), stream.get(), decoded.get()) || !opj_end_decompress(codec.get(), stream.get()))
         throw fail("damaged image data");
 
-    const std::size_t pixel_count = checked_mul(std::size_t(width), std::size_t(height));
     for (OPJ_UINT32 i = 0; i < components; ++i) {
         const auto& component = decoded->comps[i];
         if (!component.data || component.w != OPJ_UINT32(width) || component.h != OPJ_UINT32(height))
             throw fail("component size differs from the image size");
     }
 
-    Image image = Image::blank(int(width), int(height), limits);
     const bool grey = components <= 2;
     const bool alpha = components == 2 || components == 4;
     const auto& c0 = decoded->comps[0];
     const auto& c1 = decoded->comps[grey ? 0 : 1];
     const auto& c2 = decoded->comps[grey ? 0 : 2];
-    for (std::size_t i = 0; i < pixel_count; ++i) {
-        const std::uint8_t a = alpha ? to_8_bits(decoded->comps[components - 1].data[i], decoded->comps[components - 1])
-                                     : std::uint8_t(0xFF);
-        image.pixels[i] = rgba(to_8_bits(c0.data[i], c0), to_8_bits(c1.data[i], c1), to_8_bits(c2.data[i], c2), a);
+    const auto& ca = decoded->comps[components - 1];
+    sink.begin({int(width), int(height), alpha, alpha ? 32 : 24});
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+    for (std::size_t y = 0, i = 0; y < std::size_t(height); ++y) {
+        for (std::size_t x = 0; x < row.size(); ++x, ++i) {
+            const std::uint8_t a = alpha ? to_8_bits(ca.data[i], ca) : std::uint8_t(0xFF);
+            row[x] = rgba(to_8_bits(c0.data[i], c0), to_8_bits(c1.data[i], c1), to_8_bits(c2.data[i], c2), a);
+        }
+        sink.row(int(y), row.data());
     }
-    image.has_alpha = alpha;
-    image.bits_per_pixel = alpha ? 32 : 24;
-    return image;
+    sink.end();
 }
 
 }  // namespace velmora

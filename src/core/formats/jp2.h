@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/image.h"
+#include "core/image_sink.h"
 #include "core/limits.h"
 
 namespace velmora {
@@ -12,8 +12,8 @@ namespace velmora {
 // JPEG 2000 codestream.
 bool looks_like_jpeg2000(std::span<const std::uint8_t> data);
 
-// Decodes a JPEG 2000 file or codestream held in memory into 8-bit RGBA. Grey, grey
+// Decodes a JPEG 2000 file or codestream held in memory into 8-bit RGBA rows. Grey, grey
 // with alpha, RGB and RGBA images are read; every failure throws Error.
-Image read_jpeg2000(std::span<const std::uint8_t> data, const Limits& limits);
+void decode_jpeg2000(std::span<const std::uint8_t> data, const Limits& limits, ImageSink& sink);
 
 }  // namespace velmora

@@ -4,6 +4,8 @@
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
+#include <exception>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -78,13 +80,23 @@ bool start_decode(Decoder* decoder) {
     return true;
 }
 
-bool decode_rows(Decoder* decoder, JSAMPROW* rows, JDIMENSION count) {
+// Decodes up to `count` rows into `rows`; the number decoded, or -1 when libjpeg
+// reported an error.
+int decode_rows(Decoder* decoder, JSAMPROW* rows, JDIMENSION count) {
+    if (setjmp(decoder->jump))
+        return -1;
+    return int(jpeg_read_scanlines(&decoder->info, rows, count));
+}
+
+bool skip_rows(Decoder* decoder, JDIMENSION count) {
     if (setjmp(decoder->jump))
         return false;
-    while (decoder->info.output_scanline < count) {
-        JDIMENSION at = decoder->info.output_scanline;
-        jpeg_read_scanlines(&decoder->info, rows + at, count - at);
-    }
+    return jpeg_skip_scanlines(&decoder->info, count) == count;
+}
+
+bool finish_decode(Decoder* decoder) {
+    if (setjmp(decoder->jump))
+        return false;
     jpeg_finish_decompress(&decoder->info);
     return true;
 }
@@ -109,82 +121,176 @@ int scan_cap(const jpeg_decompress_struct& info) {
 
 std::uint8_t product_255(unsigned a, unsigned b) { return std::uint8_t((a * b + 127) / 255); }
 
+// Palette indices, one byte per pixel at the start of the row; widened from the right so
+// that no index is overwritten before it is read.
+void widen_indices(std::uint32_t* row, std::size_t width, const std::uint32_t (&shades)[256]) {
+    const auto* indices = reinterpret_cast<const std::uint8_t*>(row);
+    for (std::size_t x = width; x-- > 0;)
+        row[x] = shades[indices[x]];
+}
+
+// Adobe's files store CMYK inverted (0 is full ink), so red = (1 - C)(1 - K) is just the
+// product of the stored values.
+void cmyk_to_rgb(std::uint32_t* row, std::size_t width, bool inverted) {
+    for (std::size_t x = 0; x < width; ++x) {
+        const auto* ink = reinterpret_cast<const std::uint8_t*>(&row[x]);
+        unsigned c = ink[0], m = ink[1], y = ink[2], k = ink[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        row[x] = rgba(product_255(c, k), product_255(m, k), product_255(y, k));
+    }
+}
+
+// One decoder set up for our output: the header read and judged, the output format
+// chosen and decompression started. Throws Error("JPEG error") on every failure.
+class JpegDecoder {
+public:
+    JpegDecoder(std::span<const std::uint8_t> file, const Limits& limits) : guard_(decoder_) {
+        if (!begin_decode(&decoder_, file.data(), file.size()))
+            throw Error("JPEG error");
+        jpeg_decompress_struct& info = decoder_.info;
+        check_picture_size(info.image_width, info.image_height, limits);
+        // libjpeg fills what a file cut short leaves out, so a few hundred bytes could claim
+        // a gigabyte of picture. With Huffman coding every block of the first component
+        // costs at least one bit (its DC code); arithmetic coding can be denser and is not
+        // judged.
+        if (!info.arith_code && info.num_components > 0 &&
+            std::uint64_t(info.comp_info[0].width_in_blocks) * info.comp_info[0].height_in_blocks >
+                std::uint64_t(file.size()) * 8)
+            throw Error("JPEG error");
+        decoder_.max_scans = scan_cap(info);
+        grey_ = info.num_components == 1;
+        cmyk_ = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+        if (grey_) {
+            info.quantize_colors = TRUE;
+            info.desired_number_of_colors = kGreyShades;
+            info.two_pass_quantize = FALSE;
+        } else {
+            info.out_color_space = cmyk_ ? JCS_CMYK : kPixelColorSpace;
+        }
+        if (!start_decode(&decoder_))
+            throw Error("JPEG error");
+        if (grey_) {
+            for (int i = 0; i < info.actual_number_of_colors; ++i) {
+                const std::uint8_t v = info.colormap[0][i];
+                shades_[i] = rgba(v, v, v);
+            }
+        }
+    }
+    JpegDecoder(const JpegDecoder&) = delete;
+    JpegDecoder& operator=(const JpegDecoder&) = delete;
+
+    const jpeg_decompress_struct& info() const { return decoder_.info; }
+    ImageHeader header() const {
+        return {int(decoder_.info.output_width), int(decoder_.info.output_height), false, grey_ ? 8 : 24};
+    }
+    // Rows are identical whichever decoder makes them only where no state runs across
+    // them: the grey quantizer's error diffusion does, and a progressive file is decoded
+    // whole before its first row.
+    bool can_split() const { return !grey_ && !decoder_.info.progressive_mode; }
+
+    void skip_to(JDIMENSION row) {
+        if (!skip_rows(&decoder_, row))
+            throw Error("JPEG error");
+    }
+
+    // Decodes rows from the current one up to `end` into the sink; every output format
+    // fits in the four bytes of a pixel, so rows are decoded in place, a few at a time.
+    void decode_until(JDIMENSION end, ImageSink& sink) {
+        jpeg_decompress_struct& info = decoder_.info;
+        constexpr JDIMENSION kBatch = 16;
+        const std::size_t width = info.output_width;
+        std::vector<std::uint32_t> pixels(width * kBatch);
+        JSAMPROW rows[kBatch];
+        for (JDIMENSION i = 0; i < kBatch; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(pixels.data() + i * width);
+        while (info.output_scanline < end) {
+            const int first = int(info.output_scanline);
+            const int count = decode_rows(&decoder_, rows, std::min(kBatch, end - info.output_scanline));
+            if (count <= 0)
+                throw Error("JPEG error");
+            for (int i = 0; i < count; ++i) {
+                std::uint32_t* row = pixels.data() + std::size_t(i) * width;
+                if (grey_)
+                    widen_indices(row, width, shades_);
+                else if (cmyk_)
+                    cmyk_to_rgb(row, width, info.saw_Adobe_marker);
+                sink.row(first + i, row);
+            }
+        }
+    }
+
+    void finish() {
+        if (!finish_decode(&decoder_))
+            throw Error("JPEG error");
+    }
+
+private:
+    Decoder decoder_{};
+    DecoderGuard guard_;  // destroying a never-created decoder is a no-op
+    bool grey_ = false, cmyk_ = false;
+    std::uint32_t shades_[256] = {};  // the quantizer's palette
+};
+
+// Below this many pixels a second thread costs more than it saves.
+constexpr std::uint64_t kSplitPixels = std::uint64_t(1) << 20;
+
 }  // namespace
 
 void check_jpeg(std::span<const std::uint8_t>) {}
 
-Image read_jpeg(std::span<const std::uint8_t> file, const Limits& limits) {
-    Decoder decoder{};
-    DecoderGuard guard(decoder);  // destroying a never-created decoder is a no-op
-    if (!begin_decode(&decoder, file.data(), file.size()))
-        throw Error("JPEG error");
+void decode_jpeg(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
+    decode_jpeg_with(file, limits, sink, JpegThreads::Automatic);
+}
 
-    jpeg_decompress_struct& info = decoder.info;
-    check_picture_size(info.image_width, info.image_height, limits);
-    // libjpeg fills what a file cut short leaves out, so a few hundred bytes could claim a
-    // gigabyte of picture. With Huffman coding every block of the first component costs at
-    // least one bit (its DC code); arithmetic coding can be denser and is not judged.
-    if (!info.arith_code && info.num_components > 0 &&
-        std::uint64_t(info.comp_info[0].width_in_blocks) * info.comp_info[0].height_in_blocks >
-            std::uint64_t(file.size()) * 8)
-        throw Error("JPEG error");
-    decoder.max_scans = scan_cap(info);
-
-    const bool grey = info.num_components == 1;
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    if (grey) {
-        info.quantize_colors = TRUE;
-        info.desired_number_of_colors = kGreyShades;
-        info.two_pass_quantize = FALSE;
-    } else {
-        info.out_color_space = cmyk ? JCS_CMYK : kPixelColorSpace;
+// Two decoders read the same file: this one makes the top rows and stops; a second one
+// skips them (libjpeg-turbo still decodes their entropy data, so the rows below come
+// out exactly as in a full decode) and makes the rest to the end of the file.
+void decode_jpeg_with(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink, JpegThreads threads) {
+    JpegDecoder top(file, limits);
+    const ImageHeader header = top.header();
+    sink.begin(header);
+    const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
+    const bool split = top.can_split() && header.height >= 2 &&
+                       (threads == JpegThreads::Two || (threads == JpegThreads::Automatic && pixels >= kSplitPixels));
+    ImageSink* part = split ? sink.split() : nullptr;
+    if (!part) {
+        top.decode_until(top.info().output_height, sink);
+        top.finish();
+        sink.end();
+        return;
     }
-    if (!start_decode(&decoder))
-        throw Error("JPEG error");
-    std::uint32_t shades[256] = {};  // the quantizer's palette, gone after the decode
-    if (grey) {
-        for (int i = 0; i < info.actual_number_of_colors; ++i) {
-            const std::uint8_t v = info.colormap[0][i];
-            shades[i] = rgba(v, v, v);
+    // Skipping a row still costs its entropy decoding, about half of a decoded row, so
+    // the top decoder takes the larger share and both finish at about the same time.
+    const auto middle = JDIMENSION(std::uint64_t(header.height) * 5 / 8);
+    std::exception_ptr bottom_error;
+    std::thread bottom([&] {
+        try {
+            JpegDecoder decoder(file, limits);
+            decoder.skip_to(middle);
+            decoder.decode_until(decoder.info().output_height, *part);
+            decoder.finish();
+        } catch (...) {
+            bottom_error = std::current_exception();
         }
+    });
+    std::exception_ptr top_error;
+    try {
+        top.decode_until(middle, sink);
+    } catch (...) {
+        top_error = std::current_exception();
     }
-
-    // Every output format fits in the four bytes of a pixel, so rows are decoded in place.
-    Image image = Image::blank(int(info.output_width), int(info.output_height), limits);
-    image.bits_per_pixel = grey ? 8 : 24;
-    const std::size_t width = info.output_width;
-    std::vector<JSAMPROW> rows(info.output_height);
-    for (std::size_t y = 0; y < rows.size(); ++y)
-        rows[y] = reinterpret_cast<JSAMPROW>(image.pixels.data() + y * width);
-    if (!decode_rows(&decoder, rows.data(), info.output_height))
-        throw Error("JPEG error");
-
-    if (grey) {
-        // Palette indices, one byte per pixel at the start of the row; widen from the
-        // right so that no index is overwritten before it is read.
-        for (std::size_t y = 0; y < rows.size(); ++y) {
-            const std::uint8_t* indices = rows[y];
-            std::uint32_t* pixels = image.pixels.data() + y * width;
-            for (std::size_t x = width; x-- > 0;)
-                pixels[x] = shades[indices[x]];
-        }
-    } else if (cmyk) {
-        // Adobe's files store CMYK inverted (0 is full ink), so red = (1 - C)(1 - K) is
-        // just the product of the stored values.
-        const bool inverted = info.saw_Adobe_marker;
-        for (auto& pixel : image.pixels) {
-            const auto* ink = reinterpret_cast<const std::uint8_t*>(&pixel);
-            unsigned c = ink[0], m = ink[1], y = ink[2], k = ink[3];
-            if (!inverted) {
-                c = 255 - c;
-                m = 255 - m;
-                y = 255 - y;
-                k = 255 - k;
-            }
-            pixel = rgba(product_255(c, k), product_255(m, k), product_255(y, k));
-        }
-    }
-    return image;
+    bottom.join();
+    if (top_error)
+        std::rethrow_exception(top_error);
+    if (bottom_error)
+        std::rethrow_exception(bottom_error);
+    sink.join();
+    sink.end();
 }
 
 }  // namespace velmora

@@ -8,14 +8,13 @@
 #include <bit>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/byte_cursor.h"
 #include "core/error.h"
 
 namespace velmora {
 namespace {
-
-constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // No single chunk and no sum of kept ancillary chunks of a picture we accept needs more.
 constexpr std::size_t kChunkLimit = std::size_t(64) << 20;
@@ -25,9 +24,9 @@ constexpr std::size_t kChunkLimit = std::size_t(64) << 20;
 bool looks_like_png(std::span<const std::uint8_t> file) {
     try {
         ByteCursor cursor(file);
-        if (!cursor.starts_with(kSignature))
+        if (!cursor.starts_with(kPngSignature))
             return false;
-        cursor.skip(kSignature.size());
+        cursor.skip(kPngSignature.size());
         auto length = cursor.u32be();
         auto type_and_data = cursor.bytes(std::size_t(4) + length);
         auto stored_crc = cursor.u32be();
@@ -50,7 +49,7 @@ bool looks_like_png(std::span<const std::uint8_t> file) {
 // The bytes of all image-data chunks, read from the chunk headers alone.
 std::uint64_t image_data_bytes(std::span<const std::uint8_t> file) {
     ByteCursor cursor(file);
-    cursor.skip(kSignature.size());
+    cursor.skip(kPngSignature.size());
     std::uint64_t total = 0;
     while (cursor.remaining() >= 12) {
         const std::uint32_t length = cursor.u32be();
@@ -98,10 +97,9 @@ void check_png(std::span<const std::uint8_t> file) {
 
 // Every colour type and bit depth is decoded to 8-bit RGBA; 16-bit samples keep their
 // high byte. Gamma, colour profiles and background chunks are not applied: the
-// pixels are the values the file stores.
-Image read_png(std::span<const std::uint8_t> file, const Limits& limits) {
-    check_png(file);
-
+// pixels are the values the file stores. Rows are decoded one at a time; the rows of an
+// interlaced file come pass by pass, each holding the pixels of its pass.
+void decode_png(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
     // Neither the adler-32 check of the image data nor the CRCs of critical chunks are
     // switched off: a damaged file is refused, not shown half right.
     Context context(spng_ctx_new(0));
@@ -117,7 +115,6 @@ Image read_png(std::span<const std::uint8_t> file, const Limits& limits) {
     spng_ihdr header{};
     check(spng_get_ihdr(ctx, &header));
     check_picture_size(header.width, header.height, limits);
-
     spng_trns transparency{};
     const int trns_result = spng_get_trns(ctx, &transparency);
     if (trns_result != SPNG_OK && trns_result != SPNG_ECHUNKAVAIL)
@@ -127,39 +124,55 @@ Image read_png(std::span<const std::uint8_t> file, const Limits& limits) {
                            header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
 
     // The stored samples, without the filter bytes, must fit in what the image-data
-    // chunks can inflate to, or the file is refused before the picture is allocated.
+    // chunks can inflate to, or the file is refused before decoding starts.
     const std::uint64_t sample_bits = std::uint64_t(header.bit_depth) * std::uint64_t(channels_of(header.color_type));
     const std::uint64_t stored_bytes = (std::uint64_t(header.width) * sample_bits + 7) / 8 * header.height;
     if (stored_bytes > image_data_bytes(file) * kMaxInflateRatio + 1024)
         throw Error("PNG error: IDAT stream too short");
 
-    const std::size_t pixel_count = checked_mul(header.width, header.height);
     std::size_t decoded_size = 0;
     check(spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &decoded_size));
-    if (decoded_size != checked_mul(pixel_count, 4))
+    if (decoded_size != checked_mul(checked_mul(header.width, header.height), 4))
         throw Error("PNG error: unexpected decoded image size");
+    check(spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
 
-    Image image = Image::blank(int(header.width), int(header.height), limits);
-    check(spng_decode_image(ctx, image.pixels.data(), decoded_size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS));
+    const int bits_per_pixel = has_alpha ? 32 : header.bit_depth * channels_of(header.color_type);
+    sink.begin({int(header.width), int(header.height), has_alpha, bits_per_pixel});
+    std::vector<std::uint32_t> row(header.width);
+    const std::size_t row_bytes = row.size() * sizeof(std::uint32_t);
+    // Where each interlace pass starts in a row and how far apart its pixels are.
+    constexpr int kPassFirst[] = {0, 4, 0, 2, 0, 1, 0};
+    constexpr int kPassStep[] = {8, 8, 4, 4, 2, 2, 1};
+    for (;;) {
+        spng_row_info info{};
+        int result = spng_get_row_info(ctx, &info);
+        if (result == SPNG_EOI)
+            break;
+        check(result);
+        result = spng_decode_row(ctx, row.data(), row_bytes);
+        if (result != SPNG_OK && result != SPNG_EOI)
+            check(result);
+        // The decoder writes R, G, B, A bytes: on a little-endian machine that already is
+        // the 0xAABBGGRR layout.
+        if constexpr (std::endian::native == std::endian::big) {
+            for (auto& pixel : row)
+                pixel = (pixel >> 24) | ((pixel >> 8) & 0xFF00u) | ((pixel << 8) & 0xFF0000u) | (pixel << 24);
+        }
+        if (!has_alpha) {
+            for (auto& pixel : row)
+                pixel |= 0xFF000000u;
+        }
+        if (header.interlace_method == 0)
+            sink.row(int(info.row_num), row.data());
+        else
+            sink.scattered(int(info.row_num), kPassFirst[info.pass], kPassStep[info.pass], row.data());
+        if (result == SPNG_EOI)
+            break;
+    }
     // The decoder stops once it has the pixels; the CRC of the last image-data chunk
     // and the end of the file are only checked by reading on through the end chunk.
     check(spng_decode_chunks(ctx));
-
-    // The decoder writes R, G, B, A bytes: on a little-endian machine that already is
-    // the 0xAABBGGRR layout.
-    if constexpr (std::endian::native == std::endian::big) {
-        for (auto& pixel : image.pixels)
-            pixel = (pixel >> 24) | ((pixel >> 8) & 0xFF00u) | ((pixel << 8) & 0xFF0000u) | (pixel << 24);
-    }
-    image.has_alpha = has_alpha;
-    if (has_alpha) {
-        image.bits_per_pixel = 32;
-    } else {
-        image.bits_per_pixel = header.bit_depth * channels_of(header.color_type);
-        for (auto& pixel : image.pixels)
-            pixel |= 0xFF000000u;
-    }
-    return image;
+    sink.end();
 }
 
 }  // namespace velmora

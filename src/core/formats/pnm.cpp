@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/byte_cursor.h"
 #include "core/error.h"
 
@@ -12,9 +13,7 @@ namespace {
 constexpr std::uint32_t kMaxHeaderNumber = 0x7FFFFFFF;
 constexpr std::uint32_t kMaxMaxval = 65535;
 
-bool is_pnm_space(std::uint8_t byte) {
-    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
-}
+bool is_pnm_space(std::uint8_t byte) { return is_ascii_space(char(byte)); }
 
 bool is_digit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
@@ -154,7 +153,7 @@ private:
 
 void check_pnm(std::span<const std::uint8_t> file) { parse_header(file); }
 
-Image read_pnm(std::span<const std::uint8_t> file, const Limits& limits) {
+void decode_pnm(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
     const PnmHeader header = parse_header(file);
     if (header.maxval > kMaxMaxval)
         throw Error("Unsupported PNM maximum value " + std::to_string(header.maxval) + " (at most 65535)");
@@ -165,7 +164,7 @@ Image read_pnm(std::span<const std::uint8_t> file, const Limits& limits) {
     const std::size_t width = header.width;
     const std::size_t samples = checked_mul(checked_mul(width, header.height), std::size_t(header.channels()));
 
-    // The least number of bytes the raster can take, checked before the pixels are allocated.
+    // The least number of bytes the raster can take, checked before decoding starts.
     std::size_t raster_bytes = 0;
     const std::size_t sample_bytes = header.maxval > 255 ? 2 : 1;
     if (header.subtype == '4')
@@ -182,8 +181,9 @@ Image read_pnm(std::span<const std::uint8_t> file, const Limits& limits) {
     if (raster.remaining() < raster_bytes)
         throw Error("Stream read error");
 
-    Image image = Image::blank(int(header.width), int(header.height), limits);
-    image.bits_per_pixel = header.bitmap() ? 1 : header.channels() == 1 ? 8 : 24;
+    sink.begin({int(header.width), int(header.height), false,
+                header.bitmap() ? 1 : header.channels() == 1 ? 8 : 24});
+    std::vector<std::uint32_t> row(width);
 
     if (header.bitmap()) {
         PlainSamples plain(raster, 1);
@@ -198,10 +198,12 @@ Image read_pnm(std::span<const std::uint8_t> file, const Limits& limits) {
                         bits = raster.u8();
                     black = (bits << (x % 8)) & 0x80;
                 }
-                image.pixels[y * width + x] = black ? rgba(0, 0, 0) : rgba(255, 255, 255);
+                row[x] = black ? rgba(0, 0, 0) : rgba(255, 255, 255);
             }
+            sink.row(int(y), row.data());
         }
-        return image;
+        sink.end();
+        return;
     }
 
     const std::vector<std::uint8_t> scale = scale_table(header.maxval);
@@ -214,18 +216,21 @@ Image read_pnm(std::span<const std::uint8_t> file, const Limits& limits) {
             throw Error("PNM sample above the maximum value");
         return scale[value];
     };
-    for (auto& pixel : image.pixels) {
-        if (header.channels() == 1) {
-            const std::uint8_t grey = sample();
-            pixel = rgba(grey, grey, grey);
-        } else {
-            const std::uint8_t red = sample();
-            const std::uint8_t green = sample();
-            const std::uint8_t blue = sample();
-            pixel = rgba(red, green, blue);
+    for (std::size_t y = 0; y < header.height; ++y) {
+        for (auto& pixel : row) {
+            if (header.channels() == 1) {
+                const std::uint8_t grey = sample();
+                pixel = rgba(grey, grey, grey);
+            } else {
+                const std::uint8_t red = sample();
+                const std::uint8_t green = sample();
+                const std::uint8_t blue = sample();
+                pixel = rgba(red, green, blue);
+            }
         }
+        sink.row(int(y), row.data());
     }
-    return image;
+    sink.end();
 }
 
 }  // namespace velmora

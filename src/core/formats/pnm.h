@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/image.h"
+#include "core/image_sink.h"
 #include "core/limits.h"
 
 namespace velmora {
@@ -15,6 +15,6 @@ void check_pnm(std::span<const std::uint8_t> file);
 // P1 to P6, samples scaled from the maximum value (up to 65535) to 8 bits; PBM 1 is black.
 // Later failures: "Stream read error" (raster shorter than the header says), "PNM sample
 // above the maximum value", "Invalid PNM raster data", "Unsupported PNM maximum value ...".
-Image read_pnm(std::span<const std::uint8_t> file, const Limits& limits);
+void decode_pnm(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink);
 
 }  // namespace velmora

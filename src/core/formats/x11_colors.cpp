@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/ascii.h"
 #include "core/image.h"
 
 namespace velmora {
@@ -35,7 +36,7 @@ std::optional<std::uint32_t> find_x11_color(std::string_view name) {
             continue;
         if (length == key.size())
             return std::nullopt;
-        key[length++] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        key[length++] = ascii_lower(c);
     }
     const std::string_view wanted(key.data(), length);
     const auto* found = std::lower_bound(std::begin(kX11Colors), std::end(kX11Colors), wanted,

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/byte_cursor.h"
 #include "core/error.h"
 #include "core/formats/x11_colors.h"
@@ -42,7 +43,7 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool is_space(char c) { return is_ascii_space(c); }
 
 // The words of a string, split at white space.
 class Words {
@@ -259,8 +260,7 @@ Values parse_values(std::string_view line, const Limits& limits) {
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
+               return ascii_lower(x) == ascii_lower(y);
            });
 }
 
@@ -445,8 +445,7 @@ void check_xpm(std::span<const std::uint8_t> file) {
         throw Error("Wrong image format");
 }
 
-Image read_xpm(std::span<const std::uint8_t> file, const Limits& limits) {
-    check_xpm(file);
+void decode_xpm(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
     StringReader strings(file);
     strings.enter_array();
 
@@ -472,7 +471,12 @@ Image read_xpm(std::span<const std::uint8_t> file, const Limits& limits) {
     if (checked_mul(std::size_t(values.height), checked_add(row_chars, 2)) > strings.bytes_left())
         fail("the file is too short for " + std::to_string(values.height) + " rows of " +
              std::to_string(values.width) + " pixels");
-    Image image = Image::blank(values.width, values.height, limits);
+    check_picture_size(values.width, values.height, limits);
+    // A picture that defines a transparent colour carries alpha, used or not: the blend
+    // rule draws it opaque when no pixel is transparent.
+    const bool has_alpha = table.may_be_transparent();
+    sink.begin({values.width, values.height, has_alpha, has_alpha ? 32 : 24});
+    std::vector<std::uint32_t> out(std::size_t(values.width));
     for (int y = 0; y < values.height; ++y) {
         const auto row = strings.next();
         if (!row)
@@ -482,22 +486,17 @@ Image read_xpm(std::span<const std::uint8_t> file, const Limits& limits) {
             fail("pixel row " + std::to_string(y + 1) + " is too short: " + std::to_string(row->size()) +
                  " characters for " + std::to_string(values.width) + " pixels of " + std::to_string(cpp));
         const auto* code = reinterpret_cast<const std::uint8_t*>(row->data());
-        std::uint32_t* out = image.pixels.data() + std::size_t(y) * std::size_t(values.width);
         for (int x = 0; x < values.width; ++x, code += cpp) {
             const auto color = table.find(code);
             if (color == kUndefined)
                 fail("unknown pixel code " +
                      quoted(std::string_view(reinterpret_cast<const char*>(code), cpp)) + " in row " +
                      std::to_string(y + 1) + ", column " + std::to_string(x + 1));
-            out[x] = color;
+            out[std::size_t(x)] = color;
         }
+        sink.row(y, out.data());
     }
-
-    if (table.may_be_transparent())
-        image.has_alpha = std::any_of(image.pixels.begin(), image.pixels.end(),
-                                      [](std::uint32_t pixel) { return pixel == kTransparent; });
-    image.bits_per_pixel = image.has_alpha ? 32 : 24;
-    return image;
+    sink.end();
 }
 
 }  // namespace velmora
