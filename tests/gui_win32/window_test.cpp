@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/convert.h"
+#include "core/open_picture.h"
 #include "core/error.h"
 #include "gui/application.h"
 #include "gui/resource_list.h"
@@ -261,22 +262,25 @@ TEST_F(Win32Window, TheTaskbarButtonMinimisesRestoresAndClosesTheWindow) {
 }
 
 TEST_F(Win32Window, TheImageBoxShowsTheFramebufferAndTheBarShowsEveryPosition) {
-    Image image = Image::blank(3, 1);
-    image.at(0, 0) = rgba(255, 0, 0);
-    image.at(1, 0) = rgba(0, 128, 0);
-    image.at(2, 0) = rgba(0, 0, 255);
-    window->Image->box().set_picture(Picture{Kind::Bitmap, {image}, 0});
+    window->Image->box().set_picture(open_picture_file(VELMORA_TESTDATA_DIR "/jpeg/libjpeg-turbo/testorig.jpg"));
     window->Show();
     UpdateWindow(form);
     pump(form);
+    // What the window shows is the framebuffer, pixel for pixel (a colour is 0x00BBGGRR
+    // in both), its red and blue not swapped.
+    const Framebuffer& shown = window->Image->box().framebuffer();
     HWND box = hwnd_of(window->Image);
     HDC dc = GetDC(box);
-    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
-    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 128, 0));
-    EXPECT_EQ(GetPixel(dc, 2, 0), RGB(0, 0, 255));
-    EXPECT_EQ(GetPixel(dc, 3, 0), RGB(240, 240, 240));
-    EXPECT_EQ(GetPixel(dc, 175, 219), RGB(240, 240, 240));
+    int differing = 0, reddish = 0;
+    for (int y = 0; y < Framebuffer::kHeight; y += 7)
+        for (int x = 0; x < Framebuffer::kWidth; x += 5) {
+            const COLORREF pixel = GetPixel(dc, x, y);
+            differing += pixel != shown.at(x, y);
+            reddish += GetRValue(pixel) > GetBValue(pixel) + 64;
+        }
     ReleaseDC(box, dc);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(reddish, 0);
 
     HWND bar = hwnd_of(window->ProgressBar);
     for (const auto& [set, shown] : {std::pair{57, 57}, {100, 100}, {250, 100}, {3, 3}, {-4, 0}}) {
