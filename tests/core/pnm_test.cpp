@@ -20,7 +20,7 @@ using testing::error_message;
 
 Image decode(const std::string& text, const Limits& limits = {}) {
     const auto file = bytes_of(text);
-    check_pnm(file);
+    check_pnm(MemorySource(file));
     return read_pnm(file, limits);
 }
 
@@ -64,7 +64,7 @@ TEST(PnmCheck, FourChecksInOrderWithTheirMessages) {
         {"P6 1 1 70000\n", ""},  // refused by the decoder, not the check
     };
     for (const auto& c : cases)
-        EXPECT_EQ(error_message([&] { check_pnm(bytes_of(c.file)); }), c.message) << c.file;
+        EXPECT_EQ(error_message([&] { check_pnm(MemorySource(bytes_of(c.file))); }), c.message) << c.file;
 }
 
 TEST(PnmDecode, HandWrittenFiles) {
@@ -214,7 +214,7 @@ TEST(PnmDecode, CorpusRejects) {
     for (const auto& c : cases) {
         const auto file = read_bytes(testdata(std::string("pnm/") + c.file));
         EXPECT_EQ(error_message([&] {
-                      check_pnm(file);
+                      check_pnm(MemorySource(file));
                       read_pnm(file, {});
                   }),
                   c.message)

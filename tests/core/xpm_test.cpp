@@ -199,13 +199,13 @@ TEST(Xpm, ContentCheckWantsTheExactHeader) {
     for (const char* text : {"/*XPM*/\nstatic char *x[] = {\"1 1 1 1\",\"a c red\",\"a\"};", "/* XPM *", "",
                              " /* XPM */"}) {
         try {
-            check_xpm(bytes_of(text));
+            check_xpm(MemorySource(bytes_of(text)));
             ADD_FAILURE() << text;
         } catch (const Error& e) {
             EXPECT_STREQ(e.what(), "Wrong image format");
         }
     }
-    EXPECT_NO_THROW(check_xpm(bytes_of("/* XPM */")));
+    EXPECT_NO_THROW(check_xpm(MemorySource(bytes_of("/* XPM */"))));
 }
 
 TEST(Xpm, CorpusRejectFilesFail) {

@@ -19,36 +19,43 @@ constexpr std::array<std::uint8_t, 12> kFileSignature = {0x00, 0x00, 0x00, 0x0C,
 constexpr std::size_t kDecoderMemoryLimit = std::size_t(1) << 30;
 constexpr std::array<std::uint8_t, 4> kCodestreamStart = {0xFF, 0x4F, 0xFF, 0x51};
 
-bool starts_with(std::span<const std::uint8_t> data, std::span<const std::uint8_t> prefix) {
-    return data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data.begin());
+bool starts_with(const ByteSource& data, std::span<const std::uint8_t> prefix) {
+    std::array<std::uint8_t, 12> head{};
+    const auto want = std::span(head).first(prefix.size());
+    return read_fully(data, 0, want) == prefix.size() && std::equal(prefix.begin(), prefix.end(), want.begin());
 }
 
-// The memory the decoder reads from through its stream callbacks.
+// The decoder reads the file through its stream callbacks, in pieces of the chunk size
+// given to opj_stream_create, from the position it keeps here.
 struct Source {
-    std::span<const std::uint8_t> data;
-    std::size_t position = 0;
+    const ByteSource& data;
+    std::uint64_t position = 0;
+    bool failed = false;  // a read error, not the end of the data
 };
 
 OPJ_SIZE_T read_source(void* buffer, OPJ_SIZE_T count, void* user) {
     auto* source = static_cast<Source*>(user);
-    const std::size_t left = source->data.size() - source->position;
-    if (left == 0)
+    try {
+        const std::size_t n = read_fully(source->data, source->position, std::span(static_cast<std::uint8_t*>(buffer), count));
+        if (n == 0)
+            return OPJ_SIZE_T(-1);
+        source->position += n;
+        return n;
+    } catch (const Error&) {
+        source->failed = true;
         return OPJ_SIZE_T(-1);
-    const std::size_t n = std::min<std::size_t>(count, left);
-    std::memcpy(buffer, source->data.data() + source->position, n);
-    source->position += n;
-    return n;
+    }
 }
 
 OPJ_OFF_T skip_source(OPJ_OFF_T count, void* user) {
     auto* source = static_cast<Source*>(user);
     if (count < 0) {
-        if (std::size_t(-count) > source->position)
+        if (std::uint64_t(-count) > source->position)
             return -1;
-        source->position -= std::size_t(-count);
+        source->position -= std::uint64_t(-count);
         return count;
     }
-    const std::size_t n = std::min<std::size_t>(std::size_t(count), source->data.size() - source->position);
+    const std::uint64_t n = std::min<std::uint64_t>(std::uint64_t(count), source->data.size() - source->position);
     source->position += n;
     return OPJ_OFF_T(n);
 }
@@ -57,7 +64,7 @@ OPJ_BOOL seek_source(OPJ_OFF_T position, void* user) {
     auto* source = static_cast<Source*>(user);
     if (position < 0 || std::uint64_t(position) > source->data.size())
         return OPJ_FALSE;
-    source->position = std::size_t(position);
+    source->position = std::uint64_t(position);
     return OPJ_TRUE;
 }
 
@@ -95,11 +102,11 @@ std::uint8_t to_8_bits(OPJ_INT32 sample, const opj_image_comp_t& component) {
 
 }  // namespace
 
-bool looks_like_jpeg2000(std::span<const std::uint8_t> data) {
+bool looks_like_jpeg2000(const ByteSource& data) {
     return starts_with(data, kFileSignature) || starts_with(data, kCodestreamStart);
 }
 
-void decode_jpeg2000(std::span<const std::uint8_t> data, const Limits& limits, ImageSink& sink) {
+void decode_jpeg2000(const ByteSource& data, const Limits& limits, ImageSink& sink) {
     std::string message;
     auto fail = [&](const char* what) -> Error {
         return Error(std::string("JPEG 2000 error: ") + (message.empty() ? what : message));
@@ -157,8 +164,11 @@ void decode_jpeg2000(std::span<const std::uint8_t> data, const Limits& limits, I
         decoded->color_space == OPJ_CLRSPC_CMYK)
         throw Error("JPEG 2000 error: unsupported colour space");
 
-    if (!opj_decode(codec.get(), stream.get(), decoded.get()) || !opj_end_decompress(codec.get(), stream.get()))
+    if (!opj_decode(codec.get(), stream.get(), decoded.get()) || !opj_end_decompress(codec.get(), stream.get())) {
+        if (source.failed)
+            throw Error("Stream read error");
         throw fail("damaged image data");
+    }
 
     for (OPJ_UINT32 i = 0; i < components; ++i) {
         const auto& component = decoded->comps[i];

@@ -63,9 +63,9 @@ struct PnmHeader {
 // Reads the header up to the first raster byte, making the four content checks in
 // their order. Anything in the numbers that cannot be read as a number above 0 counts
 // as invalid header data.
-PnmHeader parse_header(std::span<const std::uint8_t> file) {
+PnmHeader parse_header(const ByteSource& file) {
     ByteCursor cursor(file);
-    if (file.empty() || cursor.u8() != 'P')
+    if (file.size() == 0 || cursor.u8() != 'P')
         throw Error("Not a valid PNM image.");
     const std::uint8_t subtype = cursor.u8();  // "Stream read error" when missing
     if (subtype < '1' || subtype > '6')
@@ -151,9 +151,9 @@ private:
 
 }  // namespace
 
-void check_pnm(std::span<const std::uint8_t> file) { parse_header(file); }
+void check_pnm(const ByteSource& file) { parse_header(file); }
 
-void decode_pnm(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
+void decode_pnm(const ByteSource& file, const Limits& limits, ImageSink& sink) {
     const PnmHeader header = parse_header(file);
     if (header.maxval > kMaxMaxval)
         throw Error("Unsupported PNM maximum value " + std::to_string(header.maxval) + " (at most 65535)");

@@ -164,6 +164,24 @@ std::size_t InputFile::read(std::span<std::uint8_t> buffer) {
     return got;
 }
 
+std::size_t InputFile::read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) const {
+    if (offset >= size_)
+        return 0;
+    const std::uint64_t wanted = std::min<std::uint64_t>({buffer.size(), size_ - offset, kMostPerCall});
+    // On a handle opened for synchronous reads the offset in OVERLAPPED makes this a
+    // positioned read; each call has its own, so threads do not disturb each other.
+    OVERLAPPED at{};
+    at.Offset = DWORD(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = DWORD(offset >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(handle_->file.get(), buffer.data(), DWORD(wanted), &got, &at)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF)
+            return 0;
+        throw Error("Stream read error");
+    }
+    return got;
+}
+
 struct OutputFile::Handle {
     OwnedHandle file;
     HANDLE standard_output = INVALID_HANDLE_VALUE;  // not ours to close
