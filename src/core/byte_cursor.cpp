@@ -14,7 +14,7 @@ constexpr std::size_t kChunk = std::size_t(64) << 10;
 
 void ByteCursor::need(std::size_t n) const {
     if (n > remaining())
-        throw Error("Stream read error");
+        throw Error(kStreamReadError);
 }
 
 void ByteCursor::fill(std::size_t n) const {
@@ -35,7 +35,7 @@ void ByteCursor::fill(std::size_t n) const {
         buffered_ += got;
     }
     if (buffered_ < n)
-        throw Error("Stream read error");  // the file shrank while it was read
+        throw Error(kStreamReadError);  // the file shrank while it was read
 }
 
 std::span<const std::uint8_t> ByteCursor::peek(std::size_t n) const {
@@ -86,13 +86,13 @@ void ByteCursor::skip(std::size_t n) {
 
 void ByteCursor::seek(std::size_t position) {
     if (position > size_)
-        throw Error("Stream read error");
+        throw Error(kStreamReadError);
     pos_ = position;
 }
 
 ByteCursor ByteCursor::slice(std::size_t offset, std::size_t length) const {
     if (offset > size_ || length > size_ - offset)
-        throw Error("Stream read error");
+        throw Error(kStreamReadError);
     if (!source_)
         return {};
     return ByteCursor(*source_, base_ + offset, length);

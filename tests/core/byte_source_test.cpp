@@ -110,9 +110,9 @@ TEST(ByteCursor, ReadsAcrossItsBufferAndRefusesWhatIsNotThere) {
     EXPECT_EQ(slice.u16be(), std::uint16_t(bytes[150000] << 8 | bytes[150001]));
     slice.skip(8);
     EXPECT_TRUE(slice.at_end());
-    EXPECT_EQ(error_message([&] { slice.u8(); }), "Stream read error");
-    EXPECT_EQ(error_message([&] { cursor.slice(199995, 6); }), "Stream read error");
-    EXPECT_EQ(error_message([&] { cursor.seek(200001); }), "Stream read error");
+    EXPECT_EQ(error_message([&] { slice.u8(); }), kStreamReadError);
+    EXPECT_EQ(error_message([&] { cursor.slice(199995, 6); }), kStreamReadError);
+    EXPECT_EQ(error_message([&] { cursor.seek(200001); }), kStreamReadError);
 
     // A range of a cursor is a source of its own: what a nested reader gets.
     const ByteRange range = cursor.slice(1000, 50).range();
@@ -128,10 +128,10 @@ TEST(ByteCursor, DataThatEndsBeforeItsStatedSizeIsAReadError) {
     const ShrunkSource source(bytes, 5000);
     ByteCursor cursor(source);
     EXPECT_EQ(cursor.bytes(1000).size(), 1000u);
-    EXPECT_EQ(error_message([&] { cursor.u8(); }), "Stream read error");
+    EXPECT_EQ(error_message([&] { cursor.u8(); }), kStreamReadError);
     ByteCursor late(source);
     late.seek(999);
-    EXPECT_EQ(error_message([&] { late.u16le(); }), "Stream read error");
+    EXPECT_EQ(error_message([&] { late.u16le(); }), kStreamReadError);
 }
 
 }  // namespace

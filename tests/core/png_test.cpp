@@ -82,7 +82,7 @@ TEST(PngSuite, BrokenFilesFail) {
                 check_png(MemorySource(file));
                 ADD_FAILURE() << "content check passed";
             } catch (const Error& e) {
-                EXPECT_STREQ(e.what(), "Wrong image format");
+                EXPECT_STREQ(e.what(), kWrongImageFormat);
             }
         } else {
             EXPECT_NO_THROW(check_png(MemorySource(file)));

@@ -277,7 +277,7 @@ public:
         stride_ = row_stride(h.width, h.bits_per_pixel);
         row_bytes_ = (width_ * std::size_t(h.bits_per_pixel) + 7) / 8;
         if (pixels.remaining() < checked_add(checked_mul(stride_, rows_ - 1), row_bytes_))
-            throw Error("Stream read error");
+            throw Error(kStreamReadError);
     }
     std::size_t count() const { return rows_; }
     std::size_t width() const { return width_; }
@@ -373,7 +373,7 @@ bool any_alpha(StoredRows& rows, const RowConverter& converter, std::vector<std:
 void check_bmp(const ByteSource& file) {
     constexpr std::array<std::uint8_t, 2> kSignature = {'B', 'M'};
     if (!ByteCursor(file).starts_with(kSignature))
-        throw Error("Wrong image format");
+        throw Error(kWrongImageFormat);
 }
 
 void decode_bmp(const ByteSource& file, const Limits& limits, ImageSink& sink) {
@@ -406,7 +406,7 @@ void decode_bmp(const ByteSource& file, const Limits& limits, ImageSink& sink) {
     }
     const std::size_t pixel_start = data_offset != 0 ? data_offset : in.position();
     if (pixel_start > in.size())
-        throw Error("Stream read error");
+        throw Error(kStreamReadError);
     const ByteCursor pixels = in.slice(pixel_start, in.size() - pixel_start);
 
     if (h.compression == kRle8 || h.compression == kRle4) {

@@ -165,7 +165,7 @@ std::vector<std::uint8_t> exactly(const ByteSource& file, const Element& element
         throw Error("data too short");
     std::vector<std::uint8_t> bytes(size);
     if (read_fully(file, element.offset, bytes) < size)
-        throw Error("Stream read error");
+        throw Error(kStreamReadError);
     return bytes;
 }
 

@@ -122,7 +122,7 @@ int channels_of(std::uint8_t color_type) {
 
 void check_png(const ByteSource& file) {
     if (!looks_like_png(file))
-        throw Error("Wrong image format");
+        throw Error(kWrongImageFormat);
 }
 
 // Every colour type and bit depth is decoded to 8-bit RGBA; 16-bit samples keep their

@@ -450,7 +450,7 @@ void parse_color_line(std::string_view line, std::uint64_t number, ColorTable& t
 void check_xpm(const ByteSource& file) {
     constexpr std::string_view kMagic = "/* XPM */";
     if (!ByteCursor(file).starts_with(std::span(reinterpret_cast<const std::uint8_t*>(kMagic.data()), kMagic.size())))
-        throw Error("Wrong image format");
+        throw Error(kWrongImageFormat);
 }
 
 void decode_xpm(const ByteSource& file, const Limits& limits, ImageSink& sink) {

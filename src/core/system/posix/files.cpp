@@ -122,7 +122,7 @@ std::size_t InputFile::read(std::span<std::uint8_t> buffer) {
         if (got >= 0)
             return std::size_t(got);
         if (errno != EINTR)
-            throw Error("Stream read error");
+            throw Error(kStreamReadError);
     }
 }
 
@@ -135,7 +135,7 @@ std::size_t InputFile::read_at(std::uint64_t offset, std::span<std::uint8_t> buf
         if (got >= 0)
             return std::size_t(got);
         if (errno != EINTR)
-            throw Error("Stream read error");
+            throw Error(kStreamReadError);
     }
 }
 

@@ -159,7 +159,7 @@ std::size_t read_file_at(HANDLE file, std::uint64_t offset, std::span<std::uint8
     if (!::ReadFile(file, buffer.data(), DWORD(std::min(buffer.size(), kMostPerCall)), &got, &at)) {
         if (::GetLastError() == ERROR_HANDLE_EOF)
             return 0;
-        throw Error("Stream read error");
+        throw Error(kStreamReadError);
     }
     return got;
 }
