@@ -59,13 +59,18 @@ int velmora_main(int argc, char** argv, const StartOptions& options) {
         return 217;
     }
 
-    // Once the window is shown, so that a report of the picture's failure has its owner.
-    if (start.picture)
-        app.post([&] { window->open_picture(*start.picture); });
-    else if (!start.problem.empty())
-        app.post([&] { throw Error(start.problem); });
-    if (options.started)
-        app.post([&] { options.started(*window); });
+    // Once the window is shown, so that a report of the picture's failure has its owner;
+    // the start-up hook runs after that report has been answered.
+    app.post([&] {
+        app.run_handler([&] {
+            if (start.picture)
+                window->open_picture(*start.picture);
+            else if (!start.problem.empty())
+                throw Error(start.problem);
+        });
+        if (options.started)
+            options.started(*window);
+    });
     return app.run(*window);
 }
 
