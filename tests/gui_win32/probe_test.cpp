@@ -137,7 +137,7 @@ TEST_F(StartWithAPicture, OpensItAsOeffnenWouldAndSavesItsFrame) {
     box.paint();
     velmora::export_frame_file(box, velmora::win32::narrow((folder / "expected.rgb565").wstring()), [](int) {});
 
-    for (const std::string arguments : {"\"" + picture + "\"", "\".\\" + picture + "\" other.png"}) {
+    for (const std::string& arguments : {"\"" + picture + "\"", "\".\\" + picture + "\" other.png"}) {
         const ProbeRun run = run_probe(VELMORA_WIN32_PROBE, "start ok \"" + folder_name + "\\shown\" " + arguments, folder);
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(run.lines, (Lines{"WINDOW|Velmora", "OPENED|" + full + "|" + folder_name + "\\|picture", "SAVED",
