@@ -4,7 +4,7 @@
 # types a frame name with a non-ASCII capital into the save dialog, checks the frame
 # against velmora-convert.exe's for the picture, closes the window and checks exit code 0.
 # With --start the picture is named on the command line instead (a relative, non-ASCII
-# name, from the picture's folder) and the open dialog is not used.
+# name, from the picture's folder), the open dialog is not used and the frame's name is plain.
 #   e2e_wine.sh [--start] VELMORA_EXE CONVERT_EXE WHERE_EXE TESTDATA [SCREENSHOT.png]
 # Click places come from the windows themselves (velmora_win32_where), since Wine draws
 # the frames; every wait is on a condition and bounded.
@@ -107,23 +107,30 @@ wait_for "the save dialog" shown "Save file as"
 sleep 0.5
 # The name field (1148, cmb13) must read the whole name before Return; a keystroke Wine
 # missed is typed again.
+# Started with a picture, its name carried the non-ASCII letter: the frame's is plain.
+frame_name="Übersicht"
+((start_with_picture)) && frame_name="Start"
 typed=""
 for _ in 1 2 3; do
   xdotool key ctrl+a BackSpace
   xdotool type --delay 20 "$frames\\"
-  xdotool key shift+Udiaeresis
-  sleep 0.2
-  xdotool type --delay 20 "bersicht"
+  if ((start_with_picture)); then
+    xdotool type --delay 20 "$frame_name"
+  else
+    xdotool key shift+Udiaeresis
+    sleep 0.2
+    xdotool type --delay 20 "bersicht"
+  fi
   for _ in $(seq 1 25); do
     typed=$(wine "$where" --text "Save file as" 1148 2>/dev/null | tr -d '\r')
-    [ "$typed" = "$frames\\Übersicht" ] && break 2
+    [ "$typed" = "$frames\\$frame_name" ] && break 2
     sleep 0.2
   done
 done
-[ "$typed" = "$frames\\Übersicht" ] || fail "the save dialog's name field reads \"$typed\""
+[ "$typed" = "$frames\\$frame_name" ] || fail "the save dialog's name field reads \"$typed\""
 xdotool key Return
 wait_for "the save dialog to close" gone "Save file as"
-frame="$work/frames/Übersicht.rgb565"
+frame="$work/frames/$frame_name.rgb565"
 wait_for "the frame" test -f "$frame"
 
 wine "$convert" "$picture" -o "$(winepath -w "$work/expected.rgb565")" || fail "the converter failed"
