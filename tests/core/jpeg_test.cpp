@@ -25,7 +25,7 @@ using testing::testdata;
 
 std::string error_of_reading(const std::vector<std::uint8_t>& file, const Limits& limits = {}) {
     return testing::error_message([&] {
-        check_jpeg(file);
+        check_jpeg(MemorySource(file));
         read_jpeg(file, limits);
     });
 }
@@ -213,7 +213,7 @@ TEST(JpegCorpus, TwoDecodersGiveTheRowsOfOne) {
         const auto file = testing::read_bytes(entry.path().string());
         auto decode = [&](JpegThreads threads, std::string& message) {
             ImageCollector images;
-            message = testing::error_message([&] { decode_jpeg_with(file, {}, images, threads); });
+            message = testing::error_message([&] { decode_jpeg_with(MemorySource(file), {}, images, threads); });
             return message.empty() ? images.images().at(0) : Image{};
         };
         std::string one_message, two_message;
