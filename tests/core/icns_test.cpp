@@ -212,6 +212,42 @@ TEST(IcnsReader, JpegTwoThousandClaimingAHugeSizeIsRefused) {
     EXPECT_NE(error_of(file).find("ic08"), std::string::npos) << error_of(file);
 }
 
+// The main header of a JPEG 2000 codestream of a square 8-bit image with the given
+// number of components, followed by one empty tile: enough for the decoder to state the
+// image's size before any sample is decoded.
+Bytes codestream_header(std::uint32_t side, std::uint8_t components) {
+    Bytes out = {0xFF, 0x4F, 0xFF, 0x51, 0, std::uint8_t(38 + 3 * components), 0, 0};
+    for (const std::uint32_t value : {side, side, 0u, 0u, side, side, 0u, 0u})
+        put_u32be(out, value);
+    out.insert(out.end(), {0, components});
+    for (int c = 0; c < components; ++c)
+        out.insert(out.end(), {7, 1, 1});
+    // COD: one layer, five decomposition levels, 64 x 64 code blocks, reversible wavelet.
+    out.insert(out.end(), {0xFF, 0x52, 0, 12, 0, 0, 0, 1, 0, 5, 4, 4, 0, 1});
+    // QCD: no quantisation, one exponent per subband.
+    out.insert(out.end(), {0xFF, 0x5C, 0, 19, 0x40});
+    out.insert(out.end(), 16, 0x40);
+    out.insert(out.end(), {0xFF, 0x90, 0, 10, 0, 0, 0, 0, 0, 0, 0, 1, 0xFF, 0x93, 0xFF, 0xD9});
+    return out;
+}
+
+TEST(IcnsReader, JpegTwoThousandElementsAreBoundedByTheDecodersMemory) {
+    // openjpeg holds four bytes per sample at once; what would take more than 48 MiB is
+    // refused before decoding, whatever the element's type claims.
+    const std::string too_large = "ICNS element 'ic10': JPEG 2000 error: image too large to decode";
+    struct Case {
+        std::uint32_t side;
+        std::uint8_t components;
+        bool refused;
+    };
+    for (const Case& c : {Case{1024, 4, false}, Case{1700, 4, false}, Case{1800, 4, true},
+                          Case{2000, 3, false}, Case{2100, 3, true}}) {
+        const std::string message = error_of(make_icns({{"ic10", codestream_header(c.side, c.components)}}));
+        EXPECT_EQ(message == too_large, c.refused) << c.side << " x " << c.side << " x " << int(c.components)
+                                                   << ": " << message;
+    }
+}
+
 TEST(IcnsReader, RleImagesTakeAlphaFromTheirMaskWhereverItStands) {
     // Red, green and blue planes of 16 x 16: each a run of 128 and a run of 128.
     Bytes rle;

@@ -17,7 +17,10 @@ namespace {
 
 constexpr std::array<std::uint8_t, 12> kFileSignature = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
                                                          0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
-constexpr std::size_t kDecoderMemoryLimit = std::size_t(1) << 30;
+// openjpeg holds every sample of the image as a 32-bit integer at once (it cannot hand
+// over rows), so this bounds the whole opening to about 64 MiB: room for a 4-megapixel RGB
+// or 3-megapixel RGBA element, well above the 1024 x 1024 of the largest icns type.
+constexpr std::size_t kDecoderMemoryLimit = std::size_t(48) << 20;
 constexpr std::array<std::uint8_t, 4> kCodestreamStart = {0xFF, 0x4F, 0xFF, 0x51};
 
 bool starts_with(const ByteSource& data, std::span<const std::uint8_t> prefix) {
