@@ -1,10 +1,11 @@
 #!/bin/sh
 # Converting 1,000 small pictures (PNG, JPEG, BMP, PPM, XPM and ICO, 64 x 48 to
 # 320 x 240) into a folder of frames: `velmora-convert PICTURE... -d FOLDER` against
-# ImageMagick's mogrify doing the same job in one process (a box resize into the
-# 176 x 220 box over the window's grey, the white columns added, written as RGB565 BMP,
-# the nearest it comes to a raw RGB565 frame). Both timed side by side by hyperfine in
-# one run; prints the ratio and fails when velmora-convert is not at least 10x faster.
+# ImageMagick's mogrify doing the same job (a box resize into the 176 x 220 box over the
+# window's grey, the white columns added, written as RGB565 BMP, the nearest it comes to a
+# raw RGB565 frame), both in one process and as one process per core. All timed side by
+# side by hyperfine in one run, each run checked to have written all 1,000 files; prints
+# the ratio to the faster peer and fails when velmora-convert is not at least 10x faster.
 #   bench/batch_vs_mogrify.sh [path/to/velmora-convert]
 # Needs ImageMagick 6 (convert-im6.q16, mogrify-im6.q16 or mogrify), hyperfine and python3.
 set -eu
@@ -43,21 +44,38 @@ while [ $i -lt 1000 ]; do
 done
 echo "$(ls "$work/pictures" | wc -l) pictures, $(du -sh "$work/pictures" | cut -f1)"
 
-mogrify_job="mkdir -p '$work/im' && '$mogrify' -path '$work/im' -format bmp -filter box -resize '176x220>' \
--background '#f0f0f0' -gravity northwest -extent 176x220 -background white -extent 240x220 \
--define bmp:subtype=RGB565 '$work/pictures/'*"
+# The peer at its fastest: mogrify in one process (ImageMagick's own threads on every core),
+# and one single-threaded mogrify per core, each taking its share of the pictures, as
+# velmora-convert shares them between its threads. The ratio is taken against the faster.
+cores=$(nproc)
+im_options="-format bmp -filter box -resize '176x220>' -background '#f0f0f0' -gravity northwest \
+-extent 176x220 -background white -extent 240x220 -define bmp:subtype=RGB565"
+mogrify_job="mkdir -p '$work/im1' && '$mogrify' -path '$work/im1' $im_options '$work/pictures/'*"
+per_core_job="mkdir -p '$work/im2' && printf '%s\0' '$work/pictures/'* | MAGICK_THREAD_LIMIT=1 \
+xargs -0 -P $cores -n $(( (1000 + cores - 1) / cores )) '$mogrify' -path '$work/im2' $im_options"
 velmora_job="'$converter' '$work/pictures/'* -d '$work/frames' 2>/dev/null"
 
+# Every run starts from an empty output folder, and must have written all 1,000 files:
+# checked before the next run and after the last.
+all_written() { echo "[ ! -e '$1' ] || [ \$(ls '$1' | grep -c '\\.$2\$') -eq 1000 ] || { echo '$1: files missing'; exit 1; }"; }
+fresh() { echo "$(all_written "$1" "$2") && rm -rf '$1'"; }
+uptime
 hyperfine --warmup 1 --runs 5 --export-json "$work/result.json" \
-    --prepare "rm -rf '$work/im'" --prepare "rm -rf '$work/frames'" \
-    -n mogrify "$mogrify_job" -n velmora-convert "$velmora_job"
+    --prepare "$(fresh "$work/im1" bmp)" --prepare "$(fresh "$work/im2" bmp)" --prepare "$(fresh "$work/frames" rgb565)" \
+    -n mogrify "$mogrify_job" -n "mogrify, one per core" "$per_core_job" -n velmora-convert "$velmora_job"
+for check in "$(all_written "$work/im1" bmp)" "$(all_written "$work/im2" bmp)" "$(all_written "$work/frames" rgb565)"; do
+    sh -c "$check"
+done
+uptime
 
-ls "$work/frames" | grep -c rgb565 | xargs echo "frames written by velmora-convert:"
-ls "$work/im" | wc -l | xargs echo "files written by mogrify:"
 python3 - "$work/result.json" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-ratio = results["mogrify"]["mean"] / results["velmora-convert"]["mean"]
-print(f"velmora-convert is {ratio:.1f}x faster than mogrify on 1,000 pictures")
+ours = results.pop("velmora-convert")
+peer = min(results.values(), key=lambda r: r["mean"])
+ratio = peer["mean"] / ours["mean"]
+print(f"velmora-convert {ours['mean']:.3f} s (CPU {ours['user'] + ours['system']:.2f} s), "
+      f"fastest peer '{peer['command']}' {peer['mean']:.3f} s (CPU {peer['user'] + peer['system']:.2f} s)")
+print(f"velmora-convert is {ratio:.1f}x faster than the fastest peer on 1,000 pictures")
 sys.exit(0 if ratio >= 10 else 1)
 PY

@@ -45,11 +45,32 @@ std::filesystem::path path_of(const std::string& utf8) {
 }
 
 // The file a name stands for, links and ".." resolved, to tell when two names are one file.
-std::filesystem::path identity_of(const std::string& name) {
-    std::error_code error;
-    auto canonical = std::filesystem::weakly_canonical(path_of(name), error);
-    return error ? path_of(name).lexically_normal() : canonical;
-}
+// A batch names many files in few folders: each folder is resolved once, and only a name
+// that is itself a link is resolved on its own.
+class Identities {
+public:
+    std::filesystem::path of(const std::string& name) {
+        const std::filesystem::path path = path_of(name);
+        const std::filesystem::path file = path.filename();
+        std::error_code error;
+        if (file.empty() || file == "." || file == ".." ||
+            std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
+            return resolved(path);
+        const std::filesystem::path parent = path.parent_path();
+        auto folder = folders_.find(parent);
+        if (folder == folders_.end())
+            folder = folders_.emplace(parent, resolved(parent.empty() ? "." : parent)).first;
+        return folder->second / file;
+    }
+
+private:
+    static std::filesystem::path resolved(const std::filesystem::path& path) {
+        std::error_code error;
+        auto canonical = std::filesystem::weakly_canonical(path, error);
+        return error ? path.lexically_normal() : canonical;
+    }
+    std::map<std::filesystem::path, std::filesystem::path> folders_;
+};
 
 // The one-line progress count, drawn and cleared under the lock that failure lines take.
 class Progress {
@@ -89,8 +110,9 @@ std::vector<std::string> conflicts(const std::vector<Job>& jobs) {
     std::vector<std::string> lines;
     std::map<std::string, const std::string*> writer_of;  // folded output name -> picture
     std::map<std::filesystem::path, const std::string*> pictures;
+    Identities identities;
     for (const Job& job : jobs)
-        pictures.emplace(identity_of(job.picture), &job.picture);
+        pictures.emplace(identities.of(job.picture), &job.picture);
     for (const Job& job : jobs) {
         for (const std::string* output : {&job.frame, job.preview ? &*job.preview : nullptr}) {
             if (!output || *output == "-")
@@ -100,7 +122,7 @@ std::vector<std::string> conflicts(const std::vector<Job>& jobs) {
                 lines.push_back(at->second == &job.picture
                                     ? job.picture + " would write \"" + *output + "\" twice"
                                     : *at->second + " and " + job.picture + " would both write \"" + *output + "\"");
-            if (const auto picture = pictures.find(identity_of(*output)); picture != pictures.end())
+            if (const auto picture = pictures.find(identities.of(*output)); picture != pictures.end())
                 lines.push_back(job.picture + " would write \"" + *output + "\" over the picture " +
                                 *picture->second);
         }
@@ -113,23 +135,26 @@ std::size_t run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, uns
     std::size_t done = 0, failed = 0;
     std::mutex report;
     Progress progress(jobs.size(), show_progress);
+    // Each job's files, written and closed under temporary names; empty when it failed.
+    std::vector<std::vector<OutputFile>> written(jobs.size());
 
+    const auto report_failure = [&](std::size_t job, const std::string& message) {
+        ++failed;
+        progress.clear();
+        std::fprintf(stderr, "%s: %s\n", jobs[job].picture.c_str(), message.c_str());
+    };
     auto work = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++) {
             std::string message;
             try {
-                // One flush for the whole batch, after it, instead of two syncs per file.
-                convert_picture(jobs[i], encoding, OutputFile::Flush::Later);
+                written[i] = convert_picture(jobs[i], encoding, OutputFile::Flush::Later);
             } catch (const std::exception& error) {
                 message = error.what();
             }
             const std::lock_guard lock(report);
             ++done;
-            if (!message.empty()) {
-                ++failed;
-                progress.clear();
-                std::fprintf(stderr, "%s: %s\n", jobs[i].picture.c_str(), message.c_str());
-            }
+            if (!message.empty())
+                report_failure(i, message);
             progress.draw(done);
         }
     };
@@ -141,6 +166,30 @@ std::size_t run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, uns
     for (auto& worker : workers)
         worker.join();
     progress.clear();
+
+    // One flush for the whole batch instead of two per file, and only then do the files
+    // take their names: a crash at any moment leaves each frame whole or absent.
+    std::vector<const OutputFile*> files;
+    for (const auto& job_files : written)
+        for (const OutputFile& file : job_files)
+            files.push_back(&file);
+    const bool durable = OutputFile::flush_to_disk(files, OutputFile::Step::Contents);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (written[i].empty())
+            continue;
+        if (!durable) {
+            report_failure(i, "Stream write error");
+            continue;
+        }
+        try {
+            for (OutputFile& file : written[i])
+                file.take_name();
+        } catch (const std::exception& error) {
+            report_failure(i, error.what());
+        }
+    }
+    // Best effort, as for a single file: the names survive a crash.
+    OutputFile::flush_to_disk(files, OutputFile::Step::Names);
     return failed;
 }
 

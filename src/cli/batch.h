@@ -16,7 +16,8 @@ std::vector<Job> folder_jobs(const Options& options);
 std::vector<std::string> conflicts(const std::vector<Job>& jobs);
 
 // Converts every job on `threads` threads; each failure is one line "PICTURE: message" on
-// standard error as it happens, and the others go on. While show_progress, a count of the
+// standard error as it happens, and the others go on. The files are made durable together
+// after the conversions, then take their names. While show_progress, a count of the
 // pictures done is kept on one line of standard error and cleared at the end. Returns the
 // number of failures.
 std::size_t run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, unsigned threads, bool show_progress);

@@ -12,11 +12,12 @@
 namespace velmora::cli {
 namespace {
 
-void write_output(const std::string& name, std::span<const std::uint8_t> bytes,
-                  OutputFile::Flush flush = OutputFile::Flush::Now) {
+OutputFile write_output(const std::string& name, std::span<const std::uint8_t> bytes,
+                        OutputFile::Flush flush = OutputFile::Flush::Now) {
     OutputFile file = name == "-" ? OutputFile::standard_output() : OutputFile(name);
     file.write(bytes);
     file.commit(flush);
+    return file;
 }
 
 std::vector<std::uint8_t> encoded_frame(const FrameWords& words, const Encoding& encoding, const std::string& name) {
@@ -43,7 +44,7 @@ std::vector<std::uint8_t> read_frame_file(const std::string& name) {
 
 }  // namespace
 
-void convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush) {
+std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush) {
     Picture picture = open_picture_file(job.picture);
     const Size area = picture_area(picture.is_bitmap(), picture.width(), picture.height());
     const auto box = std::make_unique<ImageBox>();
@@ -55,9 +56,11 @@ void convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush
     std::vector<std::uint8_t> preview;
     if (job.preview)
         preview = preview_png(words, encoding.pack.colour_order);
-    write_output(job.frame, frame, flush);
+    std::vector<OutputFile> written;
+    written.push_back(write_output(job.frame, frame, flush));
     if (job.preview)
-        write_output(*job.preview, preview, flush);
+        written.push_back(write_output(*job.preview, preview, flush));
+    return written;
 }
 
 void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding) {

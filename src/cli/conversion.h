@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/options.h"
 #include "core/system/files.h"
@@ -18,8 +19,10 @@ struct Job {
 // Converts one picture as the window does and writes what the job asks for. Both files
 // are made in memory first, then each is written whole or not at all. Throws Error with
 // the message the user sees.
-// With Flush::Later the files are made durable by a later flush_to_disk.
-void convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush = OutputFile::Flush::Now);
+// Returns the files written: with Flush::Later they still wait for the batch's flush and
+// their names (OutputFile::take_name).
+std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding,
+                                        OutputFile::Flush flush = OutputFile::Flush::Now);
 
 // Turns an existing frame file into its preview PNG. Throws Error.
 void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding);

@@ -71,10 +71,6 @@ int run_batch(const Options& options) {
     const unsigned threads = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     const std::size_t failed =
         run_jobs(jobs, options.encoding, threads, velmora::standard_error_is_terminal());
-    if (!velmora::flush_to_disk(options.folder)) {
-        std::fprintf(stderr, "%s: Stream write error\n", options.folder.c_str());
-        return 1;
-    }
     std::fprintf(stderr, "velmora-convert: %zu converted, %zu failed\n", jobs.size() - failed, failed);
     return failed ? 1 : 0;
 }

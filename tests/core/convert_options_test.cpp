@@ -1,23 +1,51 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "core/colour_levels.h"
 #include "core/frame_encoding.h"
-#include "support/run_converter.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
 namespace velmora {
 namespace {
 
-using testing::CliResult;
-using testing::convert;
 using testing::read_bytes;
-using testing::run_shell;
 using testing::TempDir;
-using testing::text_of;
+using CliResult = testing::ProgramRun;
+using Arguments = std::vector<std::string>;
+
+std::string text_of(const std::string& path) {
+    const auto bytes = read_bytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::string joined(const Arguments& arguments) {
+    std::string text;
+    for (const auto& argument : arguments)
+        text += (text.empty() ? "" : " ") + argument;
+    return text;
+}
+
+// Runs velmora-convert in the folder, capturing both streams: standard error as text lines
+// (on Windows the C library ends each with CR LF), standard output as it is.
+CliResult convert(const TempDir& dir, const Arguments& arguments) {
+    CliResult run = testing::run_program(VELMORA_CONVERT_EXE, arguments, dir.path());
+#ifdef _WIN32
+    for (std::size_t at; (at = run.err.find("\r\n")) != std::string::npos;)
+        run.err.erase(at, 1);
+#endif
+    return run;
+}
 
 // Pictures of five kinds, and one that fails (named so it sorts in the middle).
 const std::map<std::string, std::string> kBatch = {
@@ -34,38 +62,43 @@ void copy_batch(const TempDir& dir) {
         std::filesystem::copy_file(testing::testdata(source), dir / name);
 }
 
-std::string pictures_of_batch() {
-    std::string list;
+// The batch's pictures followed by the options.
+Arguments batch_with(const Arguments& options, bool with_broken = true) {
+    Arguments arguments;
     for (const auto& entry : kBatch)
-        list += entry.first + " ";
-    return list;
+        if (with_broken || entry.first != "c-broken.ppm")
+            arguments.push_back(entry.first);
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return arguments;
 }
 
 TEST(ConvertOptions, UsageErrors) {
     TempDir dir;
     struct Case {
-        const char* arguments;
+        Arguments arguments;
         const char* problem;
     } cases[] = {
-        {"a.png -o f --byte-order middle", "--byte-order is little or big, not middle"},
-        {"a.png -o f --colour-order grb", "--colour-order is rgb or bgr, not grb"},
-        {"a.png -o f --dither random", "--dither is none, floyd-steinberg or ordered, not random"},
-        {"a.png -o f --format png", "--format is raw or c, not png"},
-        {"a.png -d out -j 0", "--jobs takes a number from 1 to 1024, not 0"},
-        {"a.png -d out -j two", "--jobs takes a number from 1 to 1024, not two"},
-        {"a.png -o f -j 2", "-j goes with -d FOLDER"},
-        {"a.png -d out -o f", "-o names one frame; with -d every frame is named after its picture"},
-        {"-d out", "no PICTURE given"},
-        {"a.png -d out --preview=p.png", "with -d, --preview takes no file name: each preview goes beside its frame"},
-        {"--inspect f.rgb565", "no PNG given (--inspect FRAME -o PNG)"},
-        {"--inspect f.rgb565 a.png -o p.png", "--inspect reads a frame, not a PICTURE"},
-        {"--inspect f.rgb565 -o p.png --dither ordered", "--inspect takes only -o PNG, --byte-order and --colour-order"},
-        {"a.png -o - --preview -", "the frame and the preview cannot both go to standard output"},
-        {"a.png -o f --dither ordered --dither none", "option --dither is given twice"},
+        {{"a.png", "-o", "f", "--byte-order", "middle"}, "--byte-order is little or big, not middle"},
+        {{"a.png", "-o", "f", "--colour-order", "grb"}, "--colour-order is rgb or bgr, not grb"},
+        {{"a.png", "-o", "f", "--dither", "random"}, "--dither is none, floyd-steinberg or ordered, not random"},
+        {{"a.png", "-o", "f", "--format", "png"}, "--format is raw or c, not png"},
+        {{"a.png", "-d", "out", "-j", "0"}, "--jobs takes a number from 1 to 1024, not 0"},
+        {{"a.png", "-d", "out", "-j", "two"}, "--jobs takes a number from 1 to 1024, not two"},
+        {{"a.png", "-o", "f", "-j", "2"}, "-j goes with -d FOLDER"},
+        {{"a.png", "-d", "out", "-o", "f"}, "-o names one frame; with -d every frame is named after its picture"},
+        {{"-d", "out"}, "no PICTURE given"},
+        {{"a.png", "-d", "out", "--preview=p.png"},
+         "with -d, --preview takes no file name: each preview goes beside its frame"},
+        {{"--inspect", "f.rgb565"}, "no PNG given (--inspect FRAME -o PNG)"},
+        {{"--inspect", "f.rgb565", "a.png", "-o", "p.png"}, "--inspect reads a frame, not a PICTURE"},
+        {{"--inspect", "f.rgb565", "-o", "p.png", "--dither", "ordered"},
+         "--inspect takes only -o PNG, --byte-order and --colour-order"},
+        {{"a.png", "-o", "-", "--preview", "-"}, "the frame and the preview cannot both go to standard output"},
+        {{"a.png", "-o", "f", "--dither", "ordered", "--dither", "none"}, "option --dither is given twice"},
     };
     for (const auto& c : cases) {
         const CliResult run = convert(dir, c.arguments);
-        EXPECT_EQ(run.exit_code, 2) << c.arguments;
+        EXPECT_EQ(run.exit_code, 2) << joined(c.arguments);
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("velmora-convert: ") + c.problem);
     }
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
@@ -76,7 +109,7 @@ TEST(ConvertOptions, UsageErrors) {
 TEST(ConvertOptions, ABatchConvertsEveryPictureItCan) {
     TempDir dir;
     copy_batch(dir);
-    const CliResult run = convert(dir, pictures_of_batch() + "-d 'new folder/frames' -j 3 --preview");
+    const CliResult run = convert(dir, batch_with({"-d", "new folder/frames", "-j", "3", "--preview"}));
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "c-broken.ppm: Invalid PNM header data\nvelmora-convert: 5 converted, 1 failed\n");
     EXPECT_EQ(run.out, "");
@@ -87,7 +120,7 @@ TEST(ConvertOptions, ABatchConvertsEveryPictureItCan) {
         const std::string stem = name.substr(0, name.rfind('.'));
         expected.push_back(stem + ".png");
         expected.push_back(stem + ".rgb565");
-        ASSERT_EQ(convert(dir, name + " -o alone --preview alone.png").exit_code, 0);
+        ASSERT_EQ(convert(dir, {name, "-o", "alone", "--preview", "alone.png"}).exit_code, 0);
         EXPECT_EQ(read_bytes(dir / ("new folder/frames/" + stem + ".rgb565")), read_bytes(dir / "alone")) << name;
         EXPECT_EQ(read_bytes(dir / ("new folder/frames/" + stem + ".png")), read_bytes(dir / "alone.png")) << name;
     }
@@ -104,24 +137,25 @@ TEST(ConvertOptions, EveryOptionGivesTheSameFrameInABatchAndAlone) {
     TempDir dir;
     copy_batch(dir);
     std::filesystem::remove(dir / "c-broken.ppm");
-    std::string pictures;
-    for (const auto& entry : kBatch)
-        if (entry.first != "c-broken.ppm")
-            pictures += entry.first + " ";
-    for (const char* options : {"--dither floyd-steinberg --colour-order bgr", "--dither ordered --byte-order big",
-                                "--format c --dither floyd-steinberg"}) {
+    for (const Arguments& options : {Arguments{"--dither", "floyd-steinberg", "--colour-order", "bgr"},
+                                     Arguments{"--dither", "ordered", "--byte-order", "big"},
+                                     Arguments{"--format", "c", "--dither", "floyd-steinberg"}}) {
         std::filesystem::remove_all(dir / "out");
-        const CliResult batch = convert(dir, pictures + "-d out -j 4 " + options);
+        Arguments batch_options{"-d", "out", "-j", "4"};
+        batch_options.insert(batch_options.end(), options.begin(), options.end());
+        const CliResult batch = convert(dir, batch_with(batch_options, false));
         ASSERT_EQ(batch.exit_code, 0) << batch.err;
         for (const auto& [name, source] : kBatch) {
             if (name == "c-broken.ppm")
                 continue;
             const std::string stem = name.substr(0, name.rfind('.'));
-            const bool header = std::string(options).find("--format c") != std::string::npos;
+            const bool header = options.front() == "--format";
             const std::string alone = header ? stem + ".h" : "alone";
-            ASSERT_EQ(convert(dir, name + " -o " + alone + " " + options).exit_code, 0);
+            Arguments alone_arguments{name, "-o", alone};
+            alone_arguments.insert(alone_arguments.end(), options.begin(), options.end());
+            ASSERT_EQ(convert(dir, alone_arguments).exit_code, 0);
             EXPECT_EQ(read_bytes(dir / alone), read_bytes(dir / ("out/" + stem + (header ? ".h" : ".rgb565"))))
-                << name << " " << options;
+                << name << " " << joined(options);
         }
     }
 }
@@ -130,8 +164,10 @@ TEST(ConvertOptions, EveryOptionGivesTheSameFrameInABatchAndAlone) {
 TEST(ConvertOptions, OrdersRearrangeTheDefaultFrame) {
     TempDir dir;
     std::filesystem::copy_file(testing::testdata("pngsuite/basn2c08.png"), dir / "p.png");
-    ASSERT_EQ(convert(dir, "p.png -o plain").exit_code, 0);
-    ASSERT_EQ(convert(dir, "p.png -o swapped --byte-order big --colour-order bgr --dither none").exit_code, 0);
+    ASSERT_EQ(convert(dir, {"p.png", "-o", "plain"}).exit_code, 0);
+    ASSERT_EQ(convert(dir, {"p.png", "-o", "swapped", "--byte-order", "big", "--colour-order", "bgr", "--dither", "none"})
+                  .exit_code,
+              0);
     const auto plain = words_of_raw_frame(read_bytes(dir / "plain"), ByteOrder::Little);
     const auto swapped = words_of_raw_frame(read_bytes(dir / "swapped"), ByteOrder::Big);
     for (std::size_t i = 0; i < plain.size(); ++i)
@@ -142,12 +178,17 @@ TEST(ConvertOptions, OrdersRearrangeTheDefaultFrame) {
 TEST(ConvertOptions, InspectGivesThePreviewOfAFrame) {
     TempDir dir;
     std::filesystem::copy_file(testing::testdata("jpeg/generated/testorig-444.jpg"), dir / "p.jpg");
-    for (const char* orders : {"", "--byte-order big --colour-order bgr"}) {
-        ASSERT_EQ(convert(dir, std::string("p.jpg -o f --preview p.png --dither ordered ") + orders).exit_code, 0);
-        const CliResult run = convert(dir, std::string("--inspect f -o i.png ") + orders);
+    for (const Arguments& orders : {Arguments{}, Arguments{"--byte-order", "big", "--colour-order", "bgr"}}) {
+        const auto with_orders = [&](Arguments arguments) {
+            arguments.insert(arguments.end(), orders.begin(), orders.end());
+            return arguments;
+        };
+        ASSERT_EQ(convert(dir, with_orders({"p.jpg", "-o", "f", "--preview", "p.png", "--dither", "ordered"})).exit_code,
+                  0);
+        const CliResult run = convert(dir, with_orders({"--inspect", "f", "-o", "i.png"}));
         ASSERT_EQ(run.exit_code, 0) << run.err;
-        EXPECT_EQ(read_bytes(dir / "i.png"), read_bytes(dir / "p.png")) << orders;
-        EXPECT_EQ(convert(dir, std::string("--inspect f -o - ") + orders).out, text_of(dir / "p.png"));
+        EXPECT_EQ(read_bytes(dir / "i.png"), read_bytes(dir / "p.png")) << joined(orders);
+        EXPECT_EQ(convert(dir, with_orders({"--inspect", "f", "-o", "-"})).out, text_of(dir / "p.png"));
     }
 }
 
@@ -160,22 +201,25 @@ TEST(ConvertOptions, FailuresOfTheNewOutputs) {
     std::filesystem::create_directory(dir / "taken");
     std::filesystem::create_directory(dir / "taken/a.rgb565");
     struct Case {
-        std::string arguments;
+        Arguments arguments;
         int exit_code;
         std::string err;
     } cases[] = {
-        {"--inspect short.rgb565 -o i.png", 1, "\"short.rgb565\" holds 1,000 bytes; a frame holds 105,600\n"},
-        {"--inspect long.rgb565 -o i.png", 1, "\"long.rgb565\" holds 105,601 bytes; a frame holds 105,600\n"},
-        {"--inspect missing.rgb565 -o i.png", 1, "Unable to open file \"missing.rgb565\"\n"},
-        {"a.png -d file/sub", 1, "Unable to create folder \"file/sub\"\n"},
-        {"a.png -o f --preview nowhere/p.png", 1, "Unable to create file \"nowhere/p.png\"\n"},
-        {"a.png -o nowhere/f.h --format c", 1, "Unable to create file \"nowhere/f.h\"\n"},
-        {"a.png -d taken", 1, "a.png: Unable to create file \"taken/a.rgb565\"\nvelmora-convert: 0 converted, 1 failed\n"},
+        {{"--inspect", "short.rgb565", "-o", "i.png"}, 1,
+         "\"short.rgb565\" holds 1,000 bytes; a frame holds 105,600\n"},
+        {{"--inspect", "long.rgb565", "-o", "i.png"}, 1,
+         "\"long.rgb565\" holds 105,601 bytes; a frame holds 105,600\n"},
+        {{"--inspect", "missing.rgb565", "-o", "i.png"}, 1, "Unable to open file \"missing.rgb565\"\n"},
+        {{"a.png", "-d", "file/sub"}, 1, "Unable to create folder \"file/sub\"\n"},
+        {{"a.png", "-o", "f", "--preview", "nowhere/p.png"}, 1, "Unable to create file \"nowhere/p.png\"\n"},
+        {{"a.png", "-o", "nowhere/f.h", "--format", "c"}, 1, "Unable to create file \"nowhere/f.h\"\n"},
+        {{"a.png", "-d", "taken"}, 1,
+         "a.png: Unable to create file \"taken/a.rgb565\"\nvelmora-convert: 0 converted, 1 failed\n"},
     };
     for (const auto& c : cases) {
         const CliResult run = convert(dir, c.arguments);
-        EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments;
-        EXPECT_EQ(run.err, c.err) << c.arguments;
+        EXPECT_EQ(run.exit_code, c.exit_code) << joined(c.arguments);
+        EXPECT_EQ(run.err, c.err) << joined(c.arguments);
     }
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.png", "f", "file", "long.rgb565", "short.rgb565", "taken"}));
 }
@@ -188,34 +232,57 @@ TEST(ConvertOptions, NameClashesStopTheBatchBeforeAnyWrite) {
     for (const char* name : {"a.png", "A.bmp", "sub/a.png", "b.png"})
         dir.write(name, "");
     struct Case {
-        std::string arguments;
+        Arguments arguments;
         std::string err;
     } cases[] = {
-        {"a.png b.png sub/a.png -d out",
+        {{"a.png", "b.png", "sub/a.png", "-d", "out"},
          "velmora-convert: a.png and sub/a.png would both write \"out/a.rgb565\"\n"},
-        {"b.png A.bmp a.png -d out --format c", "velmora-convert: A.bmp and a.png would both write \"out/a.h\"\n"},
-        {"a.png b.png -d . --preview", "velmora-convert: a.png would write \"./a.png\" over the picture a.png\n"
-                                       "velmora-convert: b.png would write \"./b.png\" over the picture b.png\n"},
-        {"a.png -o sub/../a.png", "velmora-convert: a.png would write \"sub/../a.png\" over the picture a.png\n"},
-        {"a.png -o f --preview F", "velmora-convert: a.png would write \"F\" twice\n"},
+        {{"b.png", "A.bmp", "a.png", "-d", "out", "--format", "c"},
+         "velmora-convert: A.bmp and a.png would both write \"out/a.h\"\n"},
+        {{"a.png", "b.png", "-d", ".", "--preview"},
+         "velmora-convert: a.png would write \"./a.png\" over the picture a.png\n"
+         "velmora-convert: b.png would write \"./b.png\" over the picture b.png\n"},
+        {{"a.png", "-o", "sub/../a.png"}, "velmora-convert: a.png would write \"sub/../a.png\" over the picture a.png\n"},
+        {{"a.png", "-o", "f", "--preview", "F"}, "velmora-convert: a.png would write \"F\" twice\n"},
     };
     for (const auto& c : cases) {
         const CliResult run = convert(dir, c.arguments);
-        EXPECT_EQ(run.exit_code, 2) << c.arguments;
-        EXPECT_EQ(run.err, c.err + "velmora-convert: nothing was converted\n") << c.arguments;
+        EXPECT_EQ(run.exit_code, 2) << joined(c.arguments);
+        EXPECT_EQ(run.err, c.err + "velmora-convert: nothing was converted\n") << joined(c.arguments);
     }
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.bmp", "a.png", "b.png", "sub"}));
     EXPECT_EQ(text_of(dir / "a.png"), "");
 }
 
+// A program found on the search path, or nothing. The programs asked for here (a terminal
+// recorder, a C compiler) are looked for on POSIX systems only.
+std::string program_on_path(const std::string& name) {
+#ifndef _WIN32
+    const char* path = std::getenv("PATH");
+    for (std::string rest = path ? path : ""; !rest.empty();) {
+        const auto colon = rest.find(':');
+        const std::filesystem::path candidate = std::filesystem::path(rest.substr(0, colon)) / name;
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+#endif
+    (void)name;
+    return {};
+}
+
 // On a terminal the batch keeps a count on one line and clears it before every other line.
 TEST(ConvertOptions, ProgressOnlyOnATerminal) {
-    if (std::system("command -v script >/dev/null") != 0)
-        GTEST_SKIP() << "script(1) is missing";
+    const std::string script = program_on_path("script");
+    if (script.empty())
+        GTEST_SKIP() << "script(1), which gives the converter a terminal, is missing";
     TempDir dir;
     copy_batch(dir);
-    const CliResult run = run_shell(
-        dir, "script -qec \"'" VELMORA_CONVERT_EXE "' " + pictures_of_batch() + "-d out -j 1\" /dev/null");
+    // script runs the command line it is given through the shell.
+    std::string command = "'" VELMORA_CONVERT_EXE "'";
+    for (const auto& argument : batch_with({"-d", "out", "-j", "1"}))
+        command += " " + argument;
+    const CliResult run = testing::run_program(script, {"-qec", command, "/dev/null"}, dir.path());
     // script merges both streams of the converter into what it prints.
     const std::string& shown = run.out;
     EXPECT_NE(shown.find("\r1/6 pictures"), std::string::npos) << shown;
@@ -230,7 +297,8 @@ TEST(ConvertOptions, ProgressOnlyOnATerminal) {
 // The C header compiles, and its array holds the raw frame's words: in a little-endian
 // program's memory its bytes are the raw frame's bytes in either byte order.
 TEST(ConvertOptions, CHeaderCompilesToTheRawFrame) {
-    if (std::system("command -v cc >/dev/null") != 0)
+    const std::string compiler = program_on_path("cc");
+    if (compiler.empty())
         GTEST_SKIP() << "no C compiler";
     TempDir dir;
     std::filesystem::copy_file(testing::testdata("pngsuite/basn2c08.png"), dir / "p.png");
@@ -240,15 +308,22 @@ TEST(ConvertOptions, CHeaderCompilesToTheRawFrame) {
               "  _Static_assert(FRAME_2_SKY_WIDTH == 240 && FRAME_2_SKY_HEIGHT == 220, \"size\");\n"
               "  fwrite(frame_2_sky, sizeof frame_2_sky, 1, stdout);\n  return 0;\n}\n");
     for (const char* order : {"little", "big"}) {
-        const std::string options = std::string(" --byte-order ") + order + " --dither ordered";
-        ASSERT_EQ(convert(dir, "p.png -o raw" + options).exit_code, 0);
-        ASSERT_EQ(convert(dir, "p.png -o '2 sky.h' --format c" + options).exit_code, 0);
-        const std::string header = text_of(dir / "2 sky.h");
-        EXPECT_NE(header.find("#ifndef FRAME_2_SKY_H"), std::string::npos);
-        EXPECT_NE(header.find("const uint16_t frame_2_sky[220][240] = {"), std::string::npos);
-        const CliResult build = run_shell(dir, "cc -std=c11 -Wall -Wextra -Werror -o dump dump.c && ./dump");
+        const Arguments options{"--byte-order", order, "--dither", "ordered"};
+        Arguments raw{"p.png", "-o", "raw"}, header{"p.png", "-o", "2 sky.h", "--format", "c"};
+        raw.insert(raw.end(), options.begin(), options.end());
+        header.insert(header.end(), options.begin(), options.end());
+        ASSERT_EQ(convert(dir, raw).exit_code, 0);
+        ASSERT_EQ(convert(dir, header).exit_code, 0);
+        const std::string text = text_of(dir / "2 sky.h");
+        EXPECT_NE(text.find("#ifndef FRAME_2_SKY_H"), std::string::npos);
+        EXPECT_NE(text.find("const uint16_t frame_2_sky[220][240] = {"), std::string::npos);
+        const CliResult build =
+            testing::run_program(compiler, {"-std=c11", "-Wall", "-Wextra", "-Werror", "-o", "dump", "dump.c"}, dir.path());
+        ASSERT_EQ(build.exit_code, 0) << order;
         ASSERT_EQ(build.err, "") << order;
-        EXPECT_EQ(build.out, text_of(dir / "raw")) << order;
+        const CliResult dump = testing::run_program(dir / "dump", {}, dir.path());
+        ASSERT_EQ(dump.exit_code, 0) << order;
+        EXPECT_EQ(dump.out, text_of(dir / "raw")) << order;
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/system/files.h"
@@ -21,6 +23,11 @@ namespace {
 
 using testing::error_message;
 using testing::TempDir;
+
+std::string text_of(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 TEST(InputFile, RefusesAnythingButARegularFileWithoutWaiting) {
     TempDir dir;
@@ -126,6 +133,30 @@ TEST(OutputFile, NothingIsInPlaceUntilCommitted) {
     file.commit();
     EXPECT_EQ(std::filesystem::file_size(name), 3u);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"frame"});
+}
+
+// A batch's files take their names only after the flush that makes their content durable,
+// so that a crash in between leaves the earlier files, never a frame not yet on the disk.
+TEST(OutputFile, ABatchsFilesTakeTheirNamesOnlyAfterItsFlush) {
+    TempDir dir;
+    const std::string earlier = dir.write("earlier", "earlier");
+    std::vector<OutputFile> files;
+    for (const std::string& name : {earlier, dir / "new", dir / "dropped"}) {
+        files.emplace_back(name);
+        files.back().write(std::vector<std::uint8_t>{'n', 'e', 'w'});
+        files.back().commit(OutputFile::Flush::Later);
+    }
+    EXPECT_EQ(dir.names().size(), 4u);  // the earlier file and three temporary ones
+    EXPECT_EQ(text_of(earlier), "earlier");
+    files.pop_back();  // a file that never takes its name leaves nothing behind
+    ASSERT_TRUE(OutputFile::flush_to_disk({&files[0], &files[1]}, OutputFile::Step::Contents));
+    EXPECT_EQ(text_of(earlier), "earlier");
+    for (OutputFile& file : files)
+        file.take_name();
+    EXPECT_TRUE(OutputFile::flush_to_disk({&files[0], &files[1]}, OutputFile::Step::Names));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"earlier", "new"}));
+    EXPECT_EQ(text_of(earlier), "new");
+    EXPECT_EQ(text_of(dir / "new"), "new");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/byte_source.h"
 
@@ -76,15 +77,29 @@ public:
     // All of the data, or Error("Stream write error"); a short write is retried for the rest.
     void write(std::span<const std::uint8_t> data);
 
-    // When commit() makes the content durable: Now flushes the file to the disk before it
-    // takes its name (and the folder after); Later leaves that to one flush_to_disk after
-    // a batch of files (POSIX; on Windows every commit flushes).
+    // When commit() makes the content durable. Now: the file is flushed to the disk, then
+    // takes its name, then the folder is flushed. Later, for a batch of files: the file is
+    // written out and closed (on Linux its way to the disk starts at once) but keeps its
+    // temporary name until take_name(), which the batch calls for each file after one
+    // flush_to_disk of them all, so that even a system crash never leaves an incomplete
+    // file under the name. On Windows Later is Now.
     enum class Flush { Now, Later };
 
     // Makes what was written the file's content. Throws Error("Stream write error") when
     // it may not have reached the disk, Error("Unable to create file "<name>"") when the
     // file cannot be put under its name (on Windows: another program holds it open).
     void commit(Flush flush = Flush::Now);
+
+    // After commit(Flush::Later) and flush_to_disk(..., Step::Contents): puts the file
+    // under its name (nothing to do for any other file). Throws
+    // Error("Unable to create file "<name>"").
+    void take_name();
+
+    // For files committed with Flush::Later: Contents makes their content durable with one
+    // flush of each file system they are written on, before any takes its name; Names
+    // makes their names durable after take_name(). False when a flush fails.
+    enum class Step { Contents, Names };
+    static bool flush_to_disk(const std::vector<const OutputFile*>& files, Step step);
 
     // False when the content is written straight into the file (see above).
     bool whole_or_nothing() const;
@@ -94,9 +109,5 @@ private:
     explicit OutputFile(std::unique_ptr<Handle> handle);
     std::unique_ptr<Handle> handle_;
 };
-
-// Makes every file committed with Flush::Later in the folder's file system durable, one
-// flush for a whole batch; false when that fails.
-bool flush_to_disk(const std::string& folder);
 
 }  // namespace velmora

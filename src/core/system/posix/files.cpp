@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <set>
 #include <cstdlib>
 #include <utility>
 
@@ -145,6 +146,7 @@ struct OutputFile::Handle {
     std::string target;     // the file it stands for
     std::string folder;
     std::string temp_name;  // empty when written in place
+    bool awaiting_name = false;  // committed with Flush::Later, not yet renamed
     bool committed = false;
 
     ~Handle() {
@@ -257,29 +259,57 @@ void OutputFile::commit(Flush flush) {
         h.committed = true;
         return;
     }
-    if ((flush == Flush::Now && ::fsync(h.fd.get()) != 0) || !h.fd.close())
-        throw Error("Stream write error");
-    if (::rename(h.temp_name.c_str(), h.target.c_str()) != 0)
-        throw unable_to_create(h.file_name);
-    h.committed = true;
-    if (flush == Flush::Later)
+    if (flush == Flush::Later) {
+        if (!h.fd.close())
+            throw Error("Stream write error");
+        h.awaiting_name = true;
         return;
-
+    }
+    if (::fsync(h.fd.get()) != 0 || !h.fd.close())
+        throw Error("Stream write error");
+    h.awaiting_name = true;
+    take_name();
     Descriptor folder(::open(h.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0)
         ::fsync(folder.get());  // best effort: the rename survives a crash
 }
 
-bool flush_to_disk(const std::string& folder) {
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0)
-        return false;
+void OutputFile::take_name() {
+    Handle& h = *handle_;
+    if (!h.awaiting_name)
+        return;
+    h.awaiting_name = false;
+    if (::rename(h.temp_name.c_str(), h.target.c_str()) != 0)
+        throw unable_to_create(h.file_name);
+    h.committed = true;
+}
+
+bool OutputFile::flush_to_disk(const std::vector<const OutputFile*>& files, Step step) {
+    // The folders the files are written in, each flushed once.
+    std::set<std::string> folders;
+    for (const OutputFile* file : files)
+        if (!file->handle_->temp_name.empty())
+            folders.insert(file->handle_->folder);
+    std::set<dev_t> flushed_systems;
+    for (const std::string& name : folders) {
+        Descriptor folder(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat info {};
+        if (folder.get() < 0 || ::fstat(folder.get(), &info) != 0)
+            return false;
+        if (step == Step::Names) {
+            if (::fsync(folder.get()) != 0)
+                return false;
+            continue;
+        }
 #ifdef __linux__
-    return ::syncfs(dir.get()) == 0 && ::fsync(dir.get()) == 0;
+        if (flushed_systems.insert(info.st_dev).second && ::syncfs(folder.get()) != 0)
+            return false;
 #else
-    ::sync();
-    return ::fsync(dir.get()) == 0;
+        if (flushed_systems.insert(info.st_dev).second)
+            ::sync();
 #endif
+    }
+    return true;
 }
 
 }  // namespace velmora

@@ -302,6 +302,9 @@ void OutputFile::commit(Flush) {
     h.committed = true;
 }
 
-bool flush_to_disk(const std::string&) { return true; }
+// Every commit flushes its file on Windows, so a batch has nothing left to do.
+void OutputFile::take_name() {}
+
+bool OutputFile::flush_to_disk(const std::vector<const OutputFile*>&, Step) { return true; }
 
 }  // namespace velmora
