@@ -1,6 +1,8 @@
 #include "core/frame_encoding.h"
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "core/error.h"
@@ -33,16 +35,14 @@ bool is_c_keyword(const std::string& name) {
 }  // namespace
 
 std::vector<std::uint8_t> raw_frame(const FrameWords& words, ByteOrder order) {
+    const std::endian wanted = order == ByteOrder::Little ? std::endian::little : std::endian::big;
     std::vector<std::uint8_t> bytes(words.size() * 2);
-    if (order == ByteOrder::Little) {
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            bytes[2 * i] = std::uint8_t(words[i] & 0xFF);
-            bytes[2 * i + 1] = std::uint8_t(words[i] >> 8);
-        }
+    if (wanted == std::endian::native) {
+        std::memcpy(bytes.data(), words.data(), bytes.size());
     } else {
         for (std::size_t i = 0; i < words.size(); ++i) {
-            bytes[2 * i] = std::uint8_t(words[i] >> 8);
-            bytes[2 * i + 1] = std::uint8_t(words[i] & 0xFF);
+            const std::uint16_t word = swapped(words[i]);
+            std::memcpy(&bytes[2 * i], &word, 2);
         }
     }
     return bytes;
