@@ -202,22 +202,25 @@ public:
     }
 
     // Decodes rows from the current one up to `end` into the sink; every output format
-    // fits in the four bytes of a pixel, so rows are decoded in place, a few at a time.
+    // fits in the four bytes of a pixel, so rows are decoded in place. libjpeg makes at
+    // most rec_outbuf_height rows per call: a larger buffer would be fresh memory for
+    // nothing, and fresh pages cost more than decoding them.
     void decode_until(JDIMENSION end, ImageSink& sink) {
         jpeg_decompress_struct& info = decoder_.info;
-        constexpr JDIMENSION kBatch = 16;
         const std::size_t width = info.output_width;
-        std::vector<std::uint32_t> pixels(width * kBatch);
-        JSAMPROW rows[kBatch];
-        for (JDIMENSION i = 0; i < kBatch; ++i)
-            rows[i] = reinterpret_cast<JSAMPROW>(pixels.data() + i * width);
+        const auto batch = JDIMENSION(std::clamp(info.rec_outbuf_height, 1, kMaxBatch));
+        if (pixels_.empty())
+            pixels_.resize(width * batch);
+        JSAMPROW rows[kMaxBatch];
+        for (JDIMENSION i = 0; i < batch; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(pixels_.data() + i * width);
         while (info.output_scanline < end) {
             const int first = int(info.output_scanline);
-            const int count = decode_rows(&decoder_, rows, std::min(kBatch, end - info.output_scanline));
+            const int count = decode_rows(&decoder_, rows, std::min(batch, end - info.output_scanline));
             if (count <= 0)
                 throw Error("JPEG error");
             for (int i = 0; i < count; ++i) {
-                std::uint32_t* row = pixels.data() + std::size_t(i) * width;
+                std::uint32_t* row = pixels_.data() + std::size_t(i) * width;
                 if (grey_)
                     widen_indices(row, width, shades_);
                 else if (cmyk_)
@@ -237,6 +240,8 @@ private:
     DecoderGuard guard_;  // destroying a never-created decoder is a no-op
     bool grey_ = false, cmyk_ = false;
     std::uint32_t shades_[256] = {};  // the quantizer's palette
+    static constexpr int kMaxBatch = 16;
+    std::vector<std::uint32_t> pixels_;  // the rows of one decode_rows call
 };
 
 // Below this many pixels a second thread costs more than it saves.
