@@ -2,8 +2,8 @@
 
 #include <bit>
 #include <cstdio>
-#include <cstring>
 #include <set>
+#include <utility>
 
 #include "core/error.h"
 #include "core/frame_export.h"
@@ -34,18 +34,12 @@ bool is_c_keyword(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::uint8_t> raw_frame(const FrameWords& words, ByteOrder order) {
+RawFrame::RawFrame(FrameWords words, ByteOrder order) : words_(std::move(words)) {
     const std::endian wanted = order == ByteOrder::Little ? std::endian::little : std::endian::big;
-    std::vector<std::uint8_t> bytes(words.size() * 2);
-    if (wanted == std::endian::native) {
-        std::memcpy(bytes.data(), words.data(), bytes.size());
-    } else {
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            const std::uint16_t word = swapped(words[i]);
-            std::memcpy(&bytes[2 * i], &word, 2);
-        }
+    if (wanted != std::endian::native) {
+        for (std::uint16_t& word : words_)
+            word = swapped(word);
     }
-    return bytes;
 }
 
 void check_frame_size(std::uint64_t size, const std::string& file_name) {
@@ -54,7 +48,7 @@ void check_frame_size(std::uint64_t size, const std::string& file_name) {
                     with_thousands(kFrameBytes));
 }
 
-FrameWords words_of_raw_frame(const std::vector<std::uint8_t>& bytes, ByteOrder order) {
+FrameWords words_of_raw_frame(std::span<const std::uint8_t> bytes, ByteOrder order) {
     if (bytes.size() != kFrameBytes)
         throw Error("A frame holds " + with_thousands(kFrameBytes) + " bytes");
     FrameWords words(bytes.size() / 2);
