@@ -33,11 +33,18 @@ TVelmora::TVelmora(FileDialogBackend* dialogs) {
         OpenDialog->set_backend(dialogs);
         SaveDialog->set_backend(dialogs);
     }
+    // Of several files dropped at once the first is opened: the box shows one picture.
+    accept_files([this](const std::vector<std::string>& files) { open_picture(files.front()); });
 }
 
 void TVelmora::Oe_ButtonClick(TObject*) {
     if (!OpenDialog->Execute())
         return;
+    Image->box().set_picture(open_picture_file(OpenDialog->FileName()));
+}
+
+void TVelmora::open_picture(const std::string& file_name) {
+    OpenDialog->choose(file_name);
     Image->box().set_picture(open_picture_file(OpenDialog->FileName()));
 }
 

@@ -1,9 +1,14 @@
 #include "app/startup.h"
 
+#include <cstdio>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "app/convert.h"
+#include "app/start_arguments.h"
+#include "core/error.h"
 #include "gui/application.h"
 #include "gui/resource_list.h"
 
@@ -13,10 +18,33 @@ namespace embedded {
 extern const std::span<const unsigned char> main_icon;
 }
 
+namespace {
+
+std::vector<std::string> arguments_after_name(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i])
+            arguments.emplace_back(argv[i]);
+    return arguments;
+}
+
+}  // namespace
+
 int velmora_main(int argc, char** argv, const StartOptions& options) {
+    // Help and the version need no display: answered before the toolkit starts.
+    const StartArguments asked = read_start_arguments(arguments_after_name(argc, argv));
+    if (asked.action != StartArguments::Action::Run) {
+        const std::string text =
+            asked.action == StartArguments::Action::Help ? start_help_text() : start_version_text();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
     register_resource("MAINICON", "ICO", embedded::main_icon);
 
     Application app(argc, argv);
+    // The toolkit has taken its own options (Qt's -style, -platform...) out of argv.
+    const StartArguments start = read_start_arguments(arguments_after_name(argc, argv));
     app.load_icon();
     if (options.initialised)
         options.initialised();
@@ -31,8 +59,18 @@ int velmora_main(int argc, char** argv, const StartOptions& options) {
         return 217;
     }
 
-    if (options.started)
-        app.post([&] { options.started(*window); });
+    // Once the window is shown, so that a report of the picture's failure has its owner;
+    // the start-up hook runs after that report has been answered.
+    app.post([&] {
+        app.run_handler([&] {
+            if (start.picture)
+                window->open_picture(*start.picture);
+            else if (!start.problem.empty())
+                throw Error(start.problem);
+        });
+        if (options.started)
+            options.started(*window);
+    });
     return app.run(*window);
 }
 

@@ -28,6 +28,14 @@ std::string error_message(std::exception_ptr error) {
     }
 }
 
+namespace {
+int modal_depth = 0;
+}  // namespace
+
+ModalScope::ModalScope() { ++modal_depth; }
+ModalScope::~ModalScope() { --modal_depth; }
+bool ModalScope::active() { return modal_depth > 0; }
+
 std::string Application::title() const { return application_title(argument0_); }
 
 void Application::load_icon() {
@@ -47,6 +55,7 @@ bool Application::show_error_report(const std::string& message) {
         bool& in_report;
         ~EndOfReport() { in_report = false; }
     } end_of_report{in_report_};
+    const ModalScope modal;
     return toolkit::show_error_report(error_report_text(message), title());
 }
 

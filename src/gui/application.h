@@ -60,6 +60,17 @@ private:
     std::unique_ptr<Native> native_;
 };
 
+// Marks, while it exists, that a modal dialog or the error report is shown: the
+// program's windows then take no dropped files. Nests.
+class ModalScope {
+public:
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+    static bool active();
+};
+
 // The message an exception carries, as the user sees it.
 std::string error_message(std::exception_ptr error);
 

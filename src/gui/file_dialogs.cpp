@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/error.h"
+#include "gui/application.h"
 #include "gui/form.h"
 
 namespace velmora {
@@ -28,6 +29,25 @@ private:
     std::error_code error_;
     std::filesystem::path saved_;
 };
+
+// The full name of a file, as a file dialog gives it: a relative name is taken relative
+// to the current directory. On Windows the system resolves "." and ".." as well; elsewhere
+// only "." is dropped, since ".." after a symbolic link is not the folder it names
+// lexically. A name that cannot be resolved stays as it is.
+std::string full_name(const std::string& name) {
+    if (name.empty())
+        return name;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path_from_utf8(name), error);
+    if (error)
+        return name;
+    std::filesystem::path full;
+    for (const std::filesystem::path& part : absolute)
+        if (part != ".")
+            full /= part;
+    const std::u8string text = full.u8string();
+    return {text.begin(), text.end()};
+}
 
 #ifdef _WIN32
 constexpr const char* kFolderSeparators = "\\/:";
@@ -84,18 +104,25 @@ bool TFileDialog::Execute() {
             std::error_code ignored;  // a folder that is gone leaves the dialog to choose
             std::filesystem::current_path(path_from_utf8(initial_dir_), ignored);
         }
+        const ModalScope modal;
         chosen = dialogs.run(&Owner(), request);
     }
     if (!chosen) {
         file_name_.clear();
         return false;
     }
-    file_name_ = chosen->path;
     if (!save_)
         read_only_checked_ = chosen->read_only_checked;
+    record(chosen->path);
+    return true;
+}
+
+void TFileDialog::choose(const std::string& name) { record(full_name(name)); }
+
+void TFileDialog::record(const std::string& path) {
+    file_name_ = path;
     if (const auto separator = file_name_.find_last_of(kFolderSeparators); separator != std::string::npos)
         initial_dir_ = file_name_.substr(0, separator + 1);
-    return true;
 }
 
 }  // namespace velmora

@@ -62,6 +62,10 @@ public:
 
     // Shows the dialog modally; true when a file was chosen.
     bool Execute();
+    // Takes name as the dialog's answer, as if it had been chosen in the dialog:
+    // FileName becomes its full name (a relative name is relative to the current
+    // directory) and InitialDir its folder; the read-only box stays as it is.
+    void choose(const std::string& name);
 
     // The dialogs to show; system_file_dialogs() unless set.
     void set_backend(FileDialogBackend* backend) { backend_ = backend; }
@@ -72,6 +76,8 @@ protected:
     TFileDialog(TForm& owner, std::string name, bool save, std::string title);
 
 private:
+    void record(const std::string& path);
+
     bool save_;
     std::string title_;
     std::string filter_;

@@ -185,6 +185,23 @@ void TForm::bind_click(TComponent& component, const std::string& handler_name) {
     button->OnClick = handler->second;
 }
 
+void TForm::accept_files(FilesHandler handler) {
+    files_handler_ = std::make_shared<FilesHandler>(std::move(handler));
+    toolkit::accept_files(*this);
+}
+
+bool TForm::accepts_files() const { return files_handler_ && !ModalScope::active(); }
+
+void TForm::files_dropped(std::vector<std::string> files) {
+    if (files.empty() || !accepts_files())
+        return;
+    // A modal loop (a file dialog's, the report's) also runs posted work: checked again.
+    Application::instance().post([handler = std::weak_ptr<FilesHandler>(files_handler_), files = std::move(files)] {
+        if (const std::shared_ptr<FilesHandler> alive = handler.lock(); alive && !ModalScope::active())
+            (*alive)(files);
+    });
+}
+
 Point TForm::centred_position(const Bounds& screen, int client_width, int client_height) {
     return {screen.Left + (screen.Width - client_width) / 2, screen.Top + (screen.Height - client_height) / 2};
 }

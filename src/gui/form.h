@@ -66,6 +66,21 @@ public:
     // A close request, as from the close box: closing the main form ends the event loop.
     void Close();
 
+    // Files dropped onto the window: their full names (UTF-8), in the order the desktop
+    // gave them.
+    using FilesHandler = std::function<void(const std::vector<std::string>& files)>;
+    // Lets the window take files dropped onto it; they go to handler. Without one the
+    // window takes no drops.
+    void accept_files(FilesHandler handler);
+    // Whether a drop would be taken now: there is a handler and no modal dialog or error
+    // report is shown.
+    bool accepts_files() const;
+    // A drop of local files, from the toolkit. The handler runs when the event loop next
+    // turns (so the desktop's drag has ended before any report is shown), inside
+    // Application::run_handler; a drop of nothing, or one while a modal dialog or the
+    // error report is shown, is ignored.
+    void files_dropped(std::vector<std::string> files);
+
     // Where the outer top-left corner goes when a window of that client size is centred
     // on a screen: the screen's origin plus half of what is left, truncated.
     static Point centred_position(const Bounds& screen, int client_width, int client_height);
@@ -93,6 +108,8 @@ private:
 
     std::unique_ptr<Native> native_;
     std::map<std::string, Handler> handlers_;
+    // Drops waiting to be handled hold it weakly: one left when the form is gone does nothing.
+    std::shared_ptr<FilesHandler> files_handler_;
     std::vector<std::unique_ptr<TComponent>> components_;
     std::vector<TControl*> tab_order_;
     std::string name_;

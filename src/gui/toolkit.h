@@ -44,6 +44,10 @@ void form_described(TForm& form);
 // Moves the form's hidden window so that its outer top-left corner is at corner.
 void move_form(TForm& form, Point corner);
 
+// Lets the form's window take files dropped from the desktop: each drop of local files
+// goes to TForm::files_dropped.
+void accept_files(TForm& form);
+
 // Makes the form's window visible (TForm::Show has placed it and chosen the focus).
 void show_form(TForm& form);
 

@@ -2,12 +2,16 @@
 # End-to-end: starts the real window program on a virtual X display, clicks "Öffnen",
 # types a picture's path into the open dialog, clicks "Speichern", types a frame name
 # into the save dialog, and checks the frame against velmora-convert's for the picture.
-#   e2e_xvfb.sh VELMORA VELMORA_CONVERT TESTDATA [PICTURE] [SCREENSHOT.png]
+# With --start the picture is named on the command line instead (a relative, non-ASCII
+# name, from the picture's folder) and the open dialog is not used.
+#   e2e_xvfb.sh [--start] VELMORA VELMORA_CONVERT TESTDATA [PICTURE] [SCREENSHOT.png]
 # Every wait is on a condition (window mapped, dialog shown or gone, file written),
 # bounded so that a failure ends the test instead of hanging it.
 set -euo pipefail
 
-velmora=$1
+start_with_picture=0
+if [ "${1:-}" = --start ]; then start_with_picture=1; shift; fi
+velmora=$(realpath "$1")
 convert=$2
 testdata=$3
 picture=${4:-$testdata/jpeg/libjpeg-turbo/testorig.jpg}
@@ -50,7 +54,15 @@ export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 
-"$velmora" 2>"$work/velmora.log" &
+if ((start_with_picture)); then
+  name="Bild ä ${picture##*/}"
+  mkdir "$work/pictures"
+  cp "$picture" "$work/pictures/$name"
+  picture="$work/pictures/$name"
+  (cd "$work/pictures" && exec "$velmora" "$name") 2>"$work/velmora.log" &
+else
+  "$velmora" 2>"$work/velmora.log" &
+fi
 app_pid=$!
 
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -n1) || fail "no main window"
@@ -82,7 +94,7 @@ use_dialog() {
   fail "the dialog \"$title\" did not close"
 }
 
-use_dialog 40 267 "Open existing file" "$picture"
+((start_with_picture)) || use_dialog 40 267 "Open existing file" "$picture"
 use_dialog 134 267 "Save file as" "$work/frame"
 
 frame_written() { [ "$(stat -c %s "$work/frame.rgb565" 2>/dev/null || echo 0)" = 105600 ]; }
@@ -95,4 +107,4 @@ cmp "$work/frame.rgb565" "$work/expected.rgb565" || fail "the window's frame dif
 if [ -n "$screenshot" ]; then
   import -window "$window" "$screenshot"
 fi
-echo "e2e: frame of $(basename "$picture") written by the window matches velmora-convert"
+echo "e2e: frame of $(basename "$picture")$( ((start_with_picture)) && echo " (named at start)") written by the window matches velmora-convert"

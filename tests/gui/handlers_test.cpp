@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <memory>
 
 #include "app/convert.h"
 #include "core/error.h"
@@ -155,6 +158,115 @@ TEST_F(QtHandlers, ClickWritesTheSameFrameAsTheConverter) {
         EXPECT_EQ(clicked.size(), 105600) << picture;
         EXPECT_EQ(clicked, read_file(folder.filePath("converted.rgb565"))) << picture;
     }
+}
+
+// Drags and drops sent to the shown window's native window, as the desktop's drag and
+// drop delivers them: Qt finds the widget that takes drops from there.
+class QtDrops : public QtHandlers {
+protected:
+    void SetUp() override {
+        window.Show();
+        QCoreApplication::processEvents();
+    }
+    static QUrl local(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
+
+    // Enters the box with a drag of urls; true when the window takes it as a copy.
+    bool enter(const QList<QUrl>& urls, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
+        data_.setUrls(urls);
+        QDragEnterEvent event(QPoint(88, 110), actions, &data_, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(qt_window(window)->windowHandle(), &event);
+        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
+    }
+    // Drops what entered last, then lets the event loop turn, when the picture is opened.
+    bool drop() {
+        QDropEvent event(QPointF(88, 110), Qt::CopyAction | Qt::MoveAction, &data_, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(qt_window(window)->windowHandle(), &event);
+        QCoreApplication::processEvents();
+        return event.isAccepted();
+    }
+    bool drop(const QList<QUrl>& urls) { return enter(urls) && drop(); }
+    // The preview as painted.
+    Framebuffer shown() {
+        if (window.Image->box().needs_repaint())
+            window.Image->box().paint();
+        return window.Image->box().framebuffer();
+    }
+
+    QMimeData data_;
+};
+
+TEST_F(QtDrops, TheWindowTakesADragOfLocalFilesAsACopyOnlyWhileNoModalDialogIsShown) {
+    const std::string picture = velmora::testing::testdata("pngsuite/basn6a08.png");
+    EXPECT_TRUE(enter({local(picture)}));
+    EXPECT_TRUE(enter({local(picture), local(path("other.png"))}));
+    EXPECT_FALSE(enter({QUrl("https://example.org/picture.png")}));
+    EXPECT_FALSE(enter({}));
+    // A move would let the source delete the picture.
+    EXPECT_FALSE(enter({local(picture)}, Qt::MoveAction));
+    {
+        const ModalScope dialog_shown;
+        EXPECT_FALSE(enter({local(picture)}));
+    }
+}
+
+// A dropped picture (the first of several) opens as "Öffnen" opens it: the same preview,
+// and the open dialog starts from it next time.
+TEST_F(QtDrops, ADroppedPictureOpensAsOeffnenOpensIt) {
+    ReportWatcher reports;
+    for (const char* picture : {"jpeg/libjpeg-turbo/testorig.jpg", "pngsuite/basn6a08.png"}) {
+        const std::string source = velmora::testing::testdata(picture);
+        testing::ScriptedDialogs chosen;
+        TVelmora opened(&chosen);
+        chosen.answer(source);
+        opened.Oe_ButtonClick(opened.Oe_Button);
+        opened.Image->box().paint();
+
+        EXPECT_TRUE(drop({local(source), local(path("second.bmp"))}));
+        EXPECT_EQ(reports.texts, std::vector<std::string>{}) << picture;
+        EXPECT_EQ(shown().pixels, opened.Image->box().framebuffer().pixels) << picture;
+        EXPECT_EQ(window.OpenDialog->FileName(), source);
+        dialogs.answer(std::nullopt);
+        window.Oe_ButtonClick(window.Oe_Button);
+        EXPECT_EQ(dialogs.uses().back().request.file_name, source);
+    }
+}
+
+TEST_F(QtDrops, ADroppedFileThatIsNoPictureGetsTheReportAndTheBoxKeepsItsPicture) {
+    ReportWatcher reports;
+    const std::string picture = velmora::testing::testdata("pngsuite/basn6a08.png");
+    drop({local(picture)});
+    const Framebuffer before = shown();
+    QFile notes(QString::fromStdString(path("notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly) && notes.write("hello") == 5);
+    notes.close();
+
+    drop({local(path("notes.txt"))});
+    EXPECT_EQ(reports.texts, std::vector<std::string>{error_report_text("Unknown picture extension")});
+    EXPECT_EQ(shown().pixels, before.pixels);
+    EXPECT_TRUE(window.Visible());
+}
+
+// A drop while a dialog or the report is shown does nothing, also when the dialog comes
+// up between the drop and its handling.
+TEST_F(QtDrops, ADropWhileAModalDialogIsShownIsIgnored) {
+    const std::string picture = velmora::testing::testdata("pngsuite/basn6a08.png");
+    ASSERT_TRUE(enter({local(picture)}));
+    {
+        const ModalScope dialog_shown;
+        EXPECT_FALSE(drop());
+    }
+    // A dialog that comes up between the drop and its handling.
+    ASSERT_TRUE(enter({local(picture)}));
+    QDropEvent event(QPointF(88, 110), Qt::CopyAction, &data_, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(qt_window(window)->windowHandle(), &event);
+    EXPECT_TRUE(event.isAccepted());
+    {
+        const ModalScope dialog_shown;
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.Image->box().picture().has_value());
+    EXPECT_EQ(window.OpenDialog->FileName(), "");
 }
 
 TEST(QtFileDialogs, NameFiltersListEveryFileForStarDotStar) {

@@ -3,6 +3,9 @@
 //   velmora_gui_probe click-error ok|cancel|escape|close   two failing saves
 //   velmora_gui_probe nested                                an error while a report is shown
 //   velmora_gui_probe build-fail ok|cancel                  a broken window description
+//   velmora_gui_probe start ok|cancel FRAME ARGUMENT...     started with the arguments; once
+//                                                           shown, prints what the open dialog
+//                                                           recorded and saves the frame as FRAME
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +14,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/convert.h"
 #include "app/startup.h"
@@ -67,9 +71,18 @@ int main(int argc, char** argv) {
                                    {reinterpret_cast<const unsigned char*>(broken.data()), broken.size()});
     }
 
+    // The program sees its name and, in "start" mode, the arguments after FRAME.
+    std::vector<char*> program_arguments{argv[0]};
     velmora::testing::ScriptedDialogs dialogs;
-    dialogs.answer("/nonexistent-velmora-folder/frame");
-    dialogs.answer("/nonexistent-velmora-folder/frame");
+    if (mode == "start" && argc > 3) {
+        dialogs.answer(argv[3]);
+        program_arguments.insert(program_arguments.end(), argv + 4, argv + argc);
+    } else {
+        dialogs.answer("/nonexistent-velmora-folder/frame");
+        dialogs.answer("/nonexistent-velmora-folder/frame");
+    }
+    int program_argc = int(program_arguments.size());
+    program_arguments.push_back(nullptr);
 
     velmora::StartOptions options;
     options.dialogs = &dialogs;
@@ -87,13 +100,24 @@ int main(int argc, char** argv) {
     };
     options.started = [&](velmora::TVelmora& window) {
         say("WINDOW|" + velmora::qt_window(window)->windowTitle());
+        if (mode == "start") {
+            QCoreApplication::processEvents();  // the repaint after opening, before the click
+            const velmora::ImageBox& box = window.Image->box();
+            say(QString::fromStdString("OPENED|" + window.OpenDialog->FileName() + "|" +
+                                       window.OpenDialog->InitialDir() + "|" +
+                                       (box.picture() ? "picture" : "empty")));
+            QTest::mouseClick(velmora::qt_widget(*window.S_Button), Qt::LeftButton);
+            say("SAVED");
+            velmora::qt_window(window)->close();
+            return;
+        }
         for (int click = 1; click <= 2; ++click) {
             QTest::mouseClick(velmora::qt_widget(*window.S_Button), Qt::LeftButton);
             say(QStringLiteral("AFTER %1").arg(click));
         }
         velmora::qt_window(window)->close();
     };
-    const int code = velmora::velmora_main(argc, argv, options);
+    const int code = velmora::velmora_main(program_argc, program_arguments.data(), options);
     say(QStringLiteral("RETURNED %1").arg(code));
     return code;
 }

@@ -3,11 +3,15 @@
 # "Öffnen", types a picture's path into the system open dialog, clicks "Speichern",
 # types a frame name with a non-ASCII capital into the save dialog, checks the frame
 # against velmora-convert.exe's for the picture, closes the window and checks exit code 0.
-#   e2e_wine.sh VELMORA_EXE CONVERT_EXE WHERE_EXE TESTDATA [SCREENSHOT.png]
+# With --start the picture is named on the command line instead (a relative, non-ASCII
+# name, from the picture's folder), the open dialog is not used and the frame's name is plain.
+#   e2e_wine.sh [--start] VELMORA_EXE CONVERT_EXE WHERE_EXE TESTDATA [SCREENSHOT.png]
 # Click places come from the windows themselves (velmora_win32_where), since Wine draws
 # the frames; every wait is on a condition and bounded.
 set -euo pipefail
 
+start_with_picture=0
+if [ "${1:-}" = --start ]; then start_with_picture=1; shift; fi
 velmora=$(realpath "$1")
 convert=$(realpath "$2")
 where=$(realpath "$3")
@@ -60,8 +64,10 @@ export WINEDEBUG=-all LANG=C.UTF-8
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 mkdir -p "$work/pictures" "$work/frames"
-cp "$testdata/jpeg/libjpeg-turbo/testorig.jpg" "$work/pictures/testorig.jpg"
-picture=$(winepath -w "$work/pictures/testorig.jpg")
+name=testorig.jpg
+((start_with_picture)) && name="Bild ü testorig.jpg"
+cp "$testdata/jpeg/libjpeg-turbo/testorig.jpg" "$work/pictures/$name"
+picture=$(winepath -w "$work/pictures/$name")
 frames=$(winepath -w "$work/frames")
 
 # "X Y WIDTH HEIGHT" of a window (and a control of it) on the screen, or nothing.
@@ -74,7 +80,11 @@ click() {
   xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
 }
 
-(cd "$work" && exec wine "$velmora") &
+if ((start_with_picture)); then
+  (cd "$work/pictures" && exec wine "$velmora" "$name") &
+else
+  (cd "$work" && exec wine "$velmora") &
+fi
 app_pid=$!
 wait_for "the main window" shown Velmora Speichern
 
@@ -83,35 +93,44 @@ read -r screen_width screen_height <<<"$(place --screen)"
 [ "$x" = $(((screen_width - 176) / 2)) ] && [ "$y" = $(((screen_height - 280) / 2)) ] ||
   fail "window at $x,$y is not centred by the formula on a ${screen_width}x$screen_height screen"
 
-click Velmora "Öffnen"
-wait_for "the open dialog" shown "Open existing file"
-sleep 0.5
-xdotool type --delay 20 "$picture"
-xdotool key Return
-wait_for "the open dialog to close" gone "Open existing file"
+if ! ((start_with_picture)); then
+  click Velmora "Öffnen"
+  wait_for "the open dialog" shown "Open existing file"
+  sleep 0.5
+  xdotool type --delay 20 "$picture"
+  xdotool key Return
+  wait_for "the open dialog to close" gone "Open existing file"
+fi
 
 click Velmora Speichern
 wait_for "the save dialog" shown "Save file as"
 sleep 0.5
 # The name field (1148, cmb13) must read the whole name before Return; a keystroke Wine
 # missed is typed again.
+# Started with a picture, its name carried the non-ASCII letter: the frame's is plain.
+frame_name="Übersicht"
+((start_with_picture)) && frame_name="Start"
 typed=""
 for _ in 1 2 3; do
   xdotool key ctrl+a BackSpace
   xdotool type --delay 20 "$frames\\"
-  xdotool key shift+Udiaeresis
-  sleep 0.2
-  xdotool type --delay 20 "bersicht"
+  if ((start_with_picture)); then
+    xdotool type --delay 20 "$frame_name"
+  else
+    xdotool key shift+Udiaeresis
+    sleep 0.2
+    xdotool type --delay 20 "bersicht"
+  fi
   for _ in $(seq 1 25); do
     typed=$(wine "$where" --text "Save file as" 1148 2>/dev/null | tr -d '\r')
-    [ "$typed" = "$frames\\Übersicht" ] && break 2
+    [ "$typed" = "$frames\\$frame_name" ] && break 2
     sleep 0.2
   done
 done
-[ "$typed" = "$frames\\Übersicht" ] || fail "the save dialog's name field reads \"$typed\""
+[ "$typed" = "$frames\\$frame_name" ] || fail "the save dialog's name field reads \"$typed\""
 xdotool key Return
 wait_for "the save dialog to close" gone "Save file as"
-frame="$work/frames/Übersicht.rgb565"
+frame="$work/frames/$frame_name.rgb565"
 wait_for "the frame" test -f "$frame"
 
 wine "$convert" "$picture" -o "$(winepath -w "$work/expected.rgb565")" || fail "the converter failed"
@@ -127,4 +146,4 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" = 0 ] || fail "Velmora.exe ended with $status, not 0"
-echo "e2e: frame of testorig.jpg through the window equals the converter's; exit code 0"
+echo "e2e: frame of $name$( ((start_with_picture)) && echo " (named at start)") through the window equals the converter's; exit code 0"

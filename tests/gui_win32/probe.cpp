@@ -4,13 +4,18 @@
 //   velmora_win32_probe taskbar-close                        close from the taskbar button
 //   velmora_win32_probe nested                               an error while a report is shown
 //   velmora_win32_probe build-fail ok|cancel                 a broken window description
+//   velmora_win32_probe start ok|cancel FRAME ARGUMENT...    started with the arguments; once
+//                                                            shown, prints what the open dialog
+//                                                            recorded and saves the frame as FRAME
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/convert.h"
 #include "app/startup.h"
 #include "core/error.h"
+#include "core/system/process.h"
 #include "gui/resource_list.h"
 #include "gui/win32/native.h"
 #include "tests/gui_win32/shown_report.h"
@@ -31,10 +36,12 @@ std::string escaped(const std::string& text) {
     return result;
 }
 
-class FailingSaves : public velmora::FileDialogBackend {
+// Every dialog answers with the same name: by default one whose save fails.
+class FixedAnswer : public velmora::FileDialogBackend {
 public:
+    std::string path = "C:\\nonexistent-velmora-folder\\frame";
     std::optional<velmora::FileDialogAnswer> run(velmora::TForm*, const velmora::FileDialogRequest&) override {
-        return velmora::FileDialogAnswer{"C:\\nonexistent-velmora-folder\\frame", false};
+        return velmora::FileDialogAnswer{path, false};
     }
 };
 
@@ -72,12 +79,33 @@ int main(int argc, char** argv) {
                                    {reinterpret_cast<const unsigned char*>(broken.data()), broken.size()});
     }
 
-    FailingSaves dialogs;
+    // The program sees its name and, in "start" mode, the arguments after FRAME.
+    // argv is in the ANSI code page: the UTF-16 command line gives every name whole.
+    std::vector<std::string> arguments = velmora::command_line_arguments(argc, argv);
+    std::vector<char*> program_arguments{arguments[0].data()};
+    FixedAnswer dialogs;
+    if (mode == "start" && arguments.size() > 3) {
+        dialogs.path = arguments[3];
+        for (std::size_t i = 4; i < arguments.size(); ++i)
+            program_arguments.push_back(arguments[i].data());
+    }
+    const int program_argc = int(program_arguments.size());
+    program_arguments.push_back(nullptr);
+
     velmora::StartOptions options;
     options.dialogs = &dialogs;
     options.initialised = [] { SetTimer(nullptr, 0, 10, answer_reports); };
     options.started = [](velmora::TVelmora& window) {
         say("WINDOW|" + velmora::testing::window_text(window.native().hwnd));
+        if (mode == "start") {
+            UpdateWindow(window.Image->native().hwnd);  // the repaint after opening, before the click
+            say("OPENED|" + window.OpenDialog->FileName() + "|" + window.OpenDialog->InitialDir() + "|" +
+                (window.Image->box().picture() ? "picture" : "empty"));
+            SendMessageW(window.S_Button->native().hwnd, BM_CLICK, 0, 0);
+            say("SAVED");
+            PostMessageW(window.native().hwnd, WM_CLOSE, 0, 0);
+            return;
+        }
         if (mode == "taskbar-close") {
             SendMessageW(velmora::win32::application_window(), WM_SYSCOMMAND, SC_CLOSE, 0);
             return;
@@ -88,7 +116,7 @@ int main(int argc, char** argv) {
         }
         PostMessageW(window.native().hwnd, WM_CLOSE, 0, 0);
     };
-    const int code = velmora::velmora_main(argc, argv, options);
+    const int code = velmora::velmora_main(program_argc, program_arguments.data(), options);
     say("RETURNED " + std::to_string(code));
     return code;
 }

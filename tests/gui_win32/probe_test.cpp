@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/frame_export.h"
+#include "core/image_box.h"
+#include "core/open_picture.h"
+#include "gui/win32/native.h"
+
 namespace {
 
 struct ProbeRun {
@@ -13,11 +18,18 @@ struct ProbeRun {
     std::vector<std::string> lines;
 };
 
-ProbeRun run_probe(const std::string& program, const std::string& arguments) {
+// Runs the program with the arguments (UTF-8), in folder when one is given.
+ProbeRun run_probe(const std::string& program, const std::string& arguments, const std::filesystem::path& folder = {}) {
     ProbeRun run;
+    const std::filesystem::path full_program = std::filesystem::absolute(program);
+    const std::filesystem::path before = std::filesystem::current_path();
+    if (!folder.empty())
+        std::filesystem::current_path(folder);
     // The outer quotes are cmd's, which drops them.
-    const std::string command = "\"\"" + program + "\" " + arguments + "\"";
-    FILE* output = _popen(command.c_str(), "r");
+    const std::wstring command =
+        L"\"\"" + full_program.wstring() + L"\" " + velmora::win32::widen(arguments) + L"\"";
+    FILE* output = _wpopen(command.c_str(), L"r");
+    std::filesystem::current_path(before);
     if (!output)
         return run;
     std::string line;
@@ -87,6 +99,75 @@ TEST(Win32ErrorReportAnswers, TheReportIsCaptionedWithTheExecutablesName) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.lines, (Lines{"WINDOW|Velmora", "REPORT|my.tool|" + kSaveError}));
     std::filesystem::remove(renamed);
+}
+
+std::string read_all(const std::filesystem::path& path) {
+    std::string bytes;
+    if (std::FILE* file = _wfopen(path.c_str(), L"rb")) {
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            bytes += char(c);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+class StartWithAPicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() / "velmora-start-test";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        folder_name = velmora::win32::narrow(folder.wstring());
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder;
+    std::string folder_name;
+};
+
+// Started with a picture: the window opens it once shown, as "Öffnen" would have: the
+// open dialog records its full name and folder, and the saved frame is that picture's.
+// A relative non-ASCII name is taken in the current folder.
+TEST_F(StartWithAPicture, OpensItAsOeffnenWouldAndSavesItsFrame) {
+    const std::string picture = "Bild \xC3\xBC.jpg";
+    std::filesystem::copy_file(VELMORA_TESTDATA_DIR "/jpeg/libjpeg-turbo/testorig.jpg",
+                               folder / velmora::win32::widen(picture));
+    const std::string full = folder_name + "\\" + picture;
+    velmora::ImageBox box;
+    box.set_picture(velmora::open_picture_file(full));
+    box.paint();
+    velmora::export_frame_file(box, velmora::win32::narrow((folder / "expected.rgb565").wstring()), [](int) {});
+
+    for (const std::string& arguments : {"\"" + picture + "\"", "\".\\" + picture + "\" other.png"}) {
+        const ProbeRun run = run_probe(VELMORA_WIN32_PROBE, "start ok \"" + folder_name + "\\shown\" " + arguments, folder);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.lines, (Lines{"WINDOW|Velmora", "OPENED|" + full + "|" + folder_name + "\\|picture", "SAVED",
+                                    "RETURNED 0"}))
+            << arguments;
+        const std::string frame = read_all(folder / "shown.rgb565");
+        EXPECT_EQ(frame.size(), 105600u);
+        EXPECT_EQ(frame, read_all(folder / "expected.rgb565"));
+        std::filesystem::remove(folder / "shown.rgb565");
+    }
+}
+
+// A picture that cannot be opened gets the error report once the window is shown: after
+// OK the window goes on with an empty box, after Cancel the program ends with 0.
+TEST_F(StartWithAPicture, AFailureGoesToTheReportAndItsAnswerDecides) {
+    std::FILE* notes = _wfopen((folder / "notes.txt").c_str(), L"wb");
+    ASSERT_TRUE(notes);
+    std::fputs("hello", notes);
+    std::fclose(notes);
+    const std::string report = "REPORT|velmora_win32_probe|Unknown picture extension.\\r\\r"
+                               "Press OK to ignore and risk data corruption.\\rPress Cancel to kill the program.";
+    const std::string frame = "\"" + folder_name + "\\frame\"";
+    ProbeRun run = run_probe(VELMORA_WIN32_PROBE, "start ok " + frame + " notes.txt", folder);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.lines, (Lines{report, "WINDOW|Velmora",
+                                "OPENED|" + folder_name + "\\notes.txt|" + folder_name + "\\|empty", "SAVED",
+                                "RETURNED 0"}));
+    run = run_probe(VELMORA_WIN32_PROBE, "start cancel " + frame + " notes.txt", folder);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.lines, Lines{report});
 }
 
 }  // namespace

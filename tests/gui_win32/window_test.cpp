@@ -2,6 +2,7 @@
 // the taskbar button's commands, painting, the file dialogs and the error report.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
+#include <shlobj.h>
 
 namespace velmora {
 namespace {
@@ -414,6 +416,99 @@ void CALLBACK answer_report_timer(HWND, UINT, UINT_PTR timer, DWORD) {
         return;
     KillTimer(nullptr, timer);
     testing::answer_report(report_script->seen->dialog, report_script->how);
+}
+
+// A drop as the shell hands it over: a DROPFILES block of UTF-16 names in global memory.
+HDROP make_drop(const std::vector<std::filesystem::path>& files) {
+    std::size_t characters = 1;
+    for (const auto& file : files)
+        characters += file.wstring().size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + characters * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->pt = {88, 110};
+    drop->fWide = TRUE;
+    auto* name = reinterpret_cast<wchar_t*>(drop + 1);
+    for (const auto& file : files) {
+        const std::wstring text = file.wstring();
+        std::copy(text.begin(), text.end(), name);
+        name += text.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+class Win32Drops : public Win32Window {
+protected:
+    void SetUp() override {
+        Win32Window::SetUp();
+        folder = std::filesystem::temp_directory_path() / "velmora-drop-test";
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        Win32Window::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+    // Sends the drop as the shell does, then lets the event loop turn.
+    void drop(const std::vector<std::filesystem::path>& files) {
+        SendMessageW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop(files)), 0);
+        pump(form);
+    }
+    std::filesystem::path folder;
+};
+
+// The first of the dropped files opens as "Öffnen" opens it: the same preview, and the
+// open dialog starts from it next time. A non-ASCII name works.
+TEST_F(Win32Drops, TheWindowTakesDroppedFilesAndOpensTheFirstAsOeffnenWould) {
+    EXPECT_TRUE(GetWindowLongPtrW(form, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    const std::filesystem::path picture = folder / L"Bild \u00fc.jpg";
+    std::filesystem::copy_file(VELMORA_TESTDATA_DIR "/jpeg/libjpeg-turbo/testorig.jpg", picture);
+    const std::string name = win32::narrow(picture.wstring());
+
+    drop({picture, folder / "second.png"});
+    ASSERT_TRUE(window->Image->box().picture());
+    ImageBox opened;
+    opened.set_picture(open_picture_file(name));
+    opened.paint();
+    window->Image->box().paint();
+    EXPECT_EQ(window->Image->box().framebuffer().pixels, opened.framebuffer().pixels);
+    EXPECT_EQ(window->OpenDialog->FileName(), name);
+    window->Oe_ButtonClick(window->Oe_Button);  // cancelled
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].file_name, name);
+    EXPECT_EQ(dialogs.requests[0].initial_dir, win32::narrow(folder.wstring()) + "\\");
+}
+
+TEST_F(Win32Drops, ADroppedFileThatIsNoPictureGetsTheReportAndADropDuringADialogIsIgnored) {
+    const std::filesystem::path notes = folder / "notes.txt";
+    std::FILE* file = _wfopen(notes.c_str(), L"wb");
+    ASSERT_TRUE(file);
+    std::fputs("hello", file);
+    std::fclose(file);
+    ReportScript answer{"ok", std::nullopt};
+    report_script = &answer;
+    SetTimer(nullptr, 0, 20, answer_report_timer);
+    drop({notes});
+    report_script = nullptr;
+    ASSERT_TRUE(answer.seen);
+    EXPECT_EQ(answer.seen->text, error_report_text("Unknown picture extension"));
+    EXPECT_FALSE(window->Image->box().picture());
+
+    const std::filesystem::path picture = VELMORA_TESTDATA_DIR "/pngsuite/basn6a08.png";
+    {
+        const ModalScope dialog_shown;
+        drop({picture});
+    }
+    // A dialog that comes up between the drop and its handling.
+    SendMessageW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({picture})), 0);
+    {
+        const ModalScope dialog_shown;
+        pump(form);
+    }
+    pump(form);
+    EXPECT_FALSE(window->Image->box().picture());
+    drop({picture});
+    EXPECT_TRUE(window->Image->box().picture());
 }
 
 TEST(Win32ErrorReport, ShowsTheTextRightOfTheErrorIconWithOkAsTheDefaultCentredAndWrappedToHalfTheScreen) {

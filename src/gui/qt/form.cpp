@@ -1,4 +1,7 @@
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QPalette>
 #include <QProgressBar>
 
@@ -27,11 +30,47 @@ Qt::WindowFlags window_flags(const FrameStyle& frame) {
     return flags;
 }
 
+// The local files a drag carries, in its order, as the file system names them.
+std::vector<std::string> local_files(const QMimeData* data) {
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    return files;
+}
+
+// Takes a drag of local files as a copy (or a link), never as a move: the source must
+// not delete the picture because it was dropped here. False when it cannot be taken.
+bool take(TForm& form, QDropEvent* event) {
+    const Qt::DropActions possible = event->possibleActions();
+    const Qt::DropAction action = possible & Qt::CopyAction   ? Qt::CopyAction
+                                  : possible & Qt::LinkAction ? Qt::LinkAction
+                                                              : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction || !form.accepts_files() || local_files(event->mimeData()).empty()) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    return true;
+}
+
 }  // namespace
 
 void FormWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     Application::instance().run_handler([this] { form_.Close(); });
+}
+
+void FormWindow::dragEnterEvent(QDragEnterEvent* event) { take(form_, event); }
+
+void FormWindow::dragMoveEvent(QDragMoveEvent* event) { take(form_, event); }
+
+void FormWindow::dropEvent(QDropEvent* event) {
+    if (take(form_, event))
+        form_.files_dropped(local_files(event->mimeData()));
 }
 
 TForm::TForm() : native_(std::make_unique<Native>()) {
@@ -91,6 +130,8 @@ void form_described(TForm& form) {
 }
 
 void move_form(TForm& form, Point corner) { form.native().window->move(corner.X, corner.Y); }
+
+void accept_files(TForm& form) { form.native().window->setAcceptDrops(true); }
 
 void show_form(TForm& form) { form.native().window->show(); }
 

@@ -17,13 +17,17 @@ struct TControl::Native {
     QPointer<QWidget> widget;
 };
 
-// A form's top-level window: its close box is a close request on the form.
+// A form's top-level window: its close box is a close request on the form, and local
+// files dropped onto it (once the form accepts files) go to the form.
 class FormWindow : public QWidget {
 public:
     explicit FormWindow(TForm& form) : form_(form) {}
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     TForm& form_;

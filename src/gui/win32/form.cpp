@@ -1,10 +1,11 @@
 // A form as a Win32 top-level window owned by the application window: its frame from
-// the description, centring and focus when shown, Tab between its tab stops, clicks
-// and close requests.
+// the description, centring and focus when shown, Tab between its tab stops, clicks,
+// close requests and dropped files.
 #include "gui/toolkit.h"
 #include "gui/win32/native.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 namespace velmora {
 namespace {
@@ -41,6 +42,20 @@ TControl* next_tab_stop(const TForm& form, bool backwards) {
             return order[std::size_t(i)];
     }
     return nullptr;
+}
+
+// The full names of the files a drop carries, in its order; the drop is released.
+std::vector<std::string> dropped_files(HDROP drop) {
+    std::vector<std::string> files;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring name(std::size_t(DragQueryFileW(drop, i, nullptr, 0)) + 1, L'\0');
+        name.resize(DragQueryFileW(drop, i, name.data(), UINT(name.size())));
+        if (!name.empty())
+            files.push_back(win32::narrow(name));
+    }
+    DragFinish(drop);
+    return files;
 }
 
 LRESULT form_message(TForm& form, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -83,6 +98,9 @@ LRESULT form_message(TForm& form, HWND hwnd, UINT message, WPARAM wparam, LPARAM
         return reinterpret_cast<LRESULT>(win32::background_brush());
     case WM_CLOSE:
         Application::instance().run_handler([&form] { form.Close(); });
+        return 0;
+    case WM_DROPFILES:
+        form.files_dropped(dropped_files(reinterpret_cast<HDROP>(wparam)));
         return 0;
     default:
         break;
@@ -164,6 +182,8 @@ void form_described(TForm& form) {
 void move_form(TForm& form, Point corner) {
     SetWindowPos(form.native().hwnd, nullptr, corner.X, corner.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+void accept_files(TForm& form) { DragAcceptFiles(form.native().hwnd, TRUE); }
 
 void show_form(TForm& form) {
     HWND hwnd = form.native().hwnd;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/convert.h"
+#include "app/start_arguments.h"
 #include "core/error.h"
 #include "tests/gui/neutral/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
@@ -166,6 +167,69 @@ TEST_F(Handlers, ProgressBarEndsAtMaxAndFailuresOrCancelLeaveIt) {
     dialogs.answer(std::nullopt);
     window.S_ButtonClick(window.S_Button);
     EXPECT_EQ(window.ProgressBar->Position(), 100);
+}
+
+// A picture named at start or dropped opens as if chosen in the open dialog: the dialog
+// records its full name (a relative one taken in the current folder) and its folder,
+// and a failure gives Öffnen's message and keeps the box's picture.
+TEST_F(Handlers, OpeningANamedPictureIsOeffnenAfterTheDialog) {
+    folder.write("empty.png", "");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    struct Restore {
+        std::filesystem::path folder;
+        ~Restore() { std::filesystem::current_path(folder); }
+    } restore{before};
+
+    window.open_picture("empty.png");
+    ASSERT_TRUE(window.Image->box().picture().has_value());
+    EXPECT_EQ(window.Image->box().picture()->kind, Kind::PortableNetworkGraphic);
+    EXPECT_TRUE(std::filesystem::path(window.OpenDialog->FileName()).is_absolute());
+    EXPECT_TRUE(std::filesystem::equivalent(window.OpenDialog->FileName(), path("empty.png")));
+    EXPECT_EQ(window.OpenDialog->InitialDir() + "empty.png", window.OpenDialog->FileName());
+    window.open_picture(path("empty.png"));
+    EXPECT_EQ(window.OpenDialog->FileName(), path("empty.png"));
+    EXPECT_EQ(window.OpenDialog->InitialDir(), folder_with_separator());
+
+    dialogs.answer(std::nullopt);
+    window.Oe_ButtonClick(window.Oe_Button);
+    EXPECT_EQ(dialogs.uses().back().request.file_name, path("empty.png"));
+    EXPECT_EQ(dialogs.uses().back().request.initial_dir, folder_with_separator());
+
+    window.open_picture(path("empty.png"));
+    EXPECT_EQ(thrown_message([&] { window.open_picture("missing.xyz"); }),
+              "Unable to open file \"" + path("missing.xyz") + "\"");
+    EXPECT_EQ(window.Image->box().picture()->kind, Kind::PortableNetworkGraphic);
+    EXPECT_EQ(window.OpenDialog->FileName(), path("missing.xyz"));
+}
+
+TEST(StartArguments, ThePictureIsTheFirstNameAndOptionsAreReadUpToTheDoubleDash) {
+    using Action = StartArguments::Action;
+    struct Case {
+        std::vector<std::string> arguments;
+        Action action;
+        std::optional<std::string> picture;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{}, Action::Run, std::nullopt, ""},
+        {{"a.png"}, Action::Run, "a.png", ""},
+        {{"a.png", "b.jpg"}, Action::Run, "a.png", ""},
+        {{"-"}, Action::Run, "-", ""},
+        {{"--", "-x.png", "--help"}, Action::Run, "-x.png", ""},
+        {{"a.png", "--help"}, Action::Help, std::nullopt, ""},
+        {{"-h"}, Action::Help, std::nullopt, ""},
+        {{"--version", "-x"}, Action::Version, std::nullopt, ""},
+        {{"-x", "a.png"}, Action::Run, std::nullopt, "Unknown option \"-x\""},
+        {{"a.png", "--frame", "-y"}, Action::Run, std::nullopt, "Unknown option \"--frame\""},
+    };
+    for (const Case& c : cases) {
+        const StartArguments read = read_start_arguments(c.arguments);
+        EXPECT_EQ(read.action, c.action) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(read.picture, c.picture) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(read.problem, c.problem) << ::testing::PrintToString(c.arguments);
+    }
+    EXPECT_NE(start_help_text().find("jpg, jpeg, jpe, jfif"), std::string::npos);
 }
 
 TEST_F(Handlers, ClickingAButtonRunsItsBoundHandler) {
