@@ -252,11 +252,15 @@ constexpr std::uint64_t kSplitPixels = std::uint64_t(1) << 20;
 // stop there: once the rows left below it are no more than the rows the top decoder
 // still has to make to reach it, both finish at about the same time whatever each row
 // costs. The top decoder never goes past the bottom decoder's skip, so every row is made
-// by exactly one of them, whatever the timing.
+// by exactly one of them, whatever the timing. Where the top decoder catches up with the
+// skip, skipping is no faster than decoding: the top decoder then makes every row and
+// the bottom one stops.
 class SplitPoint {
 public:
-    // The bottom decoder skips at least `first` rows: the top decoder may make those at once.
-    SplitPoint(JDIMENSION height, JDIMENSION first) : height_(height), skipped_(first) {}
+    // The bottom decoder skips at least `first` rows: the top decoder may make those at
+    // once. A fixed split is never taken over.
+    SplitPoint(JDIMENSION height, JDIMENSION first, bool fixed)
+        : height_(height), skipped_(first), may_take_over_(!fixed) {}
 
     // The top decoder: the end of the rows it may make now, after it has made `done`;
     // waits while it has made all it may and the split is still open. At `done` equal to
@@ -264,12 +268,20 @@ public:
     JDIMENSION top_end(JDIMENSION done) {
         std::unique_lock lock(mutex_);
         top_done_ = done;
+        if (may_take_over_ && !final_ && done >= skipped_) {
+            taken_over_ = final_ = true;
+            skipped_ = height_;
+        }
         changed_.wait(lock, [&] { return final_ || skipped_ > done; });
         return skipped_;
     }
-    // The bottom decoder has skipped `skipped` rows; true when it stops skipping there.
-    bool bottom_skipped(JDIMENSION skipped, JDIMENSION step) {
+    // The bottom decoder has skipped `skipped` rows: true when it stops skipping and
+    // makes the rows from there on, false when it skips on; nullopt when the top decoder
+    // makes every row.
+    std::optional<bool> bottom_skipped(JDIMENSION skipped, JDIMENSION step) {
         std::lock_guard lock(mutex_);
+        if (taken_over_)
+            return std::nullopt;
         skipped_ = skipped;
         final_ = std::uint64_t(2) * skipped >= std::uint64_t(height_) + top_done_ || skipped + step >= height_;
         changed_.notify_one();
@@ -281,13 +293,18 @@ public:
         final_ = true;
         changed_.notify_one();
     }
+    bool taken_over() {
+        std::lock_guard lock(mutex_);
+        return taken_over_;
+    }
 
 private:
     const JDIMENSION height_;
     std::mutex mutex_;
     std::condition_variable changed_;
     JDIMENSION skipped_, top_done_ = 0;
-    bool final_ = false;
+    const bool may_take_over_;
+    bool final_ = false, taken_over_ = false;
 };
 
 // Two decoders read the same file: `top` makes the top rows and stops; a second one
@@ -301,19 +318,22 @@ void decode_in_two(JpegDecoder& top, std::span<const std::uint8_t> file, const L
     // The split is never above the middle: with the top decoder no further than the
     // bottom one's skip, stopping there never leaves the bottom decoder more rows.
     const JDIMENSION first = fixed_split ? std::min(*fixed_split, height) : height / 2 / step * step;
-    SplitPoint split(height, first);
+    SplitPoint split(height, first, fixed_split.has_value());
     std::exception_ptr bottom_error;
     std::thread bottom([&] {
         try {
             JpegDecoder decoder(file, limits);
             decoder.skip_to(first);
             JDIMENSION skipped = first;
-            while (!split.bottom_skipped(skipped, fixed_split ? height : step)) {
+            std::optional<bool> stop;
+            while ((stop = split.bottom_skipped(skipped, fixed_split ? height : step)) == false) {
                 decoder.skip_to(skipped + step);
                 skipped += step;
             }
-            decoder.decode_until(height, part);
-            decoder.finish();
+            if (stop) {
+                decoder.decode_until(height, part);
+                decoder.finish();
+            }
         } catch (...) {
             bottom_error = std::current_exception();
             split.bottom_failed();
@@ -324,13 +344,16 @@ void decode_in_two(JpegDecoder& top, std::span<const std::uint8_t> file, const L
         constexpr JDIMENSION kRowsBetweenReports = 32;
         for (JDIMENSION end; (end = split.top_end(info.output_scanline)) > info.output_scanline;)
             top.decode_until(std::min(end, info.output_scanline + kRowsBetweenReports), sink);
+        if (info.output_scanline == height)
+            top.finish();
     } catch (...) {
         top_error = std::current_exception();
     }
     bottom.join();
     if (top_error)
         std::rethrow_exception(top_error);
-    if (bottom_error)
+    // Rows that the top decoder made whole cannot fail in the other.
+    if (bottom_error && !split.taken_over())
         std::rethrow_exception(bottom_error);
 }
 
