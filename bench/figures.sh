@@ -62,3 +62,36 @@ if [ "$only" != jpeg ]; then
     row "24 MP BMP" "$work/big.bmp" "/usr/bin/python3 $work/pillow.py $work/big.bmp" "Pillow open + reduce"
 fi
 row "176 × 220 JPEG" "$work/small.jpg" "djpeg -outfile /dev/null $work/small.jpg" "djpeg" 50
+[ "$only" != jpeg ] || exit 0
+
+# Peak memory of the other kinds, each file within the limits: the reader takes the file
+# in pieces, so the peak does not grow with it.
+python3 - "$work" <<'PY'
+import struct, sys
+work = sys.argv[1]
+# An icon whose one image is the BMP's pixels as a DIB (height doubled for the AND mask,
+# which follows the pixels), and an icns file whose one element is the PNG.
+bmp = open(f"{work}/big.bmp", "rb").read()
+offset = struct.unpack_from("<I", bmp, 10)[0]
+header_size = struct.unpack_from("<I", bmp, 14)[0]
+width, height = struct.unpack_from("<ii", bmp, 18)
+dib = bytearray(bmp[14:14 + header_size]) + bmp[offset:]
+struct.pack_into("<i", dib, 8, 2 * height)
+dib += bytes(((width + 31) // 32) * 4 * height)
+entry = struct.pack("<BBBBHHII", 0, 0, 0, 0, 1, 24, len(dib), 6 + 16)
+open(f"{work}/big.ico", "wb").write(struct.pack("<HHH", 0, 1, 1) + entry + dib)
+png = open(f"{work}/big.png", "rb").read()
+element = b"ic10" + struct.pack(">I", 8 + len(png)) + png
+open(f"{work}/big.icns", "wb").write(b"icns" + struct.pack(">I", 8 + len(element)) + element)
+PY
+convert "$work/big.ppm" -compress none "$work/big-ascii.ppm"
+convert "$work/big.ppm" -resize 3000x2000 -colors 64 "$work/big.xpm"
+echo
+echo '| Picture | File size | Peak memory |'
+echo '|---|---|---|'
+for picture in big.ppm:"24 MP PPM, binary" big-ascii.ppm:"24 MP PPM, text" big.xpm:"6 MP XPM, 64 colours" \
+               big.ico:"24 MP ICO (one 24-bit DIB)" big.icns:"24 MP ICNS (one PNG element)"; do
+    file=$work/${picture%%:*}
+    printf '| %s | %s MB | %s MiB |\n' "${picture#*:}" "$(( $(stat -c %s "$file") / 1000000 ))" \
+        "$(peak_mib "$converter" "$file" -o /dev/null)"
+done

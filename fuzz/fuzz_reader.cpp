@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <span>
 
+#include "core/byte_source.h"
 #include "core/error.h"
 #include "core/picture.h"
 #include "core/registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const velmora::KindEntry* const entry = velmora::find_kind(FUZZ_EXTENSION);
-    std::span<const std::uint8_t> file(data, size);
+    const velmora::MemorySource file(std::span<const std::uint8_t>(data, size));
     try {
         entry->check(file);
         velmora::PictureBuilder picture(entry->kind);

@@ -5,20 +5,56 @@
 #include "core/error.h"
 
 namespace velmora {
+namespace {
+
+// Large enough that reading costs little per byte, small against any picture.
+constexpr std::size_t kChunk = std::size_t(64) << 10;
+
+}  // namespace
 
 void ByteCursor::need(std::size_t n) const {
     if (n > remaining())
-        throw Error("Stream read error");
+        throw Error(kStreamReadError);
 }
 
-std::uint8_t ByteCursor::u8() {
-    need(1);
-    return data_[pos_++];
+void ByteCursor::fill(std::size_t n) const {
+    if (pos_ >= buffer_start_ && pos_ - buffer_start_ + n <= buffered_)
+        return;
+    const std::size_t wanted = std::min(std::max(kChunk, n), remaining());
+    if (buffer_.size() < wanted)
+        buffer_.resize(wanted);
+    buffered_ = 0;
+    buffer_start_ = pos_;
+    // What the source hands out is enough once it covers n: a source that gives little
+    // at a time makes small buffers, never a wrong one.
+    while (buffered_ < n) {
+        const std::size_t got =
+            source_->read_at(base_ + pos_ + buffered_, std::span(buffer_).subspan(buffered_, wanted - buffered_));
+        if (got == 0)
+            break;
+        buffered_ += got;
+    }
+    if (buffered_ < n)
+        throw Error(kStreamReadError);  // the file shrank while it was read
 }
 
-std::uint8_t ByteCursor::peek_u8() const {
-    need(1);
-    return data_[pos_];
+std::span<const std::uint8_t> ByteCursor::peek(std::size_t n) const {
+    need(n);
+    fill(n);
+    return std::span<const std::uint8_t>(buffer_).subspan(pos_ - buffer_start_, n);
+}
+
+std::span<const std::uint8_t> ByteCursor::available() const {
+    if (at_end())
+        return {};
+    fill(1);
+    return std::span<const std::uint8_t>(buffer_).subspan(pos_ - buffer_start_, buffered_ - (pos_ - buffer_start_));
+}
+
+std::span<const std::uint8_t> ByteCursor::bytes(std::size_t n) {
+    auto out = peek(n);
+    pos_ += n;
+    return out;
 }
 
 std::uint16_t ByteCursor::u16le() {
@@ -43,32 +79,30 @@ std::uint32_t ByteCursor::u32be() {
            std::uint32_t(b[3]);
 }
 
-std::span<const std::uint8_t> ByteCursor::bytes(std::size_t n) {
-    need(n);
-    auto out = data_.subspan(pos_, n);
-    pos_ += n;
-    return out;
-}
-
 void ByteCursor::skip(std::size_t n) {
     need(n);
     pos_ += n;
 }
 
 void ByteCursor::seek(std::size_t position) {
-    if (position > data_.size())
-        throw Error("Stream read error");
+    if (position > size_)
+        throw Error(kStreamReadError);
     pos_ = position;
 }
 
 ByteCursor ByteCursor::slice(std::size_t offset, std::size_t length) const {
-    if (offset > data_.size() || length > data_.size() - offset)
-        throw Error("Stream read error");
-    return ByteCursor(data_.subspan(offset, length));
+    if (offset > size_ || length > size_ - offset)
+        throw Error(kStreamReadError);
+    if (!source_)
+        return {};
+    return ByteCursor(*source_, base_ + offset, length);
 }
 
 bool ByteCursor::starts_with(std::span<const std::uint8_t> prefix) const {
-    return prefix.size() <= remaining() && std::equal(prefix.begin(), prefix.end(), data_.begin() + pos_);
+    if (prefix.size() > remaining())
+        return false;
+    auto head = peek(prefix.size());
+    return std::equal(prefix.begin(), prefix.end(), head.begin());
 }
 
 }  // namespace velmora

@@ -12,4 +12,10 @@ public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
+// Messages that several readers give.
+// The data ends before what a reader needs (or the file cannot be read).
+inline constexpr char kStreamReadError[] = "Stream read error";
+// The content is not of the kind its extension names.
+inline constexpr char kWrongImageFormat[] = "Wrong image format";
+
 }  // namespace velmora

@@ -1,33 +1,13 @@
 #include "core/open_picture.h"
 
-#include <vector>
-
 #include "core/error.h"
 #include "core/registry.h"
 #include "core/system/files.h"
-#include "core/system/huge_pages.h"
 
 namespace velmora {
-namespace {
 
-std::vector<std::uint8_t> read_whole_file(InputFile& file) {
-    std::vector<std::uint8_t> data;
-    data.reserve(file.size());
-    prefer_huge_pages(data.data(), file.size());
-    data.resize(file.size());
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const std::size_t got = file.read(std::span(data).subspan(done));
-        if (got == 0)
-            break;  // the file shrank while we read it
-        done += got;
-    }
-    data.resize(done);
-    return data;
-}
-
-}  // namespace
-
+// The file is never read whole: each reader takes its bytes in pieces, at the offsets it
+// needs, so memory does not grow with the file.
 Picture open_picture_file(const std::string& file_name, const Limits& limits) {
     const std::string extension = file_extension(file_name);
 
@@ -41,16 +21,15 @@ Picture open_picture_file(const std::string& file_name, const Limits& limits) {
         throw Error("Picture file too large: " + std::to_string(file.size()) + " bytes (at most " +
                     std::to_string(limits.max_file_bytes) + ")");
 
-    const auto data = read_whole_file(file);
-    if (data.empty()) {
+    if (file.size() == 0) {
         Picture empty;
         empty.kind = entry->kind;
         return empty;
     }
 
-    entry->check(data);
+    entry->check(file);
     PictureBuilder builder(entry->kind);
-    entry->decode(data, limits, builder);
+    entry->decode(file, limits, builder);
     return builder.finish();
 }
 

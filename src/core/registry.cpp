@@ -56,11 +56,15 @@ const KindEntry* find_kind(std::string_view ext) {
     return nullptr;
 }
 
-std::vector<Image> read_images(const KindEntry& entry, std::span<const std::uint8_t> file, const Limits& limits) {
+std::vector<Image> read_images(const KindEntry& entry, const ByteSource& file, const Limits& limits) {
     entry.check(file);
     ImageCollector images(limits);
     entry.decode(file, limits, images);
     return std::move(images.images());
+}
+
+std::vector<Image> read_images(const KindEntry& entry, std::span<const std::uint8_t> file, const Limits& limits) {
+    return read_images(entry, MemorySource(file), limits);
 }
 
 std::string file_extension(std::string_view file_name) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_source.h"
 #include "core/image.h"
 #include "core/image_sink.h"
 #include "core/limits.h"
@@ -13,8 +14,8 @@
 
 namespace velmora {
 
-using ContentCheck = void (*)(std::span<const std::uint8_t> file);
-using PictureDecoder = void (*)(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink);
+using ContentCheck = void (*)(const ByteSource& file);
+using PictureDecoder = void (*)(const ByteSource& file, const Limits& limits, ImageSink& sink);
 
 // One entry of the picture-format registry.
 struct KindEntry {
@@ -34,6 +35,7 @@ std::span<const KindEntry> picture_kinds();
 const KindEntry* find_kind(std::string_view ext);
 
 // The check and decode of a kind, every image kept whole: for the program icon and tests.
+std::vector<Image> read_images(const KindEntry& entry, const ByteSource& file, const Limits& limits = {});
 std::vector<Image> read_images(const KindEntry& entry, std::span<const std::uint8_t> file, const Limits& limits = {});
 
 // The text after the last dot of a file name when no '\', '/' or ':' follows that dot;

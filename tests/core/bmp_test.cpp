@@ -54,7 +54,7 @@ TEST(BmpSuite, UnsupportedVariantsFailWithAnError) {
                            "q/rgba64.bmp"};
     for (const char* f : files)
         EXPECT_NE(error_of(read_bytes(testdata(std::string("bmpsuite/") + f))), "") << f;
-    EXPECT_EQ(error_of(read_bytes(testdata("bmpsuite/x/ba-bm.bmp"))), "Wrong image format");
+    EXPECT_EQ(error_of(read_bytes(testdata("bmpsuite/x/ba-bm.bmp"))), kWrongImageFormat);
 }
 
 TEST(BmpSuite, IndicesPastThePaletteAreBlack) {
@@ -207,13 +207,13 @@ TEST(Bmp, MalformedFilesFailWithClearErrors) {
         const char* message;  // the start of the expected message
     };
     const Case cases[] = {
-        {"pixels cut short", [](BmpFields& s) { s.pixels.resize(s.pixels.size() - 3); }, "Stream read error"},
+        {"pixels cut short", [](BmpFields& s) { s.pixels.resize(s.pixels.size() - 3); }, kStreamReadError},
         {"RLE stream ending early",
          [](BmpFields& s) {
              s.compression = 1;
              s.pixels = {2, 1, 0, 0};
          },
-         "Stream read error"},
+         kStreamReadError},
         {"RLE top-down", [](BmpFields& s) { s.compression = 1, s.height = -2, s.pixels = {0, 1}; }, "Invalid bitmap"},
         {"RLE8 at 4 bits", [](BmpFields& s) { s.compression = 1, s.bits_per_pixel = 4; }, "Invalid bitmap"},
         {"width 0", [](BmpFields& s) { s.width = 0; }, "Invalid bitmap size"},
@@ -224,7 +224,7 @@ TEST(Bmp, MalformedFilesFailWithClearErrors) {
         {"OS/2 Huffman", [](BmpFields& s) { s.header_size = 64, s.compression = 3; }, "Unsupported bitmap compression"},
         {"stated palette past the pixels", [](BmpFields& s) { s.colors_used = 100000; }, "Invalid bitmap palette"},
         {"offset inside the header", [](BmpFields& s) { s.data_offset = 20; }, "Invalid bitmap"},
-        {"offset past the end", [](BmpFields& s) { s.data_offset = 5000; }, "Stream read error"},
+        {"offset past the end", [](BmpFields& s) { s.data_offset = 5000; }, kStreamReadError},
         {"scattered mask",
          [](BmpFields& s) {
              s.bits_per_pixel = 16, s.compression = 3, s.masks = {0x0101, 0x00F0, 0x000E};

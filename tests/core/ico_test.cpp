@@ -143,7 +143,7 @@ TEST(Ico, DirectoryChecks) {
         entries[0].size = 0xFFFFFFFF;  // reaches past the end: the data that is there is enough
         EXPECT_EQ(error_of(make_ico(entries)), "");
         entries[0].size = 100;  // too small for the image
-        EXPECT_EQ(error_of(make_ico(entries)), "Stream read error");
+        EXPECT_EQ(error_of(make_ico(entries)), kStreamReadError);
     }
     {
         auto file = make_ico(base());
@@ -154,7 +154,7 @@ TEST(Ico, DirectoryChecks) {
         auto entries = base();
         entries[0].data.resize(entries[0].data.size() - 10);  // AND mask cut short
         entries[0].size = -1;
-        EXPECT_EQ(error_of(make_ico(entries)), "Stream read error");
+        EXPECT_EQ(error_of(make_ico(entries)), kStreamReadError);
     }
 }
 

@@ -26,7 +26,7 @@ using testing::testdata;
 
 std::string error_of_reading(const std::vector<std::uint8_t>& file, const Limits& limits = {}) {
     return testing::error_message([&] {
-        check_jpeg(file);
+        check_jpeg(MemorySource(file));
         read_jpeg(file, limits);
     });
 }
@@ -219,12 +219,12 @@ TEST(JpegCorpus, TwoDecodersGiveTheRowsOfOne) {
             return message.empty() ? images.images().at(0) : Image{};
         };
         std::string one_message;
-        const Image one = decode([&](ImageSink& sink) { decode_jpeg_with(file, {}, sink, JpegThreads::One); },
+        const Image one = decode([&](ImageSink& sink) { decode_jpeg_with(MemorySource(file), {}, sink, JpegThreads::One); },
                                  one_message);
         std::vector<std::function<void(ImageSink&)>> splits = {
-            [&](ImageSink& sink) { decode_jpeg_with(file, {}, sink, JpegThreads::Two); }};
+            [&](ImageSink& sink) { decode_jpeg_with(MemorySource(file), {}, sink, JpegThreads::Two); }};
         for (const int row : {0, 1, one.height / 2, one.height / 2 + 5, one.height - 1, one.height})
-            splits.push_back([&file, row](ImageSink& sink) { decode_jpeg_split_at(file, {}, sink, row); });
+            splits.push_back([&file, row](ImageSink& sink) { decode_jpeg_split_at(MemorySource(file), {}, sink, row); });
         for (const auto& split : splits) {
             std::string two_message;
             const Image two = decode(split, two_message);

@@ -79,13 +79,13 @@ TEST(PngSuite, BrokenFilesFail) {
         bool check_fails = std::find(fail_check.begin(), fail_check.end(), name) != fail_check.end();
         if (check_fails) {
             try {
-                check_png(file);
+                check_png(MemorySource(file));
                 ADD_FAILURE() << "content check passed";
             } catch (const Error& e) {
-                EXPECT_STREQ(e.what(), "Wrong image format");
+                EXPECT_STREQ(e.what(), kWrongImageFormat);
             }
         } else {
-            EXPECT_NO_THROW(check_png(file));
+            EXPECT_NO_THROW(check_png(MemorySource(file)));
         }
         try {
             read_png(file, {});

@@ -20,7 +20,7 @@ using testing::error_message;
 
 Image decode(const std::string& text, const Limits& limits = {}) {
     const auto file = bytes_of(text);
-    check_pnm(file);
+    check_pnm(MemorySource(file));
     return read_pnm(file, limits);
 }
 
@@ -38,7 +38,7 @@ TEST(PnmCheck, FourChecksInOrderWithTheirMessages) {
     } cases[] = {
         {"Q6 1 1 255\n", "Not a valid PNM image."},
         {"p6 1 1 255\n", "Not a valid PNM image."},
-        {"P", "Stream read error"},
+        {"P", kStreamReadError},
         {"P7\nWIDTH 1\n", "Unknown PNM subtype : 7"},
         {"P0 1 1\n", "Unknown PNM subtype : 0"},
         {"P 1 1\n", "Unknown PNM subtype :  "},
@@ -64,7 +64,7 @@ TEST(PnmCheck, FourChecksInOrderWithTheirMessages) {
         {"P6 1 1 70000\n", ""},  // refused by the decoder, not the check
     };
     for (const auto& c : cases)
-        EXPECT_EQ(error_message([&] { check_pnm(bytes_of(c.file)); }), c.message) << c.file;
+        EXPECT_EQ(error_message([&] { check_pnm(MemorySource(bytes_of(c.file))); }), c.message) << c.file;
 }
 
 TEST(PnmDecode, HandWrittenFiles) {
@@ -117,11 +117,11 @@ TEST(PnmDecode, BrokenRastersAndLimits) {
         std::string message;
         Limits limits;
     } cases[] = {
-        {"P6 short raster", std::string("P6 2 1 255\n\x01\x02\x03\x04\x05", 16), "Stream read error", {}},
-        {"P5 16-bit short raster", std::string("P5 2 1 300\n\x00\x01\x00", 14), "Stream read error", {}},
-        {"P4 short raster", std::string("P4 9 2\n\xFF\xFF\xFF", 10), "Stream read error", {}},
-        {"P3 short raster", "P3\n2 2\n255\n255 0 0\n", "Stream read error", {}},
-        {"P1 short raster", "P1 3 1\n1 0", "Stream read error", {}},
+        {"P6 short raster", std::string("P6 2 1 255\n\x01\x02\x03\x04\x05", 16), kStreamReadError, {}},
+        {"P5 16-bit short raster", std::string("P5 2 1 300\n\x00\x01\x00", 14), kStreamReadError, {}},
+        {"P4 short raster", std::string("P4 9 2\n\xFF\xFF\xFF", 10), kStreamReadError, {}},
+        {"P3 short raster", "P3\n2 2\n255\n255 0 0\n", kStreamReadError, {}},
+        {"P1 short raster", "P1 3 1\n1 0", kStreamReadError, {}},
         {"P5 sample above maxval", std::string("P5 2 1 15\n\x0F\x10", 12), "PNM sample above the maximum value", {}},
         {"P6 16-bit sample above maxval", std::string("P6 1 1 1000\n\x03\xE8\x03\xE9\x00\x00", 18),
          "PNM sample above the maximum value", {}},
@@ -135,8 +135,8 @@ TEST(PnmDecode, BrokenRastersAndLimits) {
         {"pixel count over the limit", "P5 65535 65535 255\n", "Picture too large", {}},
         // Within the limits, but the file cannot hold the raster: refused before the
         // pixels are allocated.
-        {"raster larger than the file", "P6 16000 16000 255\n\x01", "Stream read error", {}},
-        {"plain raster larger than the file", "P3 16000 16000 255\n1 2 3", "Stream read error", {}},
+        {"raster larger than the file", "P6 16000 16000 255\n\x01", kStreamReadError, {}},
+        {"plain raster larger than the file", "P3 16000 16000 255\n1 2 3", kStreamReadError, {}},
     };
     for (const auto& c : cases) {
         const std::string message = error_message([&] { decode(c.file, c.limits); });
@@ -202,11 +202,11 @@ TEST(PnmDecode, CorpusRejects) {
         {"generated/bad-height0.ppm", "Invalid PNM header data"},
         {"generated/bad-maxval70000.ppm", "Unsupported PNM maximum value 70000 (at most 65535)"},
         {"generated/bad-p7-pam.ppm", "Unknown PNM subtype : 7"},
-        {"generated/bad-only-P.pbm", "Stream read error"},
+        {"generated/bad-only-P.pbm", kStreamReadError},
         {"generated/bad-magic-Q6.ppm", "Not a valid PNM image."},
-        {"generated/bad-truncated-p3.ppm", "Stream read error"},
-        {"generated/bad-truncated-p6.ppm", "Stream read error"},
-        {"generated/bad-truncated-p5-16bit.pgm", "Stream read error"},
+        {"generated/bad-truncated-p3.ppm", kStreamReadError},
+        {"generated/bad-truncated-p6.ppm", kStreamReadError},
+        {"generated/bad-truncated-p5-16bit.pgm", kStreamReadError},
         {"generated/q-sample-above-maxval-p3.ppm", "PNM sample above the maximum value"},
         {"pillow/negative_size.ppm", "Invalid PNM header data"},
         {"pillow/courB08.pbm", "Not a valid PNM image."},
@@ -214,7 +214,7 @@ TEST(PnmDecode, CorpusRejects) {
     for (const auto& c : cases) {
         const auto file = read_bytes(testdata(std::string("pnm/") + c.file));
         EXPECT_EQ(error_message([&] {
-                      check_pnm(file);
+                      check_pnm(MemorySource(file));
                       read_pnm(file, {});
                   }),
                   c.message)

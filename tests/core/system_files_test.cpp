@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "core/system/files.h"
@@ -49,6 +51,39 @@ TEST(InputFile, ReadsInPiecesUntilTheEnd) {
     }
     EXPECT_EQ(counts, (std::vector<std::size_t>{4096, 4096, 1808}));
     EXPECT_EQ(std::string(all.begin(), all.end()), content);
+}
+
+// Positioned reads take the bytes the file had when it was opened, from any offset,
+// without moving the position of ordinary reads; a file that grows is read to its old
+// size, one that shrinks ends early.
+TEST(InputFile, ReadsAtAnOffsetWithinTheSizeItWasOpenedWith) {
+    TempDir dir;
+    std::string content(10000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = char(i * 13);
+    const std::string name = dir.write("data", content);
+    InputFile file(name);
+    std::vector<std::uint8_t> piece(300);
+    EXPECT_EQ(file.read_at(9800, piece), 200u);
+    EXPECT_EQ(std::string(piece.begin(), piece.begin() + 200), content.substr(9800));
+    EXPECT_EQ(file.read_at(10000, piece), 0u);
+    EXPECT_EQ(file.read_at(1u << 31, piece), 0u);
+    std::vector<std::uint8_t> first(4);
+    ASSERT_EQ(file.read(first), 4u);
+    EXPECT_EQ(file.read_at(5000, piece), 300u);
+    EXPECT_EQ(std::string(piece.begin(), piece.end()), content.substr(5000, 300));
+    ASSERT_EQ(file.read(first), 4u);
+    EXPECT_EQ(std::string(first.begin(), first.end()), content.substr(4, 4));
+
+    {
+        std::ofstream grow(name, std::ios::binary | std::ios::app);
+        grow << std::string(500, 'x');
+    }
+    EXPECT_EQ(file.size(), 10000u);
+    EXPECT_EQ(file.read_at(9900, piece), 100u);
+    std::filesystem::resize_file(name, 6000);
+    EXPECT_EQ(file.read_at(5900, piece), 100u);
+    EXPECT_EQ(file.read_at(7000, piece), 0u);
 }
 
 // A FIFO whose reader stops taking data, or goes away, fails the write instead of

@@ -76,6 +76,26 @@ TEST(WindowsFiles, ReadingRefusesAFileOpenForWritingAndWhatIsNoFile) {
         EXPECT_EQ(error_message([&] { InputFile file(refused); }), "Unable to open file \"" + refused + "\"");
 }
 
+// Positioned reads (two decoders of one file each keep their own place) do not move
+// the position of ordinary reads, and end at the file's end.
+TEST(WindowsFiles, ReadsAtAnOffsetWithoutMovingThePosition) {
+    TempDir dir;
+    std::string content(10000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = char(i * 13);
+    InputFile file(dir.write("data", content));
+    std::vector<std::uint8_t> first(4), piece(300);
+    ASSERT_EQ(file.read(first), 4u);
+    EXPECT_EQ(file.read_at(9800, piece), 200u);
+    EXPECT_EQ(std::string(piece.begin(), piece.begin() + 200), content.substr(9800));
+    EXPECT_EQ(file.read_at(10000, piece), 0u);
+    EXPECT_EQ(file.read_at(std::uint64_t(1) << 33, piece), 0u);
+    EXPECT_EQ(file.read_at(5000, piece), 300u);
+    EXPECT_EQ(std::string(piece.begin(), piece.end()), content.substr(5000, 300));
+    ASSERT_EQ(file.read(first), 4u);
+    EXPECT_EQ(std::string(first.begin(), first.end()), content.substr(4, 4));
+}
+
 TEST(WindowsFiles, ReplacingWritesAnUnsharedTemporaryFileThenRenamesIt) {
     TempDir dir;
     const std::string name = dir.write("frame.rgb565", "earlier frame");

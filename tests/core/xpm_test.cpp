@@ -199,19 +199,19 @@ TEST(Xpm, ContentCheckWantsTheExactHeader) {
     for (const char* text : {"/*XPM*/\nstatic char *x[] = {\"1 1 1 1\",\"a c red\",\"a\"};", "/* XPM *", "",
                              " /* XPM */"}) {
         try {
-            check_xpm(bytes_of(text));
+            check_xpm(MemorySource(bytes_of(text)));
             ADD_FAILURE() << text;
         } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), "Wrong image format");
+            EXPECT_STREQ(e.what(), kWrongImageFormat);
         }
     }
-    EXPECT_NO_THROW(check_xpm(bytes_of("/* XPM */")));
+    EXPECT_NO_THROW(check_xpm(MemorySource(bytes_of("/* XPM */"))));
 }
 
 TEST(Xpm, CorpusRejectFilesFail) {
     const std::pair<const char*, const char*> cases[] = {
-        {"generated/bad-no-xpm-header.xpm", "Wrong image format"},
-        {"generated/bad-header-without-spaces.xpm", "Wrong image format"},
+        {"generated/bad-no-xpm-header.xpm", kWrongImageFormat},
+        {"generated/bad-header-without-spaces.xpm", kWrongImageFormat},
         {"generated/bad-truncated.xpm", "XPM: "},
         {"generated/bad-too-few-rows.xpm", "XPM: "},
         {"generated/q-undefined-pixel-char.xpm", "unknown pixel code \"Z\""},

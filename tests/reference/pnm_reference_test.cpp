@@ -70,7 +70,7 @@ TEST(PnmReference, AcceptedFilesMatchQt) {
         const auto file = read_bytes(path);
         Image image;
         ASSERT_NO_THROW({
-            check_pnm(file);
+            check_pnm(MemorySource(file));
             image = read_pnm(file, {});
         });
         QImage reference;

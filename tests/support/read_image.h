@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "core/byte_source.h"
 #include "core/formats/bmp.h"
 #include "core/formats/icns.h"
 #include "core/formats/ico.h"
@@ -19,11 +20,11 @@
 namespace velmora {
 
 using FileSpan = std::span<const std::uint8_t>;
-using Decode = void (*)(FileSpan, const Limits&, ImageSink&);
+using Decode = void (*)(const ByteSource&, const Limits&, ImageSink&);
 
 inline std::vector<Image> decode_all(Decode decode, FileSpan file, const Limits& limits) {
     ImageCollector images(limits);
-    decode(file, limits, images);
+    decode(MemorySource(file), limits, images);
     return std::move(images.images());
 }
 
@@ -33,30 +34,30 @@ inline Image decode_one(Decode decode, FileSpan file, const Limits& limits) {
 }
 
 inline Image read_bmp(FileSpan file, const Limits& limits = {}) {
-    check_bmp(file);
+    check_bmp(MemorySource(file));
     return decode_one(decode_bmp, file, limits);
 }
 inline Image read_icon_dib(FileSpan dib, const Limits& limits = {}) { return decode_one(decode_icon_dib, dib, limits); }
 inline Image read_png(FileSpan file, const Limits& limits = {}) {
-    check_png(file);
+    check_png(MemorySource(file));
     return decode_one(decode_png, file, limits);
 }
 inline Image read_pnm(FileSpan file, const Limits& limits = {}) {
-    check_pnm(file);
+    check_pnm(MemorySource(file));
     return decode_one(decode_pnm, file, limits);
 }
 inline Image read_xpm(FileSpan file, const Limits& limits = {}) {
-    check_xpm(file);
+    check_xpm(MemorySource(file));
     return decode_one(decode_xpm, file, limits);
 }
 inline Image read_jpeg(FileSpan file, const Limits& limits = {}) { return decode_one(decode_jpeg, file, limits); }
 inline Image read_jpeg2000(FileSpan file, const Limits& limits = {}) { return decode_one(decode_jpeg2000, file, limits); }
 inline std::vector<Image> read_ico(FileSpan file, const Limits& limits = {}) {
-    check_ico(file);
+    check_ico(MemorySource(file));
     return decode_all(decode_ico, file, limits);
 }
 inline std::vector<Image> read_icns(FileSpan file, const Limits& limits = {}) {
-    check_icns(file);
+    check_icns(MemorySource(file));
     return decode_all(decode_icns, file, limits);
 }
 

@@ -277,13 +277,17 @@ public:
         stride_ = row_stride(h.width, h.bits_per_pixel);
         row_bytes_ = (width_ * std::size_t(h.bits_per_pixel) + 7) / 8;
         if (pixels.remaining() < checked_add(checked_mul(stride_, rows_ - 1), row_bytes_))
-            throw Error("Stream read error");
+            throw Error(kStreamReadError);
     }
     std::size_t count() const { return rows_; }
     std::size_t width() const { return width_; }
     // The picture row (counted from the top) that stored row r holds.
     int picture_row(std::size_t r) const { return int(h_.top_down() ? r : rows_ - 1 - r); }
-    const std::uint8_t* operator[](std::size_t r) const { return pixels_.slice(r * stride_, row_bytes_).data().data(); }
+    // Stored row r, valid until the next row is read.
+    const std::uint8_t* operator[](std::size_t r) {
+        pixels_.seek(r * stride_);
+        return pixels_.bytes(row_bytes_).data();
+    }
 
 private:
     ByteCursor pixels_;
@@ -355,7 +359,7 @@ void decode_rle(ByteCursor in, const DibHeader& h, const Palette& palette, Image
 }
 
 // Whether any pixel of a 32-bit icon image has a non-zero alpha value.
-bool any_alpha(const StoredRows& rows, const RowConverter& converter, std::vector<std::uint32_t>& line) {
+bool any_alpha(StoredRows& rows, const RowConverter& converter, std::vector<std::uint32_t>& line) {
     for (std::size_t r = 0; r < rows.count(); ++r) {
         converter.convert(rows[r], line.data(), rows.width());
         if (std::any_of(line.begin(), line.end(), [](std::uint32_t p) { return (p >> 24) != 0; }))
@@ -366,12 +370,13 @@ bool any_alpha(const StoredRows& rows, const RowConverter& converter, std::vecto
 
 }  // namespace
 
-void check_bmp(std::span<const std::uint8_t> file) {
-    if (file.size() < 2 || file[0] != 'B' || file[1] != 'M')
-        throw Error("Wrong image format");
+void check_bmp(const ByteSource& file) {
+    constexpr std::array<std::uint8_t, 2> kSignature = {'B', 'M'};
+    if (!ByteCursor(file).starts_with(kSignature))
+        throw Error(kWrongImageFormat);
 }
 
-void decode_bmp(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
+void decode_bmp(const ByteSource& file, const Limits& limits, ImageSink& sink) {
     ByteCursor in(file);
     in.skip(10);  // signature, file size, two reserved words (hotspot in OS/2 files)
     const std::uint32_t data_offset = in.u32le();
@@ -401,7 +406,7 @@ void decode_bmp(std::span<const std::uint8_t> file, const Limits& limits, ImageS
     }
     const std::size_t pixel_start = data_offset != 0 ? data_offset : in.position();
     if (pixel_start > in.size())
-        throw Error("Stream read error");
+        throw Error(kStreamReadError);
     const ByteCursor pixels = in.slice(pixel_start, in.size() - pixel_start);
 
     if (h.compression == kRle8 || h.compression == kRle4) {
@@ -410,7 +415,7 @@ void decode_bmp(std::span<const std::uint8_t> file, const Limits& limits, ImageS
         sink.end();
         return;
     }
-    const StoredRows rows(pixels, h, h.rows(), limits);
+    StoredRows rows(pixels, h, h.rows(), limits);
     const RowConverter converter(h, palette);
     sink.begin({int(h.width), int(h.rows()), h.masks[3] != 0, h.bits_per_pixel});
     std::vector<std::uint32_t> line(rows.width());
@@ -421,7 +426,7 @@ void decode_bmp(std::span<const std::uint8_t> file, const Limits& limits, ImageS
     sink.end();
 }
 
-void decode_icon_dib(std::span<const std::uint8_t> dib, const Limits& limits, ImageSink& sink) {
+void decode_icon_dib(const ByteSource& dib, const Limits& limits, ImageSink& sink) {
     ByteCursor in(dib);
     DibHeader h = read_dib_header(in);
     if (h.compression != kRgb && !h.uses_bitfields())
@@ -440,7 +445,7 @@ void decode_icon_dib(std::span<const std::uint8_t> dib, const Limits& limits, Im
     // In an icon the fourth byte of a BI_RGB 32-bit pixel is alpha.
     if (h.bits_per_pixel == 32 && !h.uses_bitfields())
         h.masks[3] = 0xFF000000u;
-    const StoredRows rows(in.rest(), h, image_rows, limits);
+    StoredRows rows(in.rest(), h, image_rows, limits);
     const RowConverter converter(h, palette);
     in.skip(std::min(checked_mul(row_stride(h.width, h.bits_per_pixel), rows.count()), in.remaining()));
     std::vector<std::uint32_t> line(rows.width());
@@ -463,7 +468,8 @@ void decode_icon_dib(std::span<const std::uint8_t> dib, const Limits& limits, Im
         }
         for (auto& p : line)
             p |= 0xFF000000u;
-        auto bits = mask.slice(r * mask_stride, mask_stride).data();
+        mask.seek(r * mask_stride);
+        auto bits = mask.bytes(mask_stride);
         for (std::size_t x = 0; x < transparent.size(); ++x)
             transparent[x] = (bits[x / 8] >> (7 - x % 8)) & 1;
         sink.row(rows.picture_row(r), line.data(), transparent.data());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,55 +109,91 @@ constexpr std::array<std::uint32_t, 256> make_palette256() {
 }
 constexpr auto kPalette256 = make_palette256();
 
+// An element's type and where its data lies in the file.
 struct Element {
-    std::uint32_t type;
-    std::span<const std::uint8_t> data;
+    std::uint32_t type = 0;
+    std::size_t offset = 0;
+    std::size_t length = 0;
 };
 
-// The elements inside the header's length, each of whose length is checked against
-// what is left: a length under 8 or past the end is an error, never a loop or an
-// over-read.
-std::vector<Element> walk_elements(std::span<const std::uint8_t> file) {
-    if (file.size() < 8)
-        throw Error("ICNS file is too short");
-    ByteCursor header(file);
-    header.skip(4);
-    const std::uint32_t total = header.u32be();
-    if (total < 8)
-        throw Error("ICNS file has an invalid length");
-    if (total > file.size())
-        throw Error("ICNS file is truncated: its header gives " + std::to_string(total) + " bytes, the file has " +
-                    std::to_string(file.size()));
+// The elements inside the header's length, in file order, read from their headers
+// alone; each length is checked against what is left: a length under 8 or past the end
+// is an error, never a loop or an over-read.
+class ElementWalk {
+public:
+    explicit ElementWalk(const ByteSource& file) {
+        if (file.size() < 8)
+            throw Error("ICNS file is too short");
+        ByteCursor header(file);
+        header.skip(4);
+        const std::uint32_t total = header.u32be();
+        if (total < 8)
+            throw Error("ICNS file has an invalid length");
+        if (total > file.size())
+            throw Error("ICNS file is truncated: its header gives " + std::to_string(total) + " bytes, the file has " +
+                        std::to_string(file.size()));
+        cursor_ = ByteCursor(file).slice(0, total);
+        cursor_.skip(8);
+    }
 
-    ByteCursor cursor(file.first(total));
-    cursor.skip(8);
-    std::vector<Element> elements;
-    while (!cursor.at_end()) {
-        if (cursor.remaining() < 8)
+    // The next element, or false after the last.
+    bool next(Element& element) {
+        if (cursor_.at_end())
+            return false;
+        if (cursor_.remaining() < 8)
             throw Error("ICNS file ends inside an element header");
-        const std::uint32_t type = cursor.u32be();
-        const std::uint32_t length = cursor.u32be();
-        if (length < 8 || length - 8 > cursor.remaining())
-            throw Error("ICNS element '" + tag_name(type) + "' has an invalid length (" + std::to_string(length) +
-                        ")");
-        elements.push_back({type, cursor.bytes(length - 8)});
+        const std::uint32_t type = cursor_.u32be();
+        const std::uint32_t length = cursor_.u32be();
+        if (length < 8 || length - 8 > cursor_.remaining())
+            throw Error("ICNS element '" + tag_name(type) + "' has an invalid length (" + std::to_string(length) + ")");
+        element = {type, cursor_.position(), length - 8};
+        cursor_.skip(length - 8);
+        return true;
     }
-    return elements;
+
+private:
+    ByteCursor cursor_;
+};
+
+ByteRange data_of(const ByteSource& file, const Element& element) {
+    return ByteRange(file, element.offset, element.length);
 }
 
-const Element* find_element(const std::vector<Element>& elements, std::uint32_t type) {
-    for (const auto& element : elements) {
-        if (element.type == type)
-            return &element;
-    }
-    return nullptr;
-}
-
-std::span<const std::uint8_t> exactly(std::span<const std::uint8_t> data, std::size_t size) {
-    if (data.size() < size)
+// The first `size` bytes of an element's data, which must hold them.
+std::vector<std::uint8_t> exactly(const ByteSource& file, const Element& element, std::size_t size) {
+    if (element.length < size)
         throw Error("data too short");
-    return data.first(size);
+    std::vector<std::uint8_t> bytes(size);
+    if (read_fully(file, element.offset, bytes) < size)
+        throw Error(kStreamReadError);
+    return bytes;
 }
+
+// The elements that classic and RLE images take their masks from: the first of each
+// mask type in the file, or none.
+class MaskElements {
+public:
+    void note(const Element& element) {
+        for (std::size_t i = 0; i < kTypes.size(); ++i) {
+            if (element.type == kTypes[i] && !found_[i]) {
+                found_[i] = element;
+                return;
+            }
+        }
+    }
+    const Element* find(std::uint32_t type) const {
+        for (std::size_t i = 0; i < kTypes.size(); ++i) {
+            if (type == kTypes[i] && found_[i])
+                return &*found_[i];
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr std::array<std::uint32_t, 8> kTypes = {tag("ICN#"), tag("icm#"), tag("ics#"), tag("ich#"),
+                                                            tag("s8mk"), tag("l8mk"), tag("h8mk"), tag("t8mk")};
+    std::array<std::optional<Element>, 8> found_;
+};
 
 // Packed runs: a control byte below 0x80 is followed by control + 1 literal bytes, one
 // of 0x80 or more by a single byte repeated control - 125 times.
@@ -237,39 +274,42 @@ private:
     int bits_per_pixel_ = 0;
 };
 
-// The 1-bit mask of a classic element, or an empty span when the file has none.
-std::span<const std::uint8_t> classic_mask(const std::vector<Element>& elements, const ElementKind& kind) {
-    const Element* holder = find_element(elements, kind.mask_type);
+// The 1-bit mask of a classic element, or nothing when the file has none.
+std::vector<std::uint8_t> classic_mask(const ByteSource& file, const MaskElements& masks, const ElementKind& kind) {
+    const Element* holder = masks.find(kind.mask_type);
     if (!holder)
         return {};
     const std::size_t half = std::size_t(kind.width) * std::size_t(kind.height) / 8;
-    return exactly(holder->data, 2 * half).subspan(half);
+    auto bits = exactly(file, *holder, 2 * half);
+    bits.erase(bits.begin(), bits.begin() + std::ptrdiff_t(half));
+    return bits;
 }
 
-Image decode_classic(const Element& element, const ElementKind& kind, const std::vector<Element>& elements) {
+Image decode_classic(const ByteSource& file, const Element& element, const ElementKind& kind,
+                     const MaskElements& masks) {
     const std::size_t count = std::size_t(kind.width) * std::size_t(kind.height);
     switch (kind.encoding) {
         case Encoding::Mono:
         case Encoding::MonoAndMask: {
             const bool masked = kind.encoding == Encoding::MonoAndMask;
-            auto bits = exactly(element.data, count / 8 * (masked ? 2 : 1));
+            const auto bits = exactly(file, element, count / 8 * (masked ? 2 : 1));
             Image image = blank_image(kind.width, kind.height, 1);
             for (std::size_t i = 0; i < count; ++i)
                 image.pixels[i] = bit_at(bits, i) ? rgba(0, 0, 0) : rgba(0xFF, 0xFF, 0xFF);
             if (masked)
-                apply_bit_mask(image, bits.subspan(count / 8));
+                apply_bit_mask(image, std::span(bits).subspan(count / 8));
             return image;
         }
         case Encoding::Indexed4:
         case Encoding::Indexed8: {
             const bool four = kind.encoding == Encoding::Indexed4;
-            auto indices = exactly(element.data, four ? count / 2 : count);
+            const auto indices = exactly(file, element, four ? count / 2 : count);
             Image image = blank_image(kind.width, kind.height, four ? 4 : 8);
             for (std::size_t i = 0; i < count; ++i) {
                 image.pixels[i] = four ? kPalette16[(indices[i / 2] >> (i % 2 ? 0 : 4)) & 0x0F]
                                        : kPalette256[indices[i]];
             }
-            auto mask_bits = classic_mask(elements, kind);
+            const auto mask_bits = classic_mask(file, masks, kind);
             if (!mask_bits.empty())
                 apply_bit_mask(image, mask_bits);
             return image;
@@ -279,19 +319,21 @@ Image decode_classic(const Element& element, const ElementKind& kind, const std:
     }
 }
 
-Image decode_rle24(const Element& element, const ElementKind& kind, const std::vector<Element>& elements) {
+Image decode_rle24(const ByteSource& file, const Element& element, const ElementKind& kind,
+                   const MaskElements& masks) {
     const std::size_t count = std::size_t(kind.width) * std::size_t(kind.height);
-    ByteCursor in(element.data);
+    const ByteRange data = data_of(file, element);
+    ByteCursor in(data);
     if (kind.type == tag("it32"))
         in.skip(4);  // this element's data always begins with four zero bytes
     std::vector<std::uint8_t> planes(3 * count);
     unpack_runs(in, planes);
-    const Element* mask = find_element(elements, kind.mask_type);
-    std::span<const std::uint8_t> alpha;
+    const Element* mask = masks.find(kind.mask_type);
+    std::vector<std::uint8_t> alpha;
     if (mask) {
-        if (mask->data.size() < count)
+        if (mask->length < count)
             throw Error("mask '" + tag_name(kind.mask_type) + "' is too short");
-        alpha = mask->data.first(count);
+        alpha = exactly(file, *mask, count);
     }
     Image image = blank_image(kind.width, kind.height, mask ? 32 : 24);
     for (std::size_t i = 0; i < count; ++i)
@@ -300,18 +342,20 @@ Image decode_rle24(const Element& element, const ElementKind& kind, const std::v
     return image;
 }
 
-Image decode_argb(const Element& element, const ElementKind& kind) {
+Image decode_argb(const ByteSource& file, const Element& element, const ElementKind& kind) {
     const std::size_t count = std::size_t(kind.width) * std::size_t(kind.height);
     std::vector<std::uint8_t> planes(4 * count);
-    ByteCursor in(element.data);
+    const ByteRange data = data_of(file, element);
+    ByteCursor in(data);
     constexpr std::array<std::uint8_t, 4> kArgb = {'A', 'R', 'G', 'B'};
     if (in.starts_with(kArgb)) {
         in.skip(4);
         unpack_runs(in, planes);
-    } else if (element.data.size() == 4 * count) {
+    } else if (element.length == 4 * count) {
+        const auto pixels = exactly(file, element, 4 * count);
         for (std::size_t i = 0; i < count; ++i)
             for (std::size_t c = 0; c < 4; ++c)
-                planes[c * count + i] = element.data[4 * i + c];
+                planes[c * count + i] = pixels[4 * i + c];
     } else {
         throw Error("unknown pixel data");
     }
@@ -322,24 +366,24 @@ Image decode_argb(const Element& element, const ElementKind& kind) {
     return image;
 }
 
-bool is_embedded(std::span<const std::uint8_t> data) {
+bool is_embedded(const ByteSource& data) {
     return ByteCursor(data).starts_with(kPngSignature) || looks_like_jpeg2000(data);
 }
 
 // PNG and JPEG 2000 data are recognised by their signatures, whatever the element's type.
-void decode_embedded(const Element& element, const Limits& limits, AlphaMask& sink) {
+void decode_embedded(const ByteSource& data, const Limits& limits, AlphaMask& sink) {
     sink.count_as_32_bits();
-    if (ByteCursor(element.data).starts_with(kPngSignature)) {
-        check_png(element.data);
-        decode_png(element.data, limits, sink);
+    if (ByteCursor(data).starts_with(kPngSignature)) {
+        check_png(data);
+        decode_png(data, limits, sink);
     } else {
-        decode_jpeg2000(element.data, limits, sink);
+        decode_jpeg2000(data, limits, sink);
     }
 }
 
 // The width x height that an embedded PNG states in its header; 0 for anything else (a
 // JPEG 2000 element is judged by its decoder against the budget).
-std::uint64_t stated_pixels(std::span<const std::uint8_t> data) {
+std::uint64_t stated_pixels(const ByteSource& data) {
     try {
         ByteCursor in(data);
         if (!in.starts_with(kPngSignature))
@@ -353,47 +397,57 @@ std::uint64_t stated_pixels(std::span<const std::uint8_t> data) {
 }
 
 // Whether an element holds an image of its own (masks join the image they belong to).
-bool holds_image(const Element& element) {
+bool holds_image(const ByteSource& file, const Element& element) {
     const ElementKind* kind = find_kind(element.type);
-    return kind ? kind->encoding != Encoding::Mask8 : is_embedded(element.data);
+    return kind ? kind->encoding != Encoding::Mask8 : is_embedded(data_of(file, element));
 }
 
 }  // namespace
 
-void check_icns(std::span<const std::uint8_t> file) {
-    if (file.size() < 4 || file[0] != 'i' || file[1] != 'c' || file[2] != 'n' || file[3] != 's')
+void check_icns(const ByteSource& file) {
+    constexpr std::array<std::uint8_t, 4> kSignature = {'i', 'c', 'n', 's'};
+    if (!ByteCursor(file).starts_with(kSignature))
         throw Error("Stream is not an ICNS type");
 }
 
 // Every element that holds an image gives one, in file order; masks join the image
 // they belong to, and elements of unknown type (tables of contents, versions, names,
 // nested variants) are passed over. As in an icon file, all images share one pixel
-// budget when there is more than one.
-void decode_icns(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
-    const auto elements = walk_elements(file);
-    const auto count = std::count_if(elements.begin(), elements.end(), holds_image);
+// budget when there is more than one. The elements are walked twice, from their
+// headers: first to check them all, count the images and find the masks, then to
+// decode; none is held meanwhile.
+void decode_icns(const ByteSource& file, const Limits& limits, ImageSink& sink) {
+    std::size_t count = 0;
+    MaskElements masks;
+    Element element;
+    for (ElementWalk walk(file); walk.next(element);) {
+        masks.note(element);
+        if (holds_image(file, element))
+            ++count;
+    }
     if (count == 0)
         throw Error("ICNS file holds no usable image");
     const std::uint64_t total = count == 1 ? limits.max_pixels : std::min(limits.max_pixels, limits.max_icon_pixels);
     Limits budget = limits;
     budget.max_pixels = total;
-    for (const auto& element : elements) {
-        if (!holds_image(element))
+    for (ElementWalk walk(file); walk.next(element);) {
+        if (!holds_image(file, element))
             continue;
         const ElementKind* kind = find_kind(element.type);
-        const bool embedded = is_embedded(element.data);
-        const std::uint64_t stated = embedded ? stated_pixels(element.data)
+        const ByteRange data = data_of(file, element);
+        const bool embedded = is_embedded(data);
+        const std::uint64_t stated = embedded ? stated_pixels(data)
                                               : std::uint64_t(kind->width) * std::uint64_t(kind->height);
         if (stated > budget.max_pixels && stated <= limits.max_pixels)
             throw icon_too_large(total);
         AlphaMask masked(sink);
         try {
             if (!kind || (kind->encoding == Encoding::Argb && embedded)) {
-                decode_embedded(element, budget, masked);
+                decode_embedded(data, budget, masked);
             } else {
-                const Image image = kind->encoding == Encoding::Rle24   ? decode_rle24(element, *kind, elements)
-                                    : kind->encoding == Encoding::Argb ? decode_argb(element, *kind)
-                                                                       : decode_classic(element, *kind, elements);
+                const Image image = kind->encoding == Encoding::Rle24  ? decode_rle24(file, element, *kind, masks)
+                                    : kind->encoding == Encoding::Argb ? decode_argb(file, element, *kind)
+                                                                       : decode_classic(file, element, *kind, masks);
                 image.send_to(masked);
             }
         } catch (const Error& e) {

@@ -37,7 +37,7 @@ std::uint64_t stated_pixels(const ByteCursor& data) {
 
 }  // namespace
 
-void check_ico(std::span<const std::uint8_t> file) {
+void check_ico(const ByteSource& file) {
     if (file.size() < kHeaderSize)
         throw Error("Stream is not an Icon type");
     ByteCursor header(file);
@@ -89,7 +89,7 @@ private:
 
 }  // namespace
 
-void decode_ico(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
+void decode_ico(const ByteSource& file, const Limits& limits, ImageSink& sink) {
     ByteCursor in(file);
     in.skip(4);
     const std::size_t count = in.u16le();
@@ -111,17 +111,18 @@ void decode_ico(std::span<const std::uint8_t> file, const Limits& limits, ImageS
             throw Error("Invalid icon directory: image " + std::to_string(i + 1) + " lies past the end of the file");
         // A size reaching past the end is cut to the file; the image's own data decides
         // whether that is enough.
-        const ByteCursor data = in.slice(offset, std::min(size, file.size() - offset));
+        const ByteCursor data = in.slice(offset, std::min<std::size_t>(size, file.size() - offset));
         const std::uint64_t stated = stated_pixels(data);
         if (stated > budget.max_pixels && stated <= limits.max_pixels)
             throw icon_too_large(total);
         PixelCounter counted(sink);
+        const ByteRange image = data.range();
         if (data.starts_with(kPngSignature)) {
-            check_png(data.data());
+            check_png(image);
             PngInIcon png(counted);
-            decode_png(data.data(), budget, png);
+            decode_png(image, budget, png);
         } else {
-            decode_icon_dib(data.data(), budget, counted);
+            decode_icon_dib(image, budget, counted);
         }
         budget.max_pixels -= std::min(budget.max_pixels, counted.pixels);
     }

@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <span>
 
+#include "core/byte_source.h"
 #include "core/image_sink.h"
 #include "core/limits.h"
 
 namespace velmora {
 
 // Throws Error("Stream is not an Icon type") unless the file starts like a ICO or CUR file.
-void check_ico(std::span<const std::uint8_t> file);
+void check_ico(const ByteSource& file);
 // Every image of the directory in order; a directory of no images gives none.
-void decode_ico(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink);
+void decode_ico(const ByteSource& file, const Limits& limits, ImageSink& sink);
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/byte_source.h"
 #include "core/image_sink.h"
 #include "core/limits.h"
 
@@ -10,10 +11,10 @@ namespace velmora {
 
 // True when the bytes begin like a JPEG 2000 file (the JP2 signature box) or a bare
 // JPEG 2000 codestream.
-bool looks_like_jpeg2000(std::span<const std::uint8_t> data);
+bool looks_like_jpeg2000(const ByteSource& data);
 
-// Decodes a JPEG 2000 file or codestream held in memory into 8-bit RGBA rows. Grey, grey
+// Decodes a JPEG 2000 file or codestream into 8-bit RGBA rows. Grey, grey
 // with alpha, RGB and RGBA images are read; every failure throws Error.
-void decode_jpeg2000(std::span<const std::uint8_t> data, const Limits& limits, ImageSink& sink);
+void decode_jpeg2000(const ByteSource& data, const Limits& limits, ImageSink& sink);
 
 }  // namespace velmora

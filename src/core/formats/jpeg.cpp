@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "core/error.h"
 
@@ -35,17 +36,86 @@ constexpr long kMaxDecoderMemory = 512L << 20;
 constexpr J_COLOR_SPACE kPixelColorSpace =
     std::endian::native == std::endian::little ? JCS_EXT_RGBA : JCS_EXT_ABGR;
 
+// How much of the file a decoder reads at a time.
+constexpr std::size_t kInputChunk = std::size_t(64) << 10;
+
+// The file, read in pieces through this source manager from the decoder's own position,
+// so that two decoders can read one file side by side.
+struct FileInput {
+    jpeg_source_mgr manager;
+    const ByteSource* file;
+    std::uint64_t position;
+    JOCTET buffer[kInputChunk];
+};
+
 // libjpeg is C: its errors cannot be C++ exceptions. error_exit jumps back to the
 // setjmp of the function that called into it; those functions hold no C++ objects.
 struct Decoder {
     jpeg_decompress_struct info;
     jpeg_error_mgr errors;
     jpeg_progress_mgr progress;
+    FileInput input;
     std::jmp_buf jump;
     int max_scans;
 };
 
 Decoder& decoder_of(j_common_ptr info) { return *static_cast<Decoder*>(info->client_data); }
+FileInput& input_of(j_decompress_ptr info) { return decoder_of(reinterpret_cast<j_common_ptr>(info)).input; }
+
+void start_input(j_decompress_ptr) {}
+void end_input(j_decompress_ptr) {}
+
+// Past the end of the file, as libjpeg's memory source does: a warning and an end
+// marker, so that a file cut short decodes as far as it goes.
+boolean fill_input(j_decompress_ptr info) {
+    FileInput& input = input_of(info);
+    std::size_t got = 0;
+    bool failed = false;
+    try {
+        got = input.file->read_at(input.position, input.buffer);
+    } catch (const Error&) {
+        failed = true;
+    }
+    if (failed)
+        ERREXIT(info, JERR_FILE_READ);  // outside the handler: it does not return
+    if (got == 0) {
+        static const JOCTET kEnd[] = {0xFF, JPEG_EOI};
+        WARNMS(info, JWRN_JPEG_EOF);
+        input.manager.next_input_byte = kEnd;
+        input.manager.bytes_in_buffer = sizeof kEnd;
+        return TRUE;
+    }
+    input.position += got;
+    input.manager.next_input_byte = input.buffer;
+    input.manager.bytes_in_buffer = got;
+    return TRUE;
+}
+
+// Skipped bytes inside the file are not read. A skip past its end goes through the end
+// markers that fill_input makes, as with libjpeg's memory source.
+void skip_input(j_decompress_ptr info, long count) {
+    FileInput& input = input_of(info);
+    if (count <= 0)
+        return;
+    auto bytes = std::size_t(count);
+    if (bytes > input.manager.bytes_in_buffer) {
+        bytes -= input.manager.bytes_in_buffer;
+        input.manager.bytes_in_buffer = 0;
+        const std::uint64_t left = input.file->size() - std::min(input.position, input.file->size());
+        if (bytes <= left) {
+            input.position += bytes;
+            return;
+        }
+        bytes -= std::size_t(left);
+        input.position += left;
+        while (bytes > input.manager.bytes_in_buffer) {
+            bytes -= input.manager.bytes_in_buffer;
+            fill_input(info);
+        }
+    }
+    input.manager.next_input_byte += bytes;
+    input.manager.bytes_in_buffer -= bytes;
+}
 
 [[noreturn]] void on_error(j_common_ptr info) { std::longjmp(decoder_of(info).jump, 1); }
 void on_message(j_common_ptr, int) {}  // warnings: damage the decoder works around
@@ -58,7 +128,7 @@ void on_progress(j_common_ptr info) {
 
 // Each step below returns false when libjpeg reported an error.
 
-bool begin_decode(Decoder* decoder, const std::uint8_t* data, std::size_t size) {
+bool begin_decode(Decoder* decoder, const ByteSource& file) {
     decoder->info.err = jpeg_std_error(&decoder->errors);
     decoder->errors.error_exit = on_error;
     decoder->errors.emit_message = on_message;
@@ -71,7 +141,13 @@ bool begin_decode(Decoder* decoder, const std::uint8_t* data, std::size_t size) 
     decoder->info.mem->max_memory_to_use = kMaxDecoderMemory;
     decoder->progress.progress_monitor = on_progress;
     decoder->info.progress = &decoder->progress;
-    jpeg_mem_src(&decoder->info, data, static_cast<unsigned long>(size));
+    decoder->input.file = &file;
+    decoder->input.manager.init_source = start_input;
+    decoder->input.manager.fill_input_buffer = fill_input;
+    decoder->input.manager.skip_input_data = skip_input;
+    decoder->input.manager.resync_to_restart = jpeg_resync_to_restart;
+    decoder->input.manager.term_source = end_input;
+    decoder->info.src = &decoder->input.manager;
     jpeg_read_header(&decoder->info, TRUE);
     return true;
 }
@@ -152,8 +228,8 @@ void cmyk_to_rgb(std::uint32_t* row, std::size_t width, bool inverted) {
 // chosen and decompression started. Throws Error("JPEG error") on every failure.
 class JpegDecoder {
 public:
-    JpegDecoder(std::span<const std::uint8_t> file, const Limits& limits) : guard_(decoder_) {
-        if (!begin_decode(&decoder_, file.data(), file.size()))
+    JpegDecoder(const ByteSource& file, const Limits& limits) : guard_(decoder_) {
+        if (!begin_decode(&decoder_, file))
             throw Error("JPEG error");
         jpeg_decompress_struct& info = decoder_.info;
         check_picture_size(info.image_width, info.image_height, limits);
@@ -310,7 +386,7 @@ private:
 // Two decoders read the same file: `top` makes the top rows and stops; a second one
 // skips them (libjpeg-turbo still decodes their entropy data, so the rows below come
 // out exactly as in a full decode) and makes the rest to the end of the file.
-void decode_in_two(JpegDecoder& top, std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink,
+void decode_in_two(JpegDecoder& top, const ByteSource& file, const Limits& limits, ImageSink& sink,
                    ImageSink& part, std::optional<JDIMENSION> fixed_split) {
     const jpeg_decompress_struct& info = top.info();
     const JDIMENSION height = info.output_height;
@@ -357,7 +433,7 @@ void decode_in_two(JpegDecoder& top, std::span<const std::uint8_t> file, const L
         std::rethrow_exception(bottom_error);
 }
 
-void decode(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink, JpegThreads threads,
+void decode(const ByteSource& file, const Limits& limits, ImageSink& sink, JpegThreads threads,
             std::optional<JDIMENSION> fixed_split) {
     JpegDecoder top(file, limits);
     const ImageHeader header = top.header();
@@ -377,17 +453,17 @@ void decode(std::span<const std::uint8_t> file, const Limits& limits, ImageSink&
 
 }  // namespace
 
-void check_jpeg(std::span<const std::uint8_t>) {}
+void check_jpeg(const ByteSource&) {}
 
-void decode_jpeg(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
+void decode_jpeg(const ByteSource& file, const Limits& limits, ImageSink& sink) {
     decode_jpeg_with(file, limits, sink, JpegThreads::Automatic);
 }
 
-void decode_jpeg_with(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink, JpegThreads threads) {
+void decode_jpeg_with(const ByteSource& file, const Limits& limits, ImageSink& sink, JpegThreads threads) {
     decode(file, limits, sink, threads, std::nullopt);
 }
 
-void decode_jpeg_split_at(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink, int row) {
+void decode_jpeg_split_at(const ByteSource& file, const Limits& limits, ImageSink& sink, int row) {
     decode(file, limits, sink, JpegThreads::Two, JDIMENSION(std::max(row, 0)));
 }
 

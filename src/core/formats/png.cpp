@@ -21,19 +21,29 @@ constexpr std::size_t kChunkLimit = std::size_t(64) << 20;
 
 // The signature, then the first chunk read whole with a correct CRC and taken as the
 // header chunk. Any failure in here means the bytes are not a PNG picture.
-bool looks_like_png(std::span<const std::uint8_t> file) {
+bool looks_like_png(const ByteSource& file) {
     try {
         ByteCursor cursor(file);
         if (!cursor.starts_with(kPngSignature))
             return false;
         cursor.skip(kPngSignature.size());
-        auto length = cursor.u32be();
-        auto type_and_data = cursor.bytes(std::size_t(4) + length);
-        auto stored_crc = cursor.u32be();
-        auto crc = crc32(0L, type_and_data.data(), uInt(type_and_data.size()));
-        if (crc != stored_crc)
+        const std::uint32_t length = cursor.u32be();
+        constexpr std::size_t kHeaderBytes = 13;
+        std::array<std::uint8_t, 4 + kHeaderBytes> head{};
+        const std::size_t head_size = 4 + std::min<std::size_t>(length, kHeaderBytes);
+        const auto first = cursor.bytes(head_size);
+        std::copy(first.begin(), first.end(), head.begin());
+        uLong crc = crc32(0L, head.data(), uInt(head_size));
+        // A first chunk longer than a header chunk is taken in pieces for its CRC.
+        for (std::size_t left = length - (head_size - 4); left > 0;) {
+            const auto piece = cursor.bytes(std::min<std::size_t>(left, std::size_t(1) << 16));
+            crc = crc32(crc, piece.data(), uInt(piece.size()));
+            left -= piece.size();
+        }
+        if (crc != cursor.u32be() || length < kHeaderBytes)
             return false;
-        ByteCursor header(type_and_data.subspan(4));
+        const MemorySource fields{std::span<const std::uint8_t>(head).subspan(4)};
+        ByteCursor header(fields);
         auto width = header.u32be();
         auto height = header.u32be();
         header.skip(2);  // bit depth, colour type: the decoder judges them
@@ -46,23 +56,43 @@ bool looks_like_png(std::span<const std::uint8_t> file) {
     }
 }
 
-// The bytes of all image-data chunks, read from the chunk headers alone.
-std::uint64_t image_data_bytes(std::span<const std::uint8_t> file) {
-    ByteCursor cursor(file);
-    cursor.skip(kPngSignature.size());
+// The bytes of all image-data chunks, read from the chunk headers alone (eight bytes
+// apiece, read where each chunk starts).
+std::uint64_t image_data_bytes(const ByteSource& file) {
+    std::uint64_t position = kPngSignature.size();
     std::uint64_t total = 0;
-    while (cursor.remaining() >= 12) {
-        const std::uint32_t length = cursor.u32be();
-        const auto type = cursor.bytes(4);
+    const std::uint64_t size = file.size();
+    while (position <= size && size - position >= 12) {
+        std::array<std::uint8_t, 8> chunk_header{};
+        if (read_fully(file, position, chunk_header) < chunk_header.size())
+            break;
+        const std::uint32_t length = std::uint32_t(chunk_header[0]) << 24 | std::uint32_t(chunk_header[1]) << 16 |
+                                     std::uint32_t(chunk_header[2]) << 8 | chunk_header[3];
+        const auto type = std::span(chunk_header).subspan(4);
         if (std::equal(type.begin(), type.end(), "IEND"))
             break;
         if (std::equal(type.begin(), type.end(), "IDAT"))
             total += length;
-        if (length > cursor.remaining() || cursor.remaining() - length < 4)
+        position += 8;
+        if (length > size - position || size - position - length < 4)
             break;
-        cursor.skip(std::size_t(length) + 4);
+        position += std::uint64_t(length) + 4;
     }
     return total;
+}
+
+// libspng reads the file through this, in pieces of at most a few KiB.
+int read_png_stream(spng_ctx*, void* user, void* destination, std::size_t length) {
+    auto& cursor = *static_cast<ByteCursor*>(user);
+    if (length > cursor.remaining())
+        return SPNG_IO_EOF;
+    try {
+        const auto bytes = cursor.bytes(length);
+        std::copy(bytes.begin(), bytes.end(), static_cast<std::uint8_t*>(destination));
+    } catch (const Error&) {
+        return SPNG_IO_EOF;  // the file shrank while it was read
+    }
+    return 0;
 }
 
 // Deflate cannot expand a byte into more than 1032: a 258-byte copy costs at least two bits.
@@ -90,16 +120,16 @@ int channels_of(std::uint8_t color_type) {
 
 }  // namespace
 
-void check_png(std::span<const std::uint8_t> file) {
+void check_png(const ByteSource& file) {
     if (!looks_like_png(file))
-        throw Error("Wrong image format");
+        throw Error(kWrongImageFormat);
 }
 
 // Every colour type and bit depth is decoded to 8-bit RGBA; 16-bit samples keep their
 // high byte. Gamma, colour profiles and background chunks are not applied: the
 // pixels are the values the file stores. Rows are decoded one at a time; the rows of an
 // interlaced file come pass by pass, each holding the pixels of its pass.
-void decode_png(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
+void decode_png(const ByteSource& file, const Limits& limits, ImageSink& sink) {
     // Neither the adler-32 check of the image data nor the CRCs of critical chunks are
     // switched off: a damaged file is refused, not shown half right.
     Context context(spng_ctx_new(0));
@@ -110,7 +140,8 @@ void decode_png(std::span<const std::uint8_t> file, const Limits& limits, ImageS
     check(spng_set_image_limits(ctx, side, side));
     check(spng_set_chunk_limits(ctx, kChunkLimit, kChunkLimit));
     check(spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD));
-    check(spng_set_png_buffer(ctx, file.data(), file.size()));
+    ByteCursor stream(file);
+    check(spng_set_png_stream(ctx, read_png_stream, &stream));
 
     spng_ihdr header{};
     check(spng_get_ihdr(ctx, &header));

@@ -63,9 +63,9 @@ struct PnmHeader {
 // Reads the header up to the first raster byte, making the four content checks in
 // their order. Anything in the numbers that cannot be read as a number above 0 counts
 // as invalid header data.
-PnmHeader parse_header(std::span<const std::uint8_t> file) {
+PnmHeader parse_header(const ByteSource& file) {
     ByteCursor cursor(file);
-    if (file.empty() || cursor.u8() != 'P')
+    if (file.size() == 0 || cursor.u8() != 'P')
         throw Error("Not a valid PNM image.");
     const std::uint8_t subtype = cursor.u8();  // "Stream read error" when missing
     if (subtype < '1' || subtype > '6')
@@ -142,76 +142,55 @@ private:
     void skip_to_sample() {
         skip_space_and_comments(cursor_);
         if (cursor_.at_end())
-            throw Error("Stream read error");
+            throw Error(kStreamReadError);
     }
 
     ByteCursor cursor_;
     std::uint32_t maxval_;
 };
 
-}  // namespace
-
-void check_pnm(std::span<const std::uint8_t> file) { parse_header(file); }
-
-void decode_pnm(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
-    const PnmHeader header = parse_header(file);
-    if (header.maxval > kMaxMaxval)
-        throw Error("Unsupported PNM maximum value " + std::to_string(header.maxval) + " (at most 65535)");
-    check_picture_size(header.width, header.height, limits);
-
-    ByteCursor raster(file);
-    raster.seek(header.raster_offset);
+// The least number of bytes the raster can take, checked before decoding starts.
+std::size_t least_raster_bytes(const PnmHeader& header) {
     const std::size_t width = header.width;
     const std::size_t samples = checked_mul(checked_mul(width, header.height), std::size_t(header.channels()));
-
-    // The least number of bytes the raster can take, checked before decoding starts.
-    std::size_t raster_bytes = 0;
-    const std::size_t sample_bytes = header.maxval > 255 ? 2 : 1;
     if (header.subtype == '4')
-        raster_bytes = checked_mul((width + 7) / 8, header.height);
-    else if (header.plain())
-        raster_bytes = header.bitmap() ? samples : checked_mul(samples, 2) - 1;
-    else
-        raster_bytes = checked_mul(samples, sample_bytes);
-    // A header written with CR LF line ends: the LF belongs to the header when it is the
-    // one byte the raster has too many.
-    if (!header.plain() && header.ended_with_cr && raster.remaining() == checked_add(raster_bytes, 1) &&
-        raster.peek_u8() == '\n')
-        raster.skip(1);
-    if (raster.remaining() < raster_bytes)
-        throw Error("Stream read error");
+        return checked_mul((width + 7) / 8, header.height);
+    if (header.plain())
+        return header.bitmap() ? samples : checked_mul(samples, 2) - 1;
+    return checked_mul(samples, header.maxval > 255 ? 2 : 1);
+}
 
-    sink.begin({int(header.width), int(header.height), false,
-                header.bitmap() ? 1 : header.channels() == 1 ? 8 : 24});
-    std::vector<std::uint32_t> row(width);
-
-    if (header.bitmap()) {
-        PlainSamples plain(raster, 1);
-        for (std::size_t y = 0; y < header.height; ++y) {
-            std::uint8_t bits = 0;
-            for (std::size_t x = 0; x < width; ++x) {
-                bool black = false;
-                if (header.plain()) {
-                    black = plain.bit();
-                } else {
-                    if (x % 8 == 0)
-                        bits = raster.u8();
-                    black = (bits << (x % 8)) & 0x80;
-                }
-                row[x] = black ? rgba(0, 0, 0) : rgba(255, 255, 255);
+// P1 and P4: a 1 is black.
+void decode_bitmap_rows(const PnmHeader& header, ByteCursor& raster, ImageSink& sink) {
+    std::vector<std::uint32_t> row(header.width);
+    PlainSamples plain(raster, 1);
+    for (std::size_t y = 0; y < header.height; ++y) {
+        std::uint8_t bits = 0;
+        for (std::size_t x = 0; x < row.size(); ++x) {
+            bool black = false;
+            if (header.plain()) {
+                black = plain.bit();
+            } else {
+                if (x % 8 == 0)
+                    bits = raster.u8();
+                black = (bits << (x % 8)) & 0x80;
             }
-            sink.row(int(y), row.data());
+            row[x] = black ? rgba(0, 0, 0) : rgba(255, 255, 255);
         }
-        sink.end();
-        return;
+        sink.row(int(y), row.data());
     }
+}
 
+// P2, P3, P5 and P6: grey or RGB samples scaled from the maximum value to 8 bits.
+void decode_sample_rows(const PnmHeader& header, ByteCursor& raster, ImageSink& sink) {
+    std::vector<std::uint32_t> row(header.width);
     const std::vector<std::uint8_t> scale = scale_table(header.maxval);
+    const bool wide = header.maxval > 255;
     PlainSamples plain(raster, header.maxval);
     const auto sample = [&]() -> std::uint8_t {
         if (header.plain())
             return scale[plain.number()];
-        const std::uint32_t value = sample_bytes == 2 ? raster.u16be() : raster.u8();
+        const std::uint32_t value = wide ? raster.u16be() : raster.u8();
         if (value > header.maxval)
             throw Error("PNM sample above the maximum value");
         return scale[value];
@@ -230,6 +209,35 @@ void decode_pnm(std::span<const std::uint8_t> file, const Limits& limits, ImageS
         }
         sink.row(int(y), row.data());
     }
+}
+
+}  // namespace
+
+void check_pnm(const ByteSource& file) { parse_header(file); }
+
+void decode_pnm(const ByteSource& file, const Limits& limits, ImageSink& sink) {
+    const PnmHeader header = parse_header(file);
+    if (header.maxval > kMaxMaxval)
+        throw Error("Unsupported PNM maximum value " + std::to_string(header.maxval) + " (at most 65535)");
+    check_picture_size(header.width, header.height, limits);
+
+    ByteCursor raster(file);
+    raster.seek(header.raster_offset);
+    const std::size_t raster_bytes = least_raster_bytes(header);
+    // A header written with CR LF line ends: the LF belongs to the header when it is the
+    // one byte the raster has too many.
+    if (!header.plain() && header.ended_with_cr && raster.remaining() == checked_add(raster_bytes, 1) &&
+        raster.peek_u8() == '\n')
+        raster.skip(1);
+    if (raster.remaining() < raster_bytes)
+        throw Error(kStreamReadError);
+
+    sink.begin({int(header.width), int(header.height), false,
+                header.bitmap() ? 1 : header.channels() == 1 ? 8 : 24});
+    if (header.bitmap())
+        decode_bitmap_rows(header, raster, sink);
+    else
+        decode_sample_rows(header, raster, sink);
     sink.end();
 }
 

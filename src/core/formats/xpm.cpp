@@ -69,7 +69,7 @@ private:
 // one by one, skipping comments, white space and the commas between them.
 class StringReader {
 public:
-    explicit StringReader(std::span<const std::uint8_t> file) : cursor_(file) {}
+    explicit StringReader(const ByteSource& file) : cursor_(file) {}
 
     std::size_t bytes_left() const { return cursor_.remaining(); }
 
@@ -84,9 +84,10 @@ public:
         }
     }
 
-    // The next string of the array, or nullopt where the array or the file ends. The
-    // view lasts until the next call.
-    std::optional<std::string_view> next() {
+    // The next string of the array, or nullopt where the array or the file ends. Of a
+    // longer string only the first `kept` characters are held (the rest is read past).
+    // The view lasts until the next call.
+    std::optional<std::string_view> next(std::size_t kept = std::string::npos) {
         skip_blanks_and_comments();
         if (cursor_.at_end() || cursor_.peek_u8() == '}')
             return std::nullopt;
@@ -94,7 +95,7 @@ public:
         if (c != '"')
             fail("unexpected " + quoted(std::string_view(reinterpret_cast<const char*>(&c), 1)) +
                  " in the pixel array");
-        return literal();
+        return literal(kept);
     }
 
 private:
@@ -103,10 +104,10 @@ private:
             const auto c = cursor_.peek_u8();
             if (is_space(char(c)) || c == ',') {
                 cursor_.skip(1);
-            } else if (c == '/' && cursor_.remaining() >= 2 && cursor_.rest().slice(1, 1).u8() == '*') {
+            } else if (c == '/' && cursor_.remaining() >= 2 && cursor_.peek(2)[1] == '*') {
                 cursor_.skip(2);
                 skip_past("*/");
-            } else if (c == '/' && cursor_.remaining() >= 2 && cursor_.rest().slice(1, 1).u8() == '/') {
+            } else if (c == '/' && cursor_.remaining() >= 2 && cursor_.peek(2)[1] == '/') {
                 skip_past("\n");
             } else {
                 return;
@@ -116,73 +117,80 @@ private:
 
     // Skips to just after `end`, or to the end of the data when it never comes.
     void skip_past(std::string_view end) {
-        const auto rest = cursor_.rest().data();
-        const auto found = std::search(rest.begin(), rest.end(), end.begin(), end.end());
-        cursor_.skip(std::min<std::size_t>(std::size_t(found - rest.begin()) + end.size(), rest.size()));
-    }
-
-    // The literal whose opening quote has just been read.
-    std::string_view literal() {
-        const auto rest = cursor_.rest().data();
-        const auto stop =
-            std::find_if(rest.begin(), rest.end(), [](std::uint8_t c) { return c == '"' || c == '\\' || c == '\n'; });
-        if (stop != rest.end() && *stop == '"') {
-            const auto bytes = cursor_.bytes(std::size_t(stop - rest.begin()));
-            cursor_.skip(1);
-            return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+        std::size_t matched = 0;
+        while (matched < end.size() && !cursor_.at_end()) {
+            const auto c = char(cursor_.u8());
+            if (c == end[matched])
+                ++matched;
+            else
+                matched = c == end[0] ? 1 : 0;
         }
-        return escaped_literal();
     }
 
-    // The slow way, for a literal with escape sequences.
-    std::string_view escaped_literal() {
-        unescaped_.clear();
+    // The literal whose opening quote has just been read: its characters are taken a
+    // buffer at a time up to the next quote, backslash or line end.
+    std::string_view literal(std::size_t kept) {
+        text_.clear();
+        const auto keep = [&](std::span<const std::uint8_t> bytes) {
+            const std::size_t room = kept > text_.size() ? kept - text_.size() : 0;
+            text_.append(reinterpret_cast<const char*>(bytes.data()), std::min(room, bytes.size()));
+        };
         for (;;) {
+            const auto plain = cursor_.available();
+            const auto stop =
+                std::find_if(plain.begin(), plain.end(), [](std::uint8_t c) { return c == '"' || c == '\\' || c == '\n'; });
+            const auto run = std::size_t(stop - plain.begin());
+            keep(plain.first(run));
+            cursor_.skip(run);
+            if (stop == plain.end() && !cursor_.at_end())
+                continue;  // the buffer ended inside the run
             if (cursor_.at_end() || cursor_.peek_u8() == '\n')
                 fail("unterminated string");
             const auto c = cursor_.u8();
             if (c == '"')
-                return unescaped_;
-            if (c != '\\') {
-                unescaped_ += char(c);
+                return text_;
+            if (c != '\\')
                 continue;
-            }
             if (cursor_.at_end())
                 fail("unterminated string");
-            const auto e = cursor_.u8();
-            switch (e) {
-                case 'n': unescaped_ += '\n'; break;
-                case 't': unescaped_ += '\t'; break;
-                case 'r': unescaped_ += '\r'; break;
-                case 'a': unescaped_ += '\a'; break;
-                case 'b': unescaped_ += '\b'; break;
-                case 'f': unescaped_ += '\f'; break;
-                case 'v': unescaped_ += '\v'; break;
-                case '\n': break;  // a line continuation
-                case 'x': {
-                    unsigned value = 0;
-                    int digits = 0;
-                    while (digits < 2 && !cursor_.at_end() && hex_digit(cursor_.peek_u8()) >= 0) {
-                        value = value * 16 + unsigned(hex_digit(cursor_.u8()));
-                        ++digits;
-                    }
-                    if (digits == 0)
-                        fail("bad escape sequence \"\\x\" in a string");
-                    unescaped_ += char(value);
-                    break;
+            if (const auto unescaped = escape(cursor_.u8()))
+                keep(std::span(reinterpret_cast<const std::uint8_t*>(&*unescaped), 1));
+        }
+    }
+
+    // What the escape sequence after a backslash stands for, its first character `e`
+    // already read; nothing for a line continuation.
+    std::optional<char> escape(std::uint8_t e) {
+        switch (e) {
+            case 'n': return '\n';
+            case 't': return '\t';
+            case 'r': return '\r';
+            case 'a': return '\a';
+            case 'b': return '\b';
+            case 'f': return '\f';
+            case 'v': return '\v';
+            case '\n': return std::nullopt;
+            case 'x': {
+                unsigned value = 0;
+                int digits = 0;
+                while (digits < 2 && !cursor_.at_end() && hex_digit(cursor_.peek_u8()) >= 0) {
+                    value = value * 16 + unsigned(hex_digit(cursor_.u8()));
+                    ++digits;
                 }
-                default:
-                    if (e >= '0' && e <= '7') {
-                        unsigned value = e - '0';
-                        for (int digits = 1; digits < 3 && !cursor_.at_end() && cursor_.peek_u8() >= '0' &&
-                                             cursor_.peek_u8() <= '7';
-                             ++digits)
-                            value = value * 8 + unsigned(cursor_.u8() - '0');
-                        unescaped_ += char(value & 0xFF);
-                    } else {
-                        unescaped_ += char(e);  // \" \\ \' \? and anything else stand for themselves
-                    }
+                if (digits == 0)
+                    fail("bad escape sequence \"\\x\" in a string");
+                return char(value);
             }
+            default:
+                if (e >= '0' && e <= '7') {
+                    unsigned value = e - '0';
+                    for (int digits = 1;
+                         digits < 3 && !cursor_.at_end() && cursor_.peek_u8() >= '0' && cursor_.peek_u8() <= '7';
+                         ++digits)
+                        value = value * 8 + unsigned(cursor_.u8() - '0');
+                    return char(value & 0xFF);
+                }
+                return char(e);  // \" \\ \' \? and anything else stand for themselves
         }
     }
 
@@ -197,7 +205,7 @@ private:
     }
 
     ByteCursor cursor_;
-    std::string unescaped_;
+    std::string text_;
 };
 
 struct Values {
@@ -439,19 +447,27 @@ void parse_color_line(std::string_view line, std::uint64_t number, ColorTable& t
 
 }  // namespace
 
-void check_xpm(std::span<const std::uint8_t> file) {
+void check_xpm(const ByteSource& file) {
     constexpr std::string_view kMagic = "/* XPM */";
-    if (file.size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), file.begin()))
-        throw Error("Wrong image format");
+    if (!ByteCursor(file).starts_with(std::span(reinterpret_cast<const std::uint8_t*>(kMagic.data()), kMagic.size())))
+        throw Error(kWrongImageFormat);
 }
 
-void decode_xpm(std::span<const std::uint8_t> file, const Limits& limits, ImageSink& sink) {
+void decode_xpm(const ByteSource& file, const Limits& limits, ImageSink& sink) {
     StringReader strings(file);
     strings.enter_array();
 
-    const auto values_line = strings.next();
+    // The values line and the colour lines are held whole to be parsed: a line longer
+    // than any real one is refused rather than held.
+    constexpr std::size_t kLongestLine = std::size_t(1) << 20;
+    const auto too_long = [&](std::string_view line, const std::string& what) {
+        if (line.size() > kLongestLine)
+            fail(what + " is longer than " + std::to_string(kLongestLine) + " characters");
+    };
+    const auto values_line = strings.next(kLongestLine + 1);
     if (!values_line)
         fail("the pixel array is empty");
+    too_long(*values_line, "the values line");
     const Values values = parse_values(*values_line, limits);
     const auto cpp = std::size_t(values.chars_per_pixel);
 
@@ -461,9 +477,10 @@ void decode_xpm(std::span<const std::uint8_t> file, const Limits& limits, ImageS
         fail("the file is too short for " + std::to_string(values.colors) + " colours");
     ColorTable table(values.chars_per_pixel, std::size_t(values.colors));
     for (std::uint64_t i = 0; i < values.colors; ++i) {
-        const auto line = strings.next();
+        const auto line = strings.next(kLongestLine + 1);
         if (!line)
             fail("colour line " + std::to_string(i + 1) + " of " + std::to_string(values.colors) + " is missing");
+        too_long(*line, "colour line " + std::to_string(i + 1));
         parse_color_line(*line, i + 1, table, values.chars_per_pixel);
     }
 
@@ -478,10 +495,10 @@ void decode_xpm(std::span<const std::uint8_t> file, const Limits& limits, ImageS
     sink.begin({values.width, values.height, has_alpha, has_alpha ? 32 : 24});
     std::vector<std::uint32_t> out(std::size_t(values.width));
     for (int y = 0; y < values.height; ++y) {
-        const auto row = strings.next();
+        const auto row = strings.next(row_chars);
         if (!row)
             fail("pixel row " + std::to_string(y + 1) + " of " + std::to_string(values.height) + " is missing");
-        // Characters past the row's width are ignored.
+        // Characters past the row's width are ignored (and not kept).
         if (row->size() < row_chars)
             fail("pixel row " + std::to_string(y + 1) + " is too short: " + std::to_string(row->size()) +
                  " characters for " + std::to_string(values.width) + " pixels of " + std::to_string(cpp));

@@ -9,13 +9,17 @@
 #include <span>
 #include <string>
 
+#include "core/byte_source.h"
+
 namespace velmora {
 
 // A regular file opened for reading. Anything else (a folder, a FIFO, a device, a file
 // that does not exist or may not be read) is refused at once, without waiting for a
 // writer. On Windows the file is opened sharing reading only, so a file another program
-// has open for writing is refused too.
-class InputFile {
+// has open for writing is refused too. As a byte source it holds the bytes the file had
+// when it was opened: a file that grows meanwhile is read up to that size, one that
+// shrinks ends early.
+class InputFile final : public ByteSource {
 public:
     // Throws Error("Unable to open file "<name>"").
     explicit InputFile(const std::string& name);
@@ -24,11 +28,14 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     // The size when the file was opened.
-    std::uint64_t size() const { return size_; }
+    std::uint64_t size() const override { return size_; }
 
     // Reads the next bytes into the buffer and returns how many were read: 0 only at the
     // end of the file (or for an empty buffer). Throws Error("Stream read error").
     std::size_t read(std::span<std::uint8_t> buffer);
+
+    // Reads at an offset without moving the position of read(), from any thread.
+    std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) const override;
 
 private:
     struct Handle;

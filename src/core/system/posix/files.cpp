@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -121,7 +122,20 @@ std::size_t InputFile::read(std::span<std::uint8_t> buffer) {
         if (got >= 0)
             return std::size_t(got);
         if (errno != EINTR)
-            throw Error("Stream read error");
+            throw Error(kStreamReadError);
+    }
+}
+
+std::size_t InputFile::read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) const {
+    if (offset >= size_)
+        return 0;
+    const std::size_t wanted = std::size_t(std::min<std::uint64_t>(buffer.size(), size_ - offset));
+    for (;;) {
+        const auto got = ::pread(handle_->fd.get(), buffer.data(), wanted, off_t(offset));
+        if (got >= 0)
+            return std::size_t(got);
+        if (errno != EINTR)
+            throw Error(kStreamReadError);
     }
 }
 

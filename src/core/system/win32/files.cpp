@@ -141,7 +141,30 @@ void copy_permissions(HANDLE from, DWORD attributes, HANDLE to) {
 
 struct InputFile::Handle {
     OwnedHandle file;
+    // Where read() goes on. A read at an offset moves the handle's own file pointer too,
+    // so read() keeps its place here and reads at it.
+    std::uint64_t position = 0;
 };
+
+namespace {
+
+// One ReadFile at an offset: on a handle opened for synchronous reads the offset in
+// OVERLAPPED makes it a positioned read, and each call has its own, so threads reading
+// one file do not disturb each other.
+std::size_t read_file_at(HANDLE file, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+    OVERLAPPED at{};
+    at.Offset = DWORD(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = DWORD(offset >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(file, buffer.data(), DWORD(std::min(buffer.size(), kMostPerCall)), &got, &at)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF)
+            return 0;
+        throw Error(kStreamReadError);
+    }
+    return got;
+}
+
+}  // namespace
 
 InputFile::InputFile(const std::string& name)
     // Sharing reading only: a file another program has open for writing is refused.
@@ -158,10 +181,16 @@ InputFile::InputFile(const std::string& name)
 InputFile::~InputFile() = default;
 
 std::size_t InputFile::read(std::span<std::uint8_t> buffer) {
-    DWORD got = 0;
-    if (!::ReadFile(handle_->file.get(), buffer.data(), DWORD(std::min(buffer.size(), kMostPerCall)), &got, nullptr))
-        throw Error("Stream read error");
+    const std::size_t got = read_file_at(handle_->file.get(), handle_->position, buffer);
+    handle_->position += got;
     return got;
+}
+
+std::size_t InputFile::read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) const {
+    if (offset >= size_)
+        return 0;
+    const auto wanted = std::size_t(std::min<std::uint64_t>(buffer.size(), size_ - offset));
+    return read_file_at(handle_->file.get(), offset, buffer.first(wanted));
 }
 
 struct OutputFile::Handle {
