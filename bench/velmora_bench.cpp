@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_source.h"
 #include "core/error.h"
 #include "core/formats/jpeg.h"
 #include "core/frame_export.h"
@@ -178,7 +179,7 @@ void BM_DecodeLargeJpeg(benchmark::State& state) {
     const JpegThreads threads = state.range(0) == 1 ? JpegThreads::One : JpegThreads::Two;
     for (auto _ : state) {
         PictureBuilder builder(Kind::JpegImage);
-        decode_jpeg_with(file, {}, builder, threads);
+        decode_jpeg_with(MemorySource(file), {}, builder, threads);
         Picture picture = builder.finish();
         benchmark::DoNotOptimize(picture.painted.pixels.data());
     }
