@@ -2,11 +2,13 @@
 # The figures of the README: velmora-convert against the tool that does the least a peer
 # can do for each file, whole processes side by side in one run (hyperfine), as ratios of
 # the mean times, and the converter's peak memory (/usr/bin/time -v).
-#   bench/figures.sh [BUILD_DIR]     (BUILD_DIR built with -DVELMORA_BENCH=ON; default build-bench)
+#   bench/figures.sh [BUILD_DIR] [jpeg]   (BUILD_DIR built with -DVELMORA_BENCH=ON; default
+#   build-bench; `jpeg` measures the two JPEG rows only)
 # Needs ImageMagick (convert), cjpeg/djpeg (libjpeg-turbo-progs), hyperfine and Pillow
 # (python3-pil).
 set -euo pipefail
 build=${1:-build-bench}
+only=${2:-}
 converter=$build/src/cli/velmora-convert
 spng=$build/bench/spng_decode
 for tool in "$converter" "$spng"; do
@@ -22,9 +24,11 @@ trap 'rm -rf "$work"' EXIT
 # A photo-like 6000 x 4000 picture: plasma noise has detail everywhere.
 convert -size 6000x4000 -seed 7 plasma:fractal -depth 8 "$work/big.ppm"
 cjpeg -quality 90 -outfile "$work/big.jpg" "$work/big.ppm"
-convert "$work/big.ppm" PNG24:"$work/big.png"
-convert "$work/big.ppm" -alpha set -channel A -evaluate set 80% PNG32:"$work/big-rgba.png"
-convert "$work/big.ppm" -type TrueColor BMP3:"$work/big.bmp"
+if [ "$only" != jpeg ]; then
+    convert "$work/big.ppm" PNG24:"$work/big.png"
+    convert "$work/big.ppm" -alpha set -channel A -evaluate set 80% PNG32:"$work/big-rgba.png"
+    convert "$work/big.ppm" -type TrueColor BMP3:"$work/big.bmp"
+fi
 convert "$work/big.ppm" -resize '176x220!' "$work/small.ppm"
 cjpeg -quality 90 -outfile "$work/small.jpg" "$work/small.ppm"
 cat >"$work/pillow.py" <<'PY'
@@ -52,10 +56,13 @@ row() {  # name, picture, peer command, peer name
 echo '| Picture | velmora-convert | Peer | Ratio | Peak memory |'
 echo '|---|---|---|---|---|'
 row "24 MP baseline JPEG" "$work/big.jpg" "djpeg -outfile /dev/null $work/big.jpg" "djpeg (full scale)"
-row "24 MP PNG, RGB" "$work/big.png" "$spng $work/big.png" "libspng to RGBA" 5
-row "24 MP PNG, RGBA" "$work/big-rgba.png" "$spng $work/big-rgba.png" "libspng to RGBA" 5
-row "24 MP BMP" "$work/big.bmp" "/usr/bin/python3 $work/pillow.py $work/big.bmp" "Pillow open + reduce"
+if [ "$only" != jpeg ]; then
+    row "24 MP PNG, RGB" "$work/big.png" "$spng $work/big.png" "libspng to RGBA" 5
+    row "24 MP PNG, RGBA" "$work/big-rgba.png" "$spng $work/big-rgba.png" "libspng to RGBA" 5
+    row "24 MP BMP" "$work/big.bmp" "/usr/bin/python3 $work/pillow.py $work/big.bmp" "Pillow open + reduce"
+fi
 row "176 × 220 JPEG" "$work/small.jpg" "djpeg -outfile /dev/null $work/small.jpg" "djpeg" 50
+[ "$only" != jpeg ] || exit 0
 
 # Peak memory of the other kinds, each file within the limits: the reader takes the file
 # in pieces, so the peak does not grow with it.

@@ -1,26 +1,32 @@
-// Timings of the steps of a conversion: opening large pictures, the shrink of a large
-// picture into the box, and the export of a painted box to a file. The input files are
+// Timings of the steps of a conversion: opening large pictures, decoding a large JPEG on
+// one and two threads, the shrink of a large picture into the box, and the export of a
+// painted box to a file. The input files are
 // generated at start-up in a temporary folder.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <jpeglib.h>
 #include <spng.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/byte_source.h"
 #include "core/error.h"
+#include "core/formats/jpeg.h"
 #include "core/frame_export.h"
 #include "core/image_box.h"
 #include "core/open_picture.h"
 #include "core/painting.h"
+#include "core/picture.h"
 
 namespace {
 
@@ -134,6 +140,51 @@ void BM_OpenLargePng(benchmark::State& state) {
     open_file(state, name);
 }
 BENCHMARK(BM_OpenLargePng)->Unit(benchmark::kMillisecond);
+
+// A baseline 4:2:0 JPEG at quality 90 through libjpeg's encoder, in memory.
+std::vector<std::uint8_t> large_jpeg() {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);  // the default error_exit ends the program
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = kLargeWidth;
+    info.image_height = kLargeHeight;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row(std::size_t(kLargeWidth) * 3);
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < kLargeWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[std::size_t(x) * 3 + std::size_t(c)] = channel(x, y, c);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<std::uint8_t> file(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return file;
+}
+
+// Decoding a 6000 x 4000 JPEG already in memory into the box's preview, on 1 or 2 threads.
+void BM_DecodeLargeJpeg(benchmark::State& state) {
+    static const std::vector<std::uint8_t> file = large_jpeg();
+    const JpegThreads threads = state.range(0) == 1 ? JpegThreads::One : JpegThreads::Two;
+    for (auto _ : state) {
+        PictureBuilder builder(Kind::JpegImage);
+        decode_jpeg_with(MemorySource(file), {}, builder, threads);
+        Picture picture = builder.finish();
+        benchmark::DoNotOptimize(picture.painted.pixels.data());
+    }
+}
+BENCHMARK(BM_DecodeLargeJpeg)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 Image large_image() {
     Image image;

@@ -1,6 +1,9 @@
 #include "cli/conversion.h"
 
 #include <memory>
+#include <span>
+#include <string>
+#include <utility>
 
 #include "cli/interruption.h"
 #include "core/error.h"
@@ -23,11 +26,8 @@ OutputFile write_output(const std::string& name, std::span<const std::uint8_t> b
     return file;
 }
 
-std::vector<std::uint8_t> encoded_frame(const FrameWords& words, const Encoding& encoding, const std::string& name) {
-    if (encoding.format == Format::Raw)
-        return raw_frame(words, encoding.byte_order);
-    const std::string text = c_header(words, encoding.byte_order, c_identifier_for(name == "-" ? "frame" : name));
-    return {text.begin(), text.end()};
+std::string c_header_for(const FrameWords& words, const Encoding& encoding, const std::string& name) {
+    return c_header(words, encoding.byte_order, c_identifier_for(name == "-" ? "frame" : name));
 }
 
 // A frame file's content; a file of any other size is refused with its size.
@@ -53,15 +53,20 @@ std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding
     const auto box = std::make_unique<ImageBox>();
     box->set_picture(std::move(picture));
     box->paint();
-    const FrameWords words = frame_words(*box, encoding.pack, area);
+    FrameWords words = frame_words(*box, encoding.pack, area);
     stop_if_interrupted();
 
-    const auto frame = encoded_frame(words, encoding, job.frame);
     std::vector<std::uint8_t> preview;
     if (job.preview)
         preview = preview_png(words, encoding.pack.colour_order);
     std::vector<OutputFile> written;
-    written.push_back(write_output(job.frame, frame, flush));
+    if (encoding.format == Format::Raw) {
+        written.push_back(write_output(job.frame, RawFrame(std::move(words), encoding.byte_order).bytes(), flush));
+    } else {
+        const std::string text = c_header_for(words, encoding, job.frame);
+        written.push_back(
+            write_output(job.frame, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), flush));
+    }
     if (job.preview)
         written.push_back(write_output(*job.preview, preview, flush));
     return written;

@@ -1,7 +1,9 @@
 #include "core/frame_encoding.h"
 
+#include <bit>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "core/error.h"
 #include "core/frame_export.h"
@@ -32,20 +34,12 @@ bool is_c_keyword(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::uint8_t> raw_frame(const FrameWords& words, ByteOrder order) {
-    std::vector<std::uint8_t> bytes(words.size() * 2);
-    if (order == ByteOrder::Little) {
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            bytes[2 * i] = std::uint8_t(words[i] & 0xFF);
-            bytes[2 * i + 1] = std::uint8_t(words[i] >> 8);
-        }
-    } else {
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            bytes[2 * i] = std::uint8_t(words[i] >> 8);
-            bytes[2 * i + 1] = std::uint8_t(words[i] & 0xFF);
-        }
+RawFrame::RawFrame(FrameWords words, ByteOrder order) : words_(std::move(words)) {
+    const std::endian wanted = order == ByteOrder::Little ? std::endian::little : std::endian::big;
+    if (wanted != std::endian::native) {
+        for (std::uint16_t& word : words_)
+            word = swapped(word);
     }
-    return bytes;
 }
 
 void check_frame_size(std::uint64_t size, const std::string& file_name) {
@@ -54,7 +48,7 @@ void check_frame_size(std::uint64_t size, const std::string& file_name) {
                     with_thousands(kFrameBytes));
 }
 
-FrameWords words_of_raw_frame(const std::vector<std::uint8_t>& bytes, ByteOrder order) {
+FrameWords words_of_raw_frame(std::span<const std::uint8_t> bytes, ByteOrder order) {
     if (bytes.size() != kFrameBytes)
         throw Error("A frame holds " + with_thousands(kFrameBytes) + " bytes");
     FrameWords words(bytes.size() / 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,14 +12,25 @@ namespace velmora {
 // Little: low byte first, the frame as the window writes it. Big: high byte first.
 enum class ByteOrder { Little, Big };
 
-// The raw frame file: every word as two bytes, 105,600 bytes in all.
-std::vector<std::uint8_t> raw_frame(const FrameWords& words, ByteOrder order);
+// The raw frame file: every word as two bytes, 105,600 bytes in all. The bytes are the
+// words' own storage, each word put in the byte order: a frame's fresh memory costs more
+// than packing it.
+class RawFrame {
+public:
+    RawFrame(FrameWords words, ByteOrder order);
+    std::span<const std::uint8_t> bytes() const {
+        return {reinterpret_cast<const std::uint8_t*>(words_.data()), words_.size() * 2};
+    }
+
+private:
+    FrameWords words_;
+};
 
 // Throws Error naming the file and its size unless size is a frame's 105,600 bytes.
 void check_frame_size(std::uint64_t size, const std::string& file_name);
 
 // The words of a raw frame file's 105,600 bytes.
-FrameWords words_of_raw_frame(const std::vector<std::uint8_t>& bytes, ByteOrder order);
+FrameWords words_of_raw_frame(std::span<const std::uint8_t> bytes, ByteOrder order);
 
 // A valid C identifier from a file name: the name without its folder and its last
 // extension, every character outside [A-Za-z0-9_] replaced by '_', and "frame_" put

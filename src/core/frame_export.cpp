@@ -13,11 +13,13 @@ constexpr std::size_t kRowBytes = std::size_t(kFrameWidth) * 2;
 
 void write_frame(ImageBox& box, OutputFile& file, const ProgressCallback& progress) {
     std::array<std::uint8_t, kRowBytes> row;
+    std::array<TColor, kImageColumns> colours;
     // The right 64 columns of every row are white.
     row.fill(0xFF);
     for (int y = 0; y < kFrameHeight; ++y) {
+        box.Canvas().read_row(y, colours);
         for (int x = 0; x < kImageColumns; ++x) {
-            const std::uint16_t word = ColorToRGB565(box.Canvas().Pixels(x, y));
+            const std::uint16_t word = ColorToRGB565(colours[std::size_t(x)]);
             row[std::size_t(x) * 2] = std::uint8_t(word & 0xFF);
             row[std::size_t(x) * 2 + 1] = std::uint8_t(word >> 8);
         }

@@ -1,6 +1,7 @@
 #include "core/frame_words.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/frame_export.h"
 
@@ -26,14 +27,13 @@ FrameWords frame_words(ImageBox& box, const PackOptions& options, Size area) {
     picture.reserve(std::size_t(area_width) * std::size_t(area_height));
     // Fetched once: the surface a box hands out stays the same while nothing changes its picture.
     const Surface& canvas = box.Canvas();
+    std::array<TColor, ImageBox::kWidth> row;
     for (int y = 0; y < ImageBox::kHeight; ++y) {
-        for (int x = 0; x < ImageBox::kWidth; ++x) {
-            const TColor colour = canvas.Pixels(x, y);
-            if (x < area_width && y < area_height)
-                picture.push_back(colour);
-            else
-                word_at(x, y) = word_of(truncated_levels(colour), options.colour_order);
-        }
+        canvas.read_row(y, row);
+        const int dithered_columns = y < area_height ? area_width : 0;
+        picture.insert(picture.end(), row.begin(), row.begin() + dithered_columns);
+        for (int x = dithered_columns; x < ImageBox::kWidth; ++x)
+            word_at(x, y) = word_of(truncated_levels(row[std::size_t(x)]), options.colour_order);
     }
     if (!dithered)
         return words;

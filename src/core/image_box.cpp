@@ -17,6 +17,15 @@ public:
             return kInvalidColor;
         return picture->stored[std::size_t(y) * std::size_t(picture->stored_width) + std::size_t(x)];
     }
+    void read_row(int y, std::span<TColor> out) const override {
+        const Picture* picture = box_.picture_ ? &*box_.picture_ : nullptr;
+        std::size_t stored = 0;
+        if (picture && y >= 0 && y < picture->stored_height) {
+            stored = std::min(out.size(), std::size_t(picture->stored_width));
+            std::copy_n(&picture->stored[std::size_t(y) * std::size_t(picture->stored_width)], stored, out.begin());
+        }
+        std::fill(out.begin() + std::ptrdiff_t(stored), out.end(), kInvalidColor);
+    }
 
 private:
     const ImageBox& box_;
@@ -30,6 +39,14 @@ public:
         if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
             return kInvalidColor;
         return box_.framebuffer_.at(x, y);
+    }
+    void read_row(int y, std::span<TColor> out) const override {
+        std::size_t inside = 0;
+        if (y >= 0 && y < kHeight) {
+            inside = std::min(out.size(), std::size_t(kWidth));
+            std::copy_n(box_.framebuffer_.pixels.begin() + std::ptrdiff_t(y) * kWidth, inside, out.begin());
+        }
+        std::fill(out.begin() + std::ptrdiff_t(inside), out.end(), kInvalidColor);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "core/color.h"
 #include "core/framebuffer.h"
@@ -16,6 +17,11 @@ class Surface {
 public:
     virtual ~Surface() = default;
     virtual TColor Pixels(int x, int y) const = 0;
+    // Row y's pixels at x = 0 .. out.size() - 1, each as Pixels(x, y) gives it.
+    virtual void read_row(int y, std::span<TColor> out) const {
+        for (std::size_t x = 0; x < out.size(); ++x)
+            out[x] = Pixels(int(x), y);
+    }
 };
 
 // The preview box: the picture holder, its two surfaces and its painting.

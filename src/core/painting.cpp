@@ -80,24 +80,27 @@ AreaShrink::AreaShrink(int source_width, int source_height, Size destination)
     sums_.assign(3 * columns * std::size_t(destination.height), 0);
 }
 
-// The three channels of a pixel spread over one 64-bit word, 21 bits each, so that one
-// addition sums all three: up to kSpreadRun pixels fit before a field could overflow.
-constexpr std::uint64_t spread(std::uint32_t pixel) {
-    return (pixel & 0xFF) | (std::uint64_t(pixel & 0xFF00) << 13) | (std::uint64_t(pixel & 0xFF0000) << 26);
-}
-constexpr std::uint64_t kSpreadField = (std::uint64_t(1) << 21) - 1;
-constexpr int kSpreadRun = int(kSpreadField / 255);
+// A pixel's red and blue are the 16-bit halves of (pixel & 0x00FF00FF), green and alpha
+// those of (pixel >> 8) & 0x00FF00FF: summing those words adds two channels at once, and
+// up to kPairRun pixels fit before a half could overflow.
+constexpr std::uint32_t kPairMask = 0x00FF00FFu;
+constexpr int kPairRun = 0xFFFF / 0xFF;
+struct PairSums {
+    std::uint32_t red_blue = 0, green = 0;
+};
 
 // The shrink's inner loop, run once for nearly every source pixel. GCC's default cost
 // model at -O2 would leave it scalar, so it is asked to vectorise it.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic")))
 #endif
-std::uint64_t sum_spread(const std::uint32_t* __restrict pixels, int count) {
-    std::uint64_t sum = 0;
-    for (int i = 0; i < count; ++i)
-        sum += spread(pixels[i]);
-    return sum;
+PairSums sum_pairs(const std::uint32_t* __restrict pixels, int count) {
+    std::uint32_t red_blue = 0, green_alpha = 0;
+    for (int i = 0; i < count; ++i) {
+        red_blue += pixels[i] & kPairMask;
+        green_alpha += (pixels[i] >> 8) & kPairMask;
+    }
+    return {red_blue, green_alpha & 0xFFFF};
 }
 
 // A weighted column sum is at most 255 x source width < 2^24, so 32 bits hold it; the
@@ -120,12 +123,11 @@ void AreaShrink::add_row(int y, const std::uint32_t* pixels) {
         add(source[0], weight[0]);
         if (count > 1)
             add(source[count - 1], weight[count - 1]);
-        for (int from = 1; from < count - 1; from += kSpreadRun) {
-            const int to = std::min(count - 1, from + kSpreadRun);
-            const std::uint64_t spread_sum = sum_spread(source + from, to - from);
-            red += whole * std::uint32_t(spread_sum & kSpreadField);
-            green += whole * std::uint32_t((spread_sum >> 21) & kSpreadField);
-            blue += whole * std::uint32_t(spread_sum >> 42);
+        for (int from = 1; from < count - 1; from += kPairRun) {
+            const PairSums run = sum_pairs(source + from, std::min(count - 1, from + kPairRun) - from);
+            red += whole * (run.red_blue & 0xFFFF);
+            green += whole * run.green;
+            blue += whole * (run.red_blue >> 16);
         }
         weight += count;
         sums[0] = red;

@@ -57,8 +57,9 @@ TEST(FramePacking, WorkedValuesInEveryOrder) {
         EXPECT_EQ(word_of(levels, ColourOrder::Bgr), c.bgr_word) << std::hex << c.colour;
         EXPECT_EQ(levels_of(c.bgr_word, ColourOrder::Bgr), levels);
         const FrameWords one(kFrameBytes / 2, c.rgb_word);
-        const auto little = raw_frame(one, ByteOrder::Little);
-        const auto big = raw_frame(one, ByteOrder::Big);
+        const RawFrame little_frame(one, ByteOrder::Little), big_frame(one, ByteOrder::Big);
+        const auto little = little_frame.bytes(), big = big_frame.bytes();
+        ASSERT_EQ(little.size(), kFrameBytes);
         EXPECT_EQ(little[0], c.rgb_word & 0xFF);
         EXPECT_EQ(little[1], c.rgb_word >> 8);
         EXPECT_EQ(big[0], c.rgb_word >> 8);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "core/image_box.h"
 
 namespace velmora {
@@ -104,6 +107,28 @@ TEST(ImageBox, BitmapOfTheBoxSizeReadsAsItIsPreviewed) {
     for (int y = 0; y < 220; ++y)
         for (int x = 0; x < 176; ++x)
             ASSERT_EQ(box.Canvas().Pixels(x, y), box.framebuffer().at(x, y)) << x << "," << y;
+}
+
+// A row read gives what pixel reads give, past the stored corner and the box's edges
+// too, on both surfaces.
+TEST(ImageBox, RowReadsGiveThePixelReads) {
+    const std::vector<std::pair<Picture, int>> cases = {
+        {single(Kind::Bitmap, 100, 80, gradient), 200},   // stored corner smaller than the box
+        {single(Kind::Bitmap, 640, 480, gradient), 176},  // only the box's corner stored
+        {single(Kind::PortableNetworkGraphic, 300, 90, gradient), 190},
+    };
+    for (const auto& [picture, width] : cases) {
+        ImageBox box;
+        box.set_picture(picture);
+        box.paint();
+        const Surface& canvas = box.Canvas();
+        std::vector<TColor> row(std::size_t(width), 1);
+        for (int y : {-1, 0, 79, 80, 219, 220}) {
+            canvas.read_row(y, row);
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(row[std::size_t(x)], canvas.Pixels(x, y)) << x << "," << y;
+        }
+    }
 }
 
 }  // namespace

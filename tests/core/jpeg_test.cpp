@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -200,10 +201,11 @@ TEST(Jpeg, PngOrBmpDataNamedJpgFailsWithJpegError) {
 namespace velmora {
 namespace {
 
-// Two decoders, one making the top half of the rows and one skipping to the middle, give
-// exactly the rows of one decoder, for every JPEG of the corpus (4:4:4, 4:2:2, 4:2:0,
-// CMYK, restart markers, odd sizes, damaged files); a grey or progressive file keeps one
-// decoder. A file that one decoder refuses is refused with the same message.
+// Two decoders, one making the top rows and one skipping them, give exactly the rows of
+// one decoder, for every JPEG of the corpus (4:4:4, 4:2:2, 4:2:0, CMYK, restart markers,
+// odd sizes, damaged files), wherever the split falls: balanced as they run, and at fixed
+// rows on and off the iMCU rows, including none and all; a grey or progressive file keeps
+// one decoder. A file that one decoder refuses is refused with the same message.
 TEST(JpegCorpus, TwoDecodersGiveTheRowsOfOne) {
     std::size_t colour = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(testing::testdata("jpeg"))) {
@@ -211,18 +213,26 @@ TEST(JpegCorpus, TwoDecodersGiveTheRowsOfOne) {
             continue;
         SCOPED_TRACE(entry.path().string());
         const auto file = testing::read_bytes(entry.path().string());
-        auto decode = [&](JpegThreads threads, std::string& message) {
+        auto decode = [&](auto how, std::string& message) {
             ImageCollector images;
-            message = testing::error_message([&] { decode_jpeg_with(MemorySource(file), {}, images, threads); });
+            message = testing::error_message([&] { how(images); });
             return message.empty() ? images.images().at(0) : Image{};
         };
-        std::string one_message, two_message;
-        const Image one = decode(JpegThreads::One, one_message);
-        const Image two = decode(JpegThreads::Two, two_message);
-        EXPECT_EQ(two_message, one_message);
-        EXPECT_EQ(two.width, one.width);
-        EXPECT_EQ(two.height, one.height);
-        EXPECT_TRUE(two.pixels == one.pixels);
+        std::string one_message;
+        const Image one = decode([&](ImageSink& sink) { decode_jpeg_with(MemorySource(file), {}, sink, JpegThreads::One); },
+                                 one_message);
+        std::vector<std::function<void(ImageSink&)>> splits = {
+            [&](ImageSink& sink) { decode_jpeg_with(MemorySource(file), {}, sink, JpegThreads::Two); }};
+        for (const int row : {0, 1, one.height / 2, one.height / 2 + 5, one.height - 1, one.height})
+            splits.push_back([&file, row](ImageSink& sink) { decode_jpeg_split_at(MemorySource(file), {}, sink, row); });
+        for (const auto& split : splits) {
+            std::string two_message;
+            const Image two = decode(split, two_message);
+            EXPECT_EQ(two_message, one_message);
+            EXPECT_EQ(two.width, one.width);
+            EXPECT_EQ(two.height, one.height);
+            EXPECT_TRUE(two.pixels == one.pixels);
+        }
         colour += one_message.empty() && one.bits_per_pixel == 24;
     }
     EXPECT_GT(colour, 10u);

@@ -34,8 +34,12 @@ fi
 
 depends=$(dpkg-deb -f "$deb" Depends || true)
 echo "Depends: $depends"
+# Every shared library the programs load (libjpeg only where it is not linked in).
 if command -v dpkg-shlibdeps >/dev/null; then
+    needed=$(objdump -p "$work"/root/usr/bin/* | awk '/NEEDED/ { print $2 }')
     for library in libspng libjpeg libc6; do
+        soname=${library/libc6/libc.so}
+        case $needed in *"$soname"*) ;; *) continue ;; esac
         case $depends in *"$library"*) ;; *) echo "the package does not declare $library"; status=1 ;; esac
     done
 fi

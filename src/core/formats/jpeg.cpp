@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -270,27 +273,30 @@ public:
     bool can_split() const { return !grey_ && !decoder_.info.progressive_mode; }
 
     void skip_to(JDIMENSION row) {
-        if (!skip_rows(&decoder_, row))
+        if (!skip_rows(&decoder_, row - decoder_.info.output_scanline))
             throw Error("JPEG error");
     }
 
     // Decodes rows from the current one up to `end` into the sink; every output format
-    // fits in the four bytes of a pixel, so rows are decoded in place, a few at a time.
+    // fits in the four bytes of a pixel, so rows are decoded in place. libjpeg makes at
+    // most rec_outbuf_height rows per call: a larger buffer would be fresh memory for
+    // nothing, and fresh pages cost more than decoding them.
     void decode_until(JDIMENSION end, ImageSink& sink) {
         jpeg_decompress_struct& info = decoder_.info;
-        constexpr JDIMENSION kBatch = 16;
         const std::size_t width = info.output_width;
-        std::vector<std::uint32_t> pixels(width * kBatch);
-        JSAMPROW rows[kBatch];
-        for (JDIMENSION i = 0; i < kBatch; ++i)
-            rows[i] = reinterpret_cast<JSAMPROW>(pixels.data() + i * width);
+        const auto batch = JDIMENSION(std::clamp(info.rec_outbuf_height, 1, kMaxBatch));
+        if (pixels_.empty())
+            pixels_.resize(width * batch);
+        JSAMPROW rows[kMaxBatch];
+        for (JDIMENSION i = 0; i < batch; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(pixels_.data() + i * width);
         while (info.output_scanline < end) {
             const int first = int(info.output_scanline);
-            const int count = decode_rows(&decoder_, rows, std::min(kBatch, end - info.output_scanline));
+            const int count = decode_rows(&decoder_, rows, std::min(batch, end - info.output_scanline));
             if (count <= 0)
                 throw Error("JPEG error");
             for (int i = 0; i < count; ++i) {
-                std::uint32_t* row = pixels.data() + std::size_t(i) * width;
+                std::uint32_t* row = pixels_.data() + std::size_t(i) * width;
                 if (grey_)
                     widen_indices(row, width, shades_);
                 else if (cmyk_)
@@ -310,10 +316,140 @@ private:
     DecoderGuard guard_;  // destroying a never-created decoder is a no-op
     bool grey_ = false, cmyk_ = false;
     std::uint32_t shades_[256] = {};  // the quantizer's palette
+    static constexpr int kMaxBatch = 16;
+    std::vector<std::uint32_t> pixels_;  // the rows of one decode_rows call
 };
 
 // Below this many pixels a second thread costs more than it saves.
 constexpr std::uint64_t kSplitPixels = std::uint64_t(1) << 20;
+
+// Where the top decoder's rows end and the bottom decoder's begin. The bottom decoder
+// skips (entropy decoding only) an iMCU row at a time and, after each, chooses whether to
+// stop there: once the rows left below it are no more than the rows the top decoder
+// still has to make to reach it, both finish at about the same time whatever each row
+// costs. The top decoder never goes past the bottom decoder's skip, so every row is made
+// by exactly one of them, whatever the timing. Where the top decoder catches up with the
+// skip, skipping is no faster than decoding: the top decoder then makes every row and
+// the bottom one stops.
+class SplitPoint {
+public:
+    // The bottom decoder skips at least `first` rows: the top decoder may make those at
+    // once. A fixed split is never taken over.
+    SplitPoint(JDIMENSION height, JDIMENSION first, bool fixed)
+        : height_(height), skipped_(first), may_take_over_(!fixed) {}
+
+    // The top decoder: the end of the rows it may make now, after it has made `done`;
+    // waits while it has made all it may and the split is still open. At `done` equal to
+    // the returned end, the split is final.
+    JDIMENSION top_end(JDIMENSION done) {
+        std::unique_lock lock(mutex_);
+        top_done_ = done;
+        if (may_take_over_ && !final_ && done >= skipped_) {
+            taken_over_ = final_ = true;
+            skipped_ = height_;
+        }
+        changed_.wait(lock, [&] { return final_ || skipped_ > done; });
+        return skipped_;
+    }
+    // The bottom decoder has skipped `skipped` rows: true when it stops skipping and
+    // makes the rows from there on, false when it skips on; nullopt when the top decoder
+    // makes every row.
+    std::optional<bool> bottom_skipped(JDIMENSION skipped, JDIMENSION step) {
+        std::lock_guard lock(mutex_);
+        if (taken_over_)
+            return std::nullopt;
+        skipped_ = skipped;
+        final_ = std::uint64_t(2) * skipped >= std::uint64_t(height_) + top_done_ || skipped + step >= height_;
+        changed_.notify_one();
+        return final_;
+    }
+    // The bottom decoder failed: the top stops where it is allowed now.
+    void bottom_failed() {
+        std::lock_guard lock(mutex_);
+        final_ = true;
+        changed_.notify_one();
+    }
+    bool taken_over() {
+        std::lock_guard lock(mutex_);
+        return taken_over_;
+    }
+
+private:
+    const JDIMENSION height_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    JDIMENSION skipped_, top_done_ = 0;
+    const bool may_take_over_;
+    bool final_ = false, taken_over_ = false;
+};
+
+// Two decoders read the same file: `top` makes the top rows and stops; a second one
+// skips them (libjpeg-turbo still decodes their entropy data, so the rows below come
+// out exactly as in a full decode) and makes the rest to the end of the file.
+void decode_in_two(JpegDecoder& top, const ByteSource& file, const Limits& limits, ImageSink& sink,
+                   ImageSink& part, std::optional<JDIMENSION> fixed_split) {
+    const jpeg_decompress_struct& info = top.info();
+    const JDIMENSION height = info.output_height;
+    const JDIMENSION step = JDIMENSION(info.max_v_samp_factor) * JDIMENSION(info.min_DCT_scaled_size);
+    // The split is never above the middle: with the top decoder no further than the
+    // bottom one's skip, stopping there never leaves the bottom decoder more rows.
+    const JDIMENSION first = fixed_split ? std::min(*fixed_split, height) : height / 2 / step * step;
+    SplitPoint split(height, first, fixed_split.has_value());
+    std::exception_ptr bottom_error;
+    std::thread bottom([&] {
+        try {
+            JpegDecoder decoder(file, limits);
+            decoder.skip_to(first);
+            JDIMENSION skipped = first;
+            std::optional<bool> stop;
+            while ((stop = split.bottom_skipped(skipped, fixed_split ? height : step)) == false) {
+                decoder.skip_to(skipped + step);
+                skipped += step;
+            }
+            if (stop) {
+                decoder.decode_until(height, part);
+                decoder.finish();
+            }
+        } catch (...) {
+            bottom_error = std::current_exception();
+            split.bottom_failed();
+        }
+    });
+    std::exception_ptr top_error;
+    try {
+        constexpr JDIMENSION kRowsBetweenReports = 32;
+        for (JDIMENSION end; (end = split.top_end(info.output_scanline)) > info.output_scanline;)
+            top.decode_until(std::min(end, info.output_scanline + kRowsBetweenReports), sink);
+        if (info.output_scanline == height)
+            top.finish();
+    } catch (...) {
+        top_error = std::current_exception();
+    }
+    bottom.join();
+    if (top_error)
+        std::rethrow_exception(top_error);
+    // Rows that the top decoder made whole cannot fail in the other.
+    if (bottom_error && !split.taken_over())
+        std::rethrow_exception(bottom_error);
+}
+
+void decode(const ByteSource& file, const Limits& limits, ImageSink& sink, JpegThreads threads,
+            std::optional<JDIMENSION> fixed_split) {
+    JpegDecoder top(file, limits);
+    const ImageHeader header = top.header();
+    sink.begin(header);
+    const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
+    const bool two = threads == JpegThreads::Two || (threads == JpegThreads::Automatic && pixels >= kSplitPixels);
+    ImageSink* part = two && top.can_split() && header.height >= 2 ? sink.split() : nullptr;
+    if (part) {
+        decode_in_two(top, file, limits, sink, *part, fixed_split);
+        sink.join();
+    } else {
+        top.decode_until(top.info().output_height, sink);
+        top.finish();
+    }
+    sink.end();
+}
 
 }  // namespace
 
@@ -323,50 +459,12 @@ void decode_jpeg(const ByteSource& file, const Limits& limits, ImageSink& sink) 
     decode_jpeg_with(file, limits, sink, JpegThreads::Automatic);
 }
 
-// Two decoders read the same file: this one makes the top rows and stops; a second one
-// skips them (libjpeg-turbo still decodes their entropy data, so the rows below come
-// out exactly as in a full decode) and makes the rest to the end of the file.
 void decode_jpeg_with(const ByteSource& file, const Limits& limits, ImageSink& sink, JpegThreads threads) {
-    JpegDecoder top(file, limits);
-    const ImageHeader header = top.header();
-    sink.begin(header);
-    const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
-    const bool split = top.can_split() && header.height >= 2 &&
-                       (threads == JpegThreads::Two || (threads == JpegThreads::Automatic && pixels >= kSplitPixels));
-    ImageSink* part = split ? sink.split() : nullptr;
-    if (!part) {
-        top.decode_until(top.info().output_height, sink);
-        top.finish();
-        sink.end();
-        return;
-    }
-    // Skipping a row still costs its entropy decoding, about half of a decoded row, so
-    // the top decoder takes the larger share and both finish at about the same time.
-    const auto middle = JDIMENSION(std::uint64_t(header.height) * 5 / 8);
-    std::exception_ptr bottom_error;
-    std::thread bottom([&] {
-        try {
-            JpegDecoder decoder(file, limits);
-            decoder.skip_to(middle);
-            decoder.decode_until(decoder.info().output_height, *part);
-            decoder.finish();
-        } catch (...) {
-            bottom_error = std::current_exception();
-        }
-    });
-    std::exception_ptr top_error;
-    try {
-        top.decode_until(middle, sink);
-    } catch (...) {
-        top_error = std::current_exception();
-    }
-    bottom.join();
-    if (top_error)
-        std::rethrow_exception(top_error);
-    if (bottom_error)
-        std::rethrow_exception(bottom_error);
-    sink.join();
-    sink.end();
+    decode(file, limits, sink, threads, std::nullopt);
+}
+
+void decode_jpeg_split_at(const ByteSource& file, const Limits& limits, ImageSink& sink, int row) {
+    decode(file, limits, sink, JpegThreads::Two, JDIMENSION(std::max(row, 0)));
 }
 
 }  // namespace velmora

@@ -20,8 +20,10 @@ void decode_jpeg(const ByteSource& file, const Limits& limits, ImageSink& sink);
 enum class JpegThreads {
     Automatic,  // two for a large sequential colour picture, else one
     One,
-    Two,        // wherever the rows stay exact, whatever the size
+    Two,        // wherever the rows stay exact, whatever the size; the split balanced as they run
 };
 void decode_jpeg_with(const ByteSource& file, const Limits& limits, ImageSink& sink, JpegThreads threads);
+// Two decoders wherever the rows stay exact, the second making the rows from `row` on.
+void decode_jpeg_split_at(const ByteSource& file, const Limits& limits, ImageSink& sink, int row);
 
 }  // namespace velmora
