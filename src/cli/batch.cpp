@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "cli/interruption.h"
+
 namespace velmora::cli {
 namespace {
 
@@ -130,24 +132,28 @@ std::vector<std::string> conflicts(const std::vector<Job>& jobs) {
     return lines;
 }
 
-std::size_t run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, unsigned threads, bool show_progress) {
+BatchResult run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, unsigned threads, bool show_progress) {
     std::atomic<std::size_t> next = 0;
-    std::size_t done = 0, failed = 0;
+    std::size_t done = 0;
+    BatchResult result;
     std::mutex report;
     Progress progress(jobs.size(), show_progress);
     // Each job's files, written and closed under temporary names; empty when it failed.
     std::vector<std::vector<OutputFile>> written(jobs.size());
 
     const auto report_failure = [&](std::size_t job, const std::string& message) {
-        ++failed;
+        ++result.failed;
         progress.clear();
         std::fprintf(stderr, "%s: %s\n", jobs[job].picture.c_str(), message.c_str());
     };
+    // Once interrupted, no picture is started and the ones under way end without a file.
     auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+        for (std::size_t i = next++; i < jobs.size() && !interrupted(); i = next++) {
             std::string message;
             try {
                 written[i] = convert_picture(jobs[i], encoding, OutputFile::Flush::Later);
+            } catch (const Interrupted&) {
+                return;
             } catch (const std::exception& error) {
                 message = error.what();
             }
@@ -168,13 +174,15 @@ std::size_t run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, uns
     progress.clear();
 
     // One flush for the whole batch instead of two per file, and only then do the files
-    // take their names: a crash at any moment leaves each frame whole or absent.
+    // take their names: a crash at any moment leaves each frame whole or absent. An
+    // interruption before a job's files take their names leaves them out: their
+    // temporary files go with `written`.
     std::vector<const OutputFile*> files;
     for (const auto& job_files : written)
         for (const OutputFile& file : job_files)
             files.push_back(&file);
-    const bool durable = OutputFile::flush_to_disk(files, OutputFile::Step::Contents);
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const bool durable = !interrupted() && OutputFile::flush_to_disk(files, OutputFile::Step::Contents);
+    for (std::size_t i = 0; i < jobs.size() && !interrupted(); ++i) {
         if (written[i].empty())
             continue;
         if (!durable) {
@@ -184,13 +192,15 @@ std::size_t run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, uns
         try {
             for (OutputFile& file : written[i])
                 file.take_name();
+            ++result.converted;
         } catch (const std::exception& error) {
             report_failure(i, error.what());
         }
     }
     // Best effort, as for a single file: the names survive a crash.
-    OutputFile::flush_to_disk(files, OutputFile::Step::Names);
-    return failed;
+    if (result.converted)
+        OutputFile::flush_to_disk(files, OutputFile::Step::Names);
+    return result;
 }
 
 }  // namespace velmora::cli

@@ -15,11 +15,18 @@ std::vector<Job> folder_jobs(const Options& options);
 // would replace one of the pictures), one line each; empty when they can.
 std::vector<std::string> conflicts(const std::vector<Job>& jobs);
 
+struct BatchResult {
+    std::size_t converted = 0;  // jobs whose files all took their names
+    std::size_t failed = 0;
+};
+
 // Converts every job on `threads` threads; each failure is one line "PICTURE: message" on
 // standard error as it happens, and the others go on. The files are made durable together
 // after the conversions, then take their names. While show_progress, a count of the
-// pictures done is kept on one line of standard error and cleared at the end. Returns the
-// number of failures.
-std::size_t run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, unsigned threads, bool show_progress);
+// pictures done is kept on one line of standard error and cleared at the end. When the
+// program is interrupted (cli/interruption.h) it stops: no job is started, and no file
+// that has not yet taken its name takes it; their temporary files are removed. The jobs
+// neither converted nor failed are the ones left undone.
+BatchResult run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, unsigned threads, bool show_progress);
 
 }  // namespace velmora::cli

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "cli/interruption.h"
 #include "core/error.h"
 #include "core/frame_export.h"
 #include "core/frame_preview.h"
@@ -19,6 +20,8 @@ OutputFile write_output(const std::string& name, std::span<const std::uint8_t> b
                         OutputFile::Flush flush = OutputFile::Flush::Now) {
     OutputFile file = name == "-" ? OutputFile::standard_output() : OutputFile(name);
     file.write(bytes);
+    // An interrupted program puts no new file under its name.
+    stop_if_interrupted();
     file.commit(flush);
     return file;
 }
@@ -51,6 +54,7 @@ std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding
     box->set_picture(std::move(picture));
     box->paint();
     FrameWords words = frame_words(*box, encoding.pack, area);
+    stop_if_interrupted();
 
     std::vector<std::uint8_t> preview;
     if (job.preview)

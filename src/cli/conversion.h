@@ -18,7 +18,8 @@ struct Job {
 
 // Converts one picture as the window does and writes what the job asks for. Both files
 // are made in memory first, then each is written whole or not at all. Throws Error with
-// the message the user sees.
+// the message the user sees, Interrupted when the program was interrupted before a file
+// took its name (the files not yet under their names are removed).
 // Returns the files written: with Flush::Later they still wait for the batch's flush and
 // their names (OutputFile::take_name).
 std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding,

@@ -11,6 +11,7 @@
 
 #include "cli/batch.h"
 #include "cli/conversion.h"
+#include "cli/interruption.h"
 #include "cli/options.h"
 #include "core/system/files.h"
 #include "core/system/process.h"
@@ -69,10 +70,14 @@ int run_batch(const Options& options) {
         return 1;
     }
     const unsigned threads = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t failed =
-        run_jobs(jobs, options.encoding, threads, velmora::standard_error_is_terminal());
-    std::fprintf(stderr, "velmora-convert: %zu converted, %zu failed\n", jobs.size() - failed, failed);
-    return failed ? 1 : 0;
+    const BatchResult result = run_jobs(jobs, options.encoding, threads, velmora::standard_error_is_terminal());
+    const std::size_t undone = jobs.size() - result.converted - result.failed;
+    if (undone)
+        std::fprintf(stderr, "velmora-convert: interrupted: %zu converted, %zu failed, %zu not converted\n",
+                     result.converted, result.failed, undone);
+    else
+        std::fprintf(stderr, "velmora-convert: %zu converted, %zu failed\n", result.converted, result.failed);
+    return result.failed ? 1 : 0;
 }
 
 }  // namespace
@@ -89,14 +94,27 @@ int main(int argc, char** argv) {
     }
 
     velmora::ignore_write_signals();
+    catch_interruptions();
 
-    switch (command.options.mode) {
-    case Mode::Inspect:
-        return run_inspect(command.options);
-    case Mode::Batch:
-        return run_batch(command.options);
-    case Mode::Single:
-        break;
+    int status = 0;
+    try {
+        switch (command.options.mode) {
+        case Mode::Inspect:
+            status = run_inspect(command.options);
+            break;
+        case Mode::Batch:
+            status = run_batch(command.options);
+            break;
+        case Mode::Single:
+            status = run_single(command.options);
+            break;
+        }
+    } catch (const Interrupted&) {
+        // The files not under their names are gone with the stack; say nothing more, as a
+        // program ended by Ctrl-C would.
     }
-    return run_single(command.options);
+    // Even when the work was done: a shell script running the converter stops as it
+    // would for any program ended by Ctrl-C.
+    end_if_interrupted();
+    return status;
 }
