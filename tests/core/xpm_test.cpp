@@ -161,6 +161,8 @@ TEST(Xpm, RejectsBrokenFilesWithClearErrors) {
         {"0 characters per pixel", xpm_file({"1 1 1 0", "c red"}), "characters per pixel must be 1 to 8, not 0"},
         {"9 characters per pixel", xpm_file({"1 1 1 9", "abcdefghi c red"}), "not 9"},
         {"more colours than 1-char codes", xpm_file({"1 1 257 1"}), "257 colours cannot have distinct codes of 1"},
+        {"more colours than the table holds", xpm_file({"1 1 1048577 4"}),
+         "1048577 colours are more than the 1048576 a picture may define"},
         {"picture too large", xpm_file({"70000 1 1 1", "a c red"}), "Picture too large"},
         {"bad hex length", xpm_file({"1 1 1 1", "a c #12345", "a"}), "unknown colour \"#12345\" in colour line 1"},
         {"bad hex digit", xpm_file({"1 1 1 1", "a c #12345G", "a"}), "unknown colour \"#12345G\""},

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end: starts the real window program on a virtual X display, clicks "Öffnen",
-# types a picture's path into the open dialog, clicks "Speichern", types a frame name
+# types a picture's name into the open dialog, clicks "Speichern", types a frame name
 # into the save dialog, and checks the frame against velmora-convert's for the picture.
 # With --start the picture is named on the command line instead (a relative, non-ASCII
 # name, from the picture's folder) and the open dialog is not used.
@@ -54,14 +54,20 @@ export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 
+# The program runs in a folder of its own holding the picture, so that the dialogs start
+# there and only plain names are typed: under load, Qt's name completer can swallow keys
+# typed across the folders of a long path.
+mkdir "$work/pictures"
 if ((start_with_picture)); then
   name="Bild ä ${picture##*/}"
-  mkdir "$work/pictures"
   cp "$picture" "$work/pictures/$name"
   picture="$work/pictures/$name"
   (cd "$work/pictures" && exec "$velmora" "$name") 2>"$work/velmora.log" &
 else
-  "$velmora" 2>"$work/velmora.log" &
+  name=${picture##*/}
+  cp "$picture" "$work/pictures/$name"
+  picture="$work/pictures/$name"
+  (cd "$work/pictures" && exec "$velmora") 2>"$work/velmora.log" &
 fi
 app_pid=$!
 
@@ -94,15 +100,15 @@ use_dialog() {
   fail "the dialog \"$title\" did not close"
 }
 
-((start_with_picture)) || use_dialog 40 267 "Open existing file" "$picture"
-use_dialog 134 267 "Save file as" "$work/frame"
+((start_with_picture)) || use_dialog 40 267 "Open existing file" "$name"
+use_dialog 134 267 "Save file as" "frame"
 
-frame_written() { [ "$(stat -c %s "$work/frame.rgb565" 2>/dev/null || echo 0)" = 105600 ]; }
+frame_written() { [ "$(stat -c %s "$work/pictures/frame.rgb565" 2>/dev/null || echo 0)" = 105600 ]; }
 wait_for "the frame file" frame_written
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/velmora.log")"
 
 "$convert" "$picture" -o "$work/expected.rgb565" || fail "velmora-convert failed"
-cmp "$work/frame.rgb565" "$work/expected.rgb565" || fail "the window's frame differs from velmora-convert's"
+cmp "$work/pictures/frame.rgb565" "$work/expected.rgb565" || fail "the window's frame differs from velmora-convert's"
 
 if [ -n "$screenshot" ]; then
   import -window "$window" "$screenshot"

@@ -16,8 +16,10 @@
 namespace velmora {
 namespace {
 
-// No single chunk and no sum of kept ancillary chunks of a picture we accept needs more.
-constexpr std::size_t kChunkLimit = std::size_t(64) << 20;
+// No single chunk and no sum of kept ancillary chunks (text, profiles) of a picture we
+// accept needs more; libspng holds them all in memory, so this keeps an opening of any
+// PNG within 64 MiB.
+constexpr std::size_t kChunkLimit = std::size_t(48) << 20;
 
 // The signature, then the first chunk read whole with a correct CRC and taken as the
 // header chunk. Any failure in here means the bytes are not a PNG picture.

@@ -17,6 +17,10 @@ namespace velmora {
 namespace {
 
 constexpr int kMaxCharsPerPixel = 8;  // a pixel code then fits in one 64-bit key
+// The colour table is held whole while the pixels are read (16 bytes a colour, at most
+// half full, and twice that while it grows): this many colours keep an opening within
+// 64 MiB, and are still a colour for every pixel of a 1024 x 1024 picture.
+constexpr std::uint64_t kMaxColors = std::uint64_t(1) << 20;
 constexpr std::uint32_t kTransparent = rgba(0, 0, 0, 0);
 // Never a decoded colour: those have alpha 0 or 0xFF.
 constexpr std::uint32_t kUndefined = rgba(0, 0, 0, 1);
@@ -256,6 +260,9 @@ Values parse_values(std::string_view line, const Limits& limits) {
         fail("characters per pixel must be 1 to " + std::to_string(kMaxCharsPerPixel) + ", not " +
              std::to_string(numbers[3]));
     values.chars_per_pixel = int(numbers[3]);
+    if (values.colors > kMaxColors)
+        fail(std::to_string(values.colors) + " colours are more than the " + std::to_string(kMaxColors) +
+             " a picture may define");
     if (values.chars_per_pixel < 4) {
         const std::uint64_t distinct_codes = std::uint64_t(1) << (8 * values.chars_per_pixel);
         if (values.colors > distinct_codes)
