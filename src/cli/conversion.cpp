@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/interruption.h"
+#include "core/byte_source.h"
 #include "core/error.h"
 #include "core/frame_export.h"
 #include "core/frame_preview.h"
@@ -35,13 +36,7 @@ std::vector<std::uint8_t> read_frame_file(const std::string& name) {
     InputFile file(name);
     check_frame_size(file.size(), name);
     std::vector<std::uint8_t> bytes(kFrameBytes);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::size_t got = file.read(std::span(bytes).subspan(done));
-        if (got == 0)
-            check_frame_size(done, name);  // the file shrank while it was read
-        done += got;
-    }
+    check_frame_size(read_fully(file, 0, bytes), name);  // the file may have shrunk meanwhile
     return bytes;
 }
 
