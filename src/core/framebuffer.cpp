@@ -14,7 +14,7 @@ void Framebuffer::read_row(int y, std::span<TColor> out) const {
     std::size_t painted = 0;
     if (image_ && y < image_->size.height) {
         painted = std::min(out.size(), std::size_t(image_->size.width));
-        std::copy_n(&image_->pixels[std::size_t(y) * std::size_t(image_->size.width)], painted, out.begin());
+        std::copy_n(image_->pixels.data() + std::size_t(y) * std::size_t(image_->size.width), painted, out.begin());
     }
     std::fill(out.begin() + std::ptrdiff_t(painted), out.end(), kWindowBackground);
 }
