@@ -120,7 +120,7 @@ void open_file(benchmark::State& state, const std::string& name) {
     for (auto _ : state) {
         try {
             Picture picture = open_picture_file(name);
-            benchmark::DoNotOptimize(picture.painted.pixels.data());
+            benchmark::DoNotOptimize(picture.painted->pixels.data());
         } catch (const Error& error) {
             state.SkipWithError(error.what());
             break;
@@ -181,7 +181,7 @@ void BM_DecodeLargeJpeg(benchmark::State& state) {
         PictureBuilder builder(Kind::JpegImage);
         decode_jpeg_with(MemorySource(file), {}, builder, threads);
         Picture picture = builder.finish();
-        benchmark::DoNotOptimize(picture.painted.pixels.data());
+        benchmark::DoNotOptimize(picture.painted->pixels.data());
     }
 }
 BENCHMARK(BM_DecodeLargeJpeg)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -202,7 +202,7 @@ void BM_PaintShrink6000x4000(benchmark::State& state) {
     static const Image image = large_image();
     for (auto _ : state) {
         Picture picture = picture_from_images(Kind::JpegImage, {image});
-        benchmark::DoNotOptimize(picture.painted.pixels.data());
+        benchmark::DoNotOptimize(picture.painted->pixels.data());
     }
 }
 BENCHMARK(BM_PaintShrink6000x4000)->Unit(benchmark::kMillisecond);

@@ -17,14 +17,20 @@
 namespace velmora::cli {
 namespace {
 
-OutputFile write_output(const std::string& name, std::span<const std::uint8_t> bytes,
-                        OutputFile::Flush flush = OutputFile::Flush::Now) {
+// The output under its name once `write` has put its content into it.
+template <typename Write>
+OutputFile write_output_with(const std::string& name, const Write& write, OutputFile::Flush flush = OutputFile::Flush::Now) {
     OutputFile file = name == "-" ? OutputFile::standard_output() : OutputFile(name);
-    file.write(bytes);
+    write(file);
     // An interrupted program puts no new file under its name.
     stop_if_interrupted();
     file.commit(flush);
     return file;
+}
+
+OutputFile write_output(const std::string& name, std::span<const std::uint8_t> bytes,
+                        OutputFile::Flush flush = OutputFile::Flush::Now) {
+    return write_output_with(name, [&](OutputFile& file) { file.write(bytes); }, flush);
 }
 
 std::string c_header_for(const FrameWords& words, const Encoding& encoding, const std::string& name) {
@@ -48,17 +54,18 @@ std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding
     const auto box = std::make_unique<ImageBox>();
     box->set_picture(std::move(picture));
     box->paint();
-    FrameWords words = frame_words(*box, encoding.pack, area);
+    const FrameRows rows(*box, encoding.pack, area);
     stop_if_interrupted();
 
     std::vector<std::uint8_t> preview;
     if (job.preview)
-        preview = preview_png(words, encoding.pack.colour_order);
+        preview = preview_png(rows.all(), encoding.pack.colour_order);
     std::vector<OutputFile> written;
     if (encoding.format == Format::Raw) {
-        written.push_back(write_output(job.frame, RawFrame(std::move(words), encoding.byte_order).bytes(), flush));
+        written.push_back(write_output_with(
+            job.frame, [&](OutputFile& file) { write_raw_frame(rows, encoding.byte_order, file); }, flush));
     } else {
-        const std::string text = c_header_for(words, encoding, job.frame);
+        const std::string text = c_header_for(rows.all(), encoding, job.frame);
         written.push_back(
             write_output(job.frame, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), flush));
     }

@@ -16,8 +16,9 @@ struct Job {
     std::optional<std::string> preview;
 };
 
-// Converts one picture as the window does and writes what the job asks for. Both files
-// are made in memory first, then each is written whole or not at all. Throws Error with
+// Converts one picture as the window does and writes what the job asks for. The picture
+// is opened and painted (and a preview made) before any file is made; then each file is
+// written whole or not at all, a raw frame packed as it is written. Throws Error with
 // the message the user sees, Interrupted when the program was interrupted before a file
 // took its name (the files not yet under their names are removed).
 // Returns the files written: with Flush::Later they still wait for the batch's flush and

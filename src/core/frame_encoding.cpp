@@ -34,11 +34,23 @@ bool is_c_keyword(const std::string& name) {
 
 }  // namespace
 
-RawFrame::RawFrame(FrameWords words, ByteOrder order) : words_(std::move(words)) {
+void put_in_byte_order(std::span<std::uint16_t> words, ByteOrder order) {
     const std::endian wanted = order == ByteOrder::Little ? std::endian::little : std::endian::big;
     if (wanted != std::endian::native) {
-        for (std::uint16_t& word : words_)
+        for (std::uint16_t& word : words)
             word = swapped(word);
+    }
+}
+
+void write_raw_frame(const FrameRows& rows, ByteOrder order, OutputFile& file) {
+    constexpr int kRowsAtOnce = 20;
+    static_assert(kFrameHeight % kRowsAtOnce == 0);
+    std::vector<std::uint16_t> words(std::size_t(kFrameWidth) * kRowsAtOnce);
+    for (int top = 0; top < kFrameHeight; top += kRowsAtOnce) {
+        for (int y = top; y < top + kRowsAtOnce; ++y)
+            rows.pack(y, std::span(words).subspan(std::size_t(y - top) * kFrameWidth).first<kFrameWidth>());
+        put_in_byte_order(words, order);
+        file.write({reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 2});
     }
 }
 

@@ -6,25 +6,20 @@
 #include <vector>
 
 #include "core/frame_words.h"
+#include "core/system/files.h"
 
 namespace velmora {
 
 // Little: low byte first, the frame as the window writes it. Big: high byte first.
 enum class ByteOrder { Little, Big };
 
-// The raw frame file: every word as two bytes, 105,600 bytes in all. The bytes are the
-// words' own storage, each word put in the byte order: a frame's fresh memory costs more
-// than packing it.
-class RawFrame {
-public:
-    RawFrame(FrameWords words, ByteOrder order);
-    std::span<const std::uint8_t> bytes() const {
-        return {reinterpret_cast<const std::uint8_t*>(words_.data()), words_.size() * 2};
-    }
+// Puts every word into the byte order, in place: the words' storage then holds their
+// bytes as the raw frame file has them, two per word.
+void put_in_byte_order(std::span<std::uint16_t> words, ByteOrder order);
 
-private:
-    FrameWords words_;
-};
+// Writes the raw frame file of the rows, 105,600 bytes, a few rows at a time: the whole
+// frame is never held, since its fresh memory would cost more than packing it.
+void write_raw_frame(const FrameRows& rows, ByteOrder order, OutputFile& file);
 
 // Throws Error naming the file and its size unless size is a frame's 105,600 bytes.
 void check_frame_size(std::uint64_t size, const std::string& file_name);

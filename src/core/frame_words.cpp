@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "core/frame_export.h"
-
 namespace velmora {
 
 Size picture_area(bool read_from_own_pixels, int picture_width, int picture_height) {
@@ -15,34 +13,46 @@ Size picture_area(bool read_from_own_pixels, int picture_width, int picture_heig
     return destination_size(picture_width, picture_height);
 }
 
-FrameWords frame_words(ImageBox& box, const PackOptions& options, Size area) {
-    const bool dithered = options.dither != Dither::None;
-    const int area_width = dithered ? std::clamp(area.width, 0, ImageBox::kWidth) : 0;
-    const int area_height = dithered ? std::clamp(area.height, 0, ImageBox::kHeight) : 0;
-    // The right 64 columns of every row are white, in either colour order.
-    FrameWords words(std::size_t(kFrameWidth) * kFrameHeight, kFillWord);
-    auto word_at = [&](int x, int y) -> std::uint16_t& { return words[std::size_t(y) * kFrameWidth + std::size_t(x)]; };
-
-    std::vector<TColor> picture;
-    picture.reserve(std::size_t(area_width) * std::size_t(area_height));
-    // Fetched once: the surface a box hands out stays the same while nothing changes its picture.
-    const Surface& canvas = box.Canvas();
+// The canvas is fetched once: the surface a box hands out stays the same while nothing
+// changes its picture.
+FrameRows::FrameRows(ImageBox& box, const PackOptions& options, Size area)
+    : canvas_(box.Canvas()), colour_order_(options.colour_order) {
+    if (options.dither == Dither::None)
+        return;
+    dithered_ = {std::clamp(area.width, 0, ImageBox::kWidth), std::clamp(area.height, 0, ImageBox::kHeight)};
+    std::vector<TColor> picture(std::size_t(dithered_.width) * std::size_t(dithered_.height));
     std::array<TColor, ImageBox::kWidth> row;
-    for (int y = 0; y < ImageBox::kHeight; ++y) {
-        canvas.read_row(y, row);
-        const int dithered_columns = y < area_height ? area_width : 0;
-        picture.insert(picture.end(), row.begin(), row.begin() + dithered_columns);
-        for (int x = dithered_columns; x < ImageBox::kWidth; ++x)
-            word_at(x, y) = word_of(truncated_levels(row[std::size_t(x)]), options.colour_order);
+    for (int y = 0; y < dithered_.height; ++y) {
+        canvas_.read_row(y, row);
+        std::copy_n(row.begin(), dithered_.width, picture.begin() + std::ptrdiff_t(y) * dithered_.width);
     }
-    if (!dithered)
-        return words;
-    const auto levels = dithered_levels(picture, area_width, area_height, options.dither);
-    for (int y = 0; y < area_height; ++y)
-        for (int x = 0; x < area_width; ++x)
-            word_at(x, y) = word_of(levels[std::size_t(y) * std::size_t(area_width) + std::size_t(x)],
-                                    options.colour_order);
+    levels_ = dithered_levels(picture, dithered_.width, dithered_.height, options.dither);
+}
+
+void FrameRows::pack(int y, std::span<std::uint16_t, kFrameWidth> words) const {
+    std::array<TColor, ImageBox::kWidth> row;
+    canvas_.read_row(y, row);
+    int x = 0;
+    if (y < dithered_.height) {
+        const Levels* levels = levels_.data() + std::size_t(y) * std::size_t(dithered_.width);
+        for (; x < dithered_.width; ++x)
+            words[std::size_t(x)] = word_of(levels[x], colour_order_);
+    }
+    for (; x < ImageBox::kWidth; ++x)
+        words[std::size_t(x)] = word_of(truncated_levels(row[std::size_t(x)]), colour_order_);
+    // The right 64 columns of every row are white, in either colour order.
+    std::fill(words.begin() + ImageBox::kWidth, words.end(), kFillWord);
+}
+
+FrameWords FrameRows::all() const {
+    FrameWords words(std::size_t(kFrameWidth) * kFrameHeight);
+    for (int y = 0; y < kFrameHeight; ++y)
+        pack(y, std::span(words).subspan(std::size_t(y) * kFrameWidth).first<kFrameWidth>());
     return words;
+}
+
+FrameWords frame_words(ImageBox& box, const PackOptions& options, Size picture_area) {
+    return FrameRows(box, options, picture_area).all();
 }
 
 }  // namespace velmora

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/colour_levels.h"
 #include "core/dither.h"
+#include "core/frame_export.h"
 #include "core/image_box.h"
 #include "core/painting.h"
 
@@ -25,9 +27,28 @@ using FrameWords = std::vector<std::uint16_t>;
 // from the preview, where it fills its destination rectangle.
 Size picture_area(bool read_from_own_pixels, int picture_width, int picture_height);
 
-// The frame's words for a painted box: columns 0-175 from box.Canvas().Pixels(x, y),
-// columns 176-239 white. Dithering changes only the pixels inside picture_area; the
-// background around the picture is packed exactly as without it.
+// The frame's words for a painted box, packed a row at a time: columns 0-175 from
+// box.Canvas().Pixels(x, y), columns 176-239 white. Dithering changes only the pixels
+// inside picture_area; the background around the picture is packed exactly as without
+// it. Only a dithered picture area is held whole (its levels, made here); every other
+// row is read from the box when it is packed, so the box must stay as it is meanwhile.
+class FrameRows {
+public:
+    FrameRows(ImageBox& box, const PackOptions& options, Size picture_area);
+
+    // Row y's 240 words, 0 <= y < 220.
+    void pack(int y, std::span<std::uint16_t, kFrameWidth> words) const;
+    // Every row.
+    FrameWords all() const;
+
+private:
+    const Surface& canvas_;
+    ColourOrder colour_order_;
+    Size dithered_;                // the dithered part of the picture area, 0 x 0 without dithering
+    std::vector<Levels> levels_;  // its levels, row-major
+};
+
+// FrameRows(box, options, picture_area).all().
 FrameWords frame_words(ImageBox& box, const PackOptions& options, Size picture_area);
 
 }  // namespace velmora

@@ -44,7 +44,7 @@ public:
         std::size_t inside = 0;
         if (y >= 0 && y < kHeight) {
             inside = std::min(out.size(), std::size_t(kWidth));
-            std::copy_n(box_.framebuffer_.pixels.begin() + std::ptrdiff_t(y) * kWidth, inside, out.begin());
+            box_.framebuffer_.read_row(y, out.first(inside));
         }
         std::fill(out.begin() + std::ptrdiff_t(inside), out.end(), kInvalidColor);
     }
@@ -81,13 +81,7 @@ void ImageBox::picture_changed() {
 }
 
 void ImageBox::paint() {
-    framebuffer_.pixels.fill(kWindowBackground);
-    if (picture_ && !picture_->empty()) {
-        const PaintedImage& painted = picture_->painted;
-        for (int y = 0; y < painted.size.height; ++y)
-            std::copy_n(&painted.pixels[std::size_t(y) * std::size_t(painted.size.width)], painted.size.width,
-                        &framebuffer_.at(0, y));
-    }
+    framebuffer_ = picture_ && !picture_->empty() ? Framebuffer(picture_->painted) : Framebuffer();
     needs_repaint_ = false;
 }
 

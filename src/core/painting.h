@@ -7,14 +7,9 @@
 #include "core/framebuffer.h"
 #include "core/image.h"
 #include "core/image_sink.h"
+#include "core/painted_image.h"
 
 namespace velmora {
-
-struct Size {
-    int width = 0;
-    int height = 0;
-    bool operator==(const Size&) const = default;
-};
 
 // Where a picture goes in the box, anchored at the top-left corner: its own size when it
 // fits, otherwise shrunk to fit with its aspect ratio kept (never enlarged). Products are
@@ -77,12 +72,6 @@ private:
 
 // Resamples an image to width x height by area averaging (see AreaShrink).
 std::vector<TColor> shrink_area_average(const Image& image, int width, int height);
-
-// One image as the box draws it in its destination rectangle, over the background.
-struct PaintedImage {
-    Size size;                  // the destination rectangle, anchored at (0, 0)
-    std::vector<TColor> pixels;  // size.width x size.height, row-major
-};
 
 // Paints one image as its rows arrive. Icon, cursor and icns pictures draw through the
 // image's mask: a masked pixel shows the background. Whether the image is blended is

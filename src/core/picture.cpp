@@ -99,7 +99,7 @@ void PictureBuilder::end() {
     if (painter_.empty())
         return;
     picture_.shown = candidate_;
-    picture_.painted = painter_.front().finish();
+    picture_.painted = std::make_shared<const PaintedImage>(painter_.front().finish());
     painter_.clear();
 }
 

@@ -32,8 +32,9 @@ struct Picture {
     std::size_t image_count = 0;
     std::size_t current = 0;
     ImageHeader shown;  // the current image's size and kind
-    // The current image as the box draws it in its destination rectangle.
-    PaintedImage painted;
+    // The current image as the box draws it in its destination rectangle (null in a
+    // picture without images). Shared: the box's framebuffer shows it as it is.
+    std::shared_ptr<const PaintedImage> painted;
     // The bitmap kind only: the stored colours (byte 3 zero) of the picture's top-left
     // corner, up to the box's size, which the picture surface reads.
     std::vector<TColor> stored;

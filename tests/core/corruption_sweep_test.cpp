@@ -52,7 +52,7 @@ void open_bytes(const std::vector<std::uint8_t>& bytes, const std::string& exten
         ASSERT_TRUE(box.picture().has_value());
         EXPECT_EQ(box.picture()->kind, earlier.kind);
         EXPECT_EQ(box.picture()->image_count, 1u);
-        EXPECT_EQ(box.picture()->painted.pixels, earlier.painted.pixels);
+        EXPECT_EQ(box.picture()->painted->pixels, earlier.painted->pixels);
     }
     fs::remove(path);
 }

@@ -57,9 +57,11 @@ TEST(FramePacking, WorkedValuesInEveryOrder) {
         EXPECT_EQ(word_of(levels, ColourOrder::Bgr), c.bgr_word) << std::hex << c.colour;
         EXPECT_EQ(levels_of(c.bgr_word, ColourOrder::Bgr), levels);
         const FrameWords one(kFrameBytes / 2, c.rgb_word);
-        const RawFrame little_frame(one, ByteOrder::Little), big_frame(one, ByteOrder::Big);
-        const auto little = little_frame.bytes(), big = big_frame.bytes();
-        ASSERT_EQ(little.size(), kFrameBytes);
+        FrameWords little_frame = one, big_frame = one;
+        put_in_byte_order(little_frame, ByteOrder::Little);
+        put_in_byte_order(big_frame, ByteOrder::Big);
+        const std::span little(reinterpret_cast<const std::uint8_t*>(little_frame.data()), kFrameBytes);
+        const std::span big(reinterpret_cast<const std::uint8_t*>(big_frame.data()), kFrameBytes);
         EXPECT_EQ(little[0], c.rgb_word & 0xFF);
         EXPECT_EQ(little[1], c.rgb_word >> 8);
         EXPECT_EQ(big[0], c.rgb_word >> 8);

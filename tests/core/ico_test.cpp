@@ -219,8 +219,8 @@ void expect_opens(const CorpusCase& c) {
     EXPECT_EQ(picture.height(), c.height);
     EXPECT_EQ(picture.shown.bits_per_pixel, c.bits_per_pixel);
     const Size painted = destination_size(c.width, c.height);
-    EXPECT_EQ(picture.painted.size, painted);
-    EXPECT_EQ(picture.painted.pixels.size(), std::size_t(painted.width) * std::size_t(painted.height));
+    EXPECT_EQ(picture.painted->size, painted);
+    EXPECT_EQ(picture.painted->pixels.size(), std::size_t(painted.width) * std::size_t(painted.height));
 }
 
 TEST(IcoCorpus, BitmapEntriesOpen) {

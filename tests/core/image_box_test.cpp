@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,16 @@ TEST(ImageBox, AnEmptyBitmapPictureReadsNothing) {
     EXPECT_EQ(box.picture()->image_count, 0u);
 }
 
+// The window surface's pixel at (x, y), checked against its row read.
+TColor shown(ImageBox& box, int x, int y) {
+    std::vector<TColor> row(ImageBox::kWidth);
+    box.Canvas().read_row(y, row);
+    EXPECT_EQ(row[std::size_t(x)], box.Canvas().Pixels(x, y)) << x << "," << y;
+    return box.Canvas().Pixels(x, y);
+}
+
+// The framebuffer holds the painting, not the picture: a picture replaced since, even by
+// a larger one or one without images, is seen only after the next repaint.
 TEST(ImageBox, WindowReadsShowTheLastPaintingAndAskForARepaintOnChange) {
     ImageBox box;
     int changes = 0;
@@ -88,16 +99,37 @@ TEST(ImageBox, WindowReadsShowTheLastPaintingAndAskForARepaintOnChange) {
     box.set_picture(single(Kind::PortableNetworkGraphic, 10, 10, [](int, int) { return rgba(1, 2, 3); }));
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(box.needs_repaint());
-    EXPECT_EQ(box.Canvas().Pixels(0, 0), kWindowBackground);  // not painted yet
+    EXPECT_EQ(shown(box, 0, 0), kWindowBackground);  // not painted yet
 
     box.paint();
-    EXPECT_EQ(box.Canvas().Pixels(0, 0), rgb(1, 2, 3));
+    EXPECT_EQ(shown(box, 0, 0), rgb(1, 2, 3));
+    EXPECT_EQ(shown(box, 9, 9), rgb(1, 2, 3));
+    EXPECT_EQ(shown(box, 15, 15), kWindowBackground);
+    const Framebuffer first_painting = box.framebuffer();
 
-    box.set_picture(single(Kind::JpegImage, 10, 10, [](int, int) { return rgba(9, 9, 9); }));
+    box.set_picture(single(Kind::JpegImage, 20, 20, [](int, int) { return rgba(9, 9, 9); }));
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(box.Canvas().Pixels(0, 0), rgb(1, 2, 3));  // still the last painting
+    // Still the last painting, though the picture it was painted from is gone.
+    EXPECT_EQ(shown(box, 0, 0), rgb(1, 2, 3));
+    EXPECT_EQ(shown(box, 15, 15), kWindowBackground);
     box.paint();
-    EXPECT_EQ(box.Canvas().Pixels(0, 0), rgb(9, 9, 9));
+    EXPECT_EQ(shown(box, 0, 0), rgb(9, 9, 9));
+    EXPECT_EQ(shown(box, 15, 15), rgb(9, 9, 9));
+    EXPECT_EQ(shown(box, 20, 20), kWindowBackground);
+    // A framebuffer kept from before is the earlier painting, whole.
+    std::vector<TColor> earlier(std::size_t(ImageBox::kWidth) * ImageBox::kHeight, kWindowBackground);
+    for (int y = 0; y < 10; ++y)
+        std::fill_n(earlier.begin() + y * ImageBox::kWidth, 10, rgb(1, 2, 3));
+    EXPECT_EQ(first_painting.pixels(), earlier);
+
+    Picture without_images;
+    without_images.kind = Kind::JpegImage;
+    box.set_picture(without_images);
+    EXPECT_EQ(shown(box, 15, 15), rgb(9, 9, 9));
+    box.paint();
+    for (TColor pixel : box.framebuffer().pixels())
+        ASSERT_EQ(pixel, kWindowBackground);
+    EXPECT_EQ(shown(box, 0, 0), kWindowBackground);
 }
 
 TEST(ImageBox, BitmapOfTheBoxSizeReadsAsItIsPreviewed) {

@@ -137,7 +137,7 @@ TEST(Painting, LeavesOnlyTheBackgroundForEmptyAndFlatPictures) {
     no_image.kind = Kind::JpegImage;
     for (Picture picture : {no_image, picture_of(Kind::JpegImage, filled(2000, 5, rgba(0, 0, 0)))}) {
         auto box = painted(picture);
-        for (TColor pixel : box->framebuffer().pixels)
+        for (TColor pixel : box->framebuffer().pixels())
             ASSERT_EQ(pixel, kWindowBackground);
     }
 }

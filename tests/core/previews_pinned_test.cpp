@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // FNV-1a over the painted colours, 64 bits as hex.
 std::string hash_of(const Framebuffer& framebuffer) {
     std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (TColor color : framebuffer.pixels) {
+    for (TColor color : framebuffer.pixels()) {
         for (int shift = 0; shift < 32; shift += 8) {
             hash ^= (color >> shift) & 0xFF;
             hash *= 0x100000001b3ull;

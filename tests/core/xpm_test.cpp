@@ -105,7 +105,7 @@ TEST(Xpm, NoneDefinedButUnusedLeavesThePictureOpaque) {
     EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{rgba(255, 0, 0), rgba(255, 0, 0)}));
     // The picture may carry alpha, but with every alpha value 255 it is drawn opaque.
     EXPECT_FALSE(blends_with_alpha(image));
-    EXPECT_EQ(picture_from_images(Kind::Pixmap, {image}).painted.pixels, (std::vector<TColor>{rgb(255, 0, 0), rgb(255, 0, 0)}));
+    EXPECT_EQ(picture_from_images(Kind::Pixmap, {image}).painted->pixels, (std::vector<TColor>{rgb(255, 0, 0), rgb(255, 0, 0)}));
 }
 
 // More colours than the hash table of long codes starts with, so it has to grow.

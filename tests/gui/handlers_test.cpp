@@ -223,7 +223,7 @@ TEST_F(QtDrops, ADroppedPictureOpensAsOeffnenOpensIt) {
 
         EXPECT_TRUE(drop({local(source), local(path("second.bmp"))}));
         EXPECT_EQ(reports.texts, std::vector<std::string>{}) << picture;
-        EXPECT_EQ(shown().pixels, opened.Image->box().framebuffer().pixels) << picture;
+        EXPECT_EQ(shown().pixels(), opened.Image->box().framebuffer().pixels()) << picture;
         EXPECT_EQ(window.OpenDialog->FileName(), source);
         dialogs.answer(std::nullopt);
         window.Oe_ButtonClick(window.Oe_Button);
@@ -242,7 +242,7 @@ TEST_F(QtDrops, ADroppedFileThatIsNoPictureGetsTheReportAndTheBoxKeepsItsPicture
 
     drop({local(path("notes.txt"))});
     EXPECT_EQ(reports.texts, std::vector<std::string>{error_report_text("Unknown picture extension")});
-    EXPECT_EQ(shown().pixels, before.pixels);
+    EXPECT_EQ(shown().pixels(), before.pixels());
     EXPECT_TRUE(window.Visible());
 }
 

@@ -471,7 +471,7 @@ TEST_F(Win32Drops, TheWindowTakesDroppedFilesAndOpensTheFirstAsOeffnenWould) {
     opened.set_picture(open_picture_file(name));
     opened.paint();
     window->Image->box().paint();
-    EXPECT_EQ(window->Image->box().framebuffer().pixels, opened.framebuffer().pixels);
+    EXPECT_EQ(window->Image->box().framebuffer().pixels(), opened.framebuffer().pixels());
     EXPECT_EQ(window->OpenDialog->FileName(), name);
     window->Oe_ButtonClick(window->Oe_Button);  // cancelled
     ASSERT_EQ(dialogs.requests.size(), 1u);

@@ -36,7 +36,8 @@ constexpr long kMaxDecoderMemory = 512L << 20;
 constexpr J_COLOR_SPACE kPixelColorSpace =
     std::endian::native == std::endian::little ? JCS_EXT_RGBA : JCS_EXT_ABGR;
 
-// How much of the file a decoder reads at a time.
+// How much of the file a decoder reads at a time, at most: a smaller file takes a buffer
+// of its own size, since fresh memory costs more than the reads it would save.
 constexpr std::size_t kInputChunk = std::size_t(64) << 10;
 
 // The file, read in pieces through this source manager from the decoder's own position,
@@ -45,7 +46,7 @@ struct FileInput {
     jpeg_source_mgr manager;
     const ByteSource* file;
     std::uint64_t position;
-    JOCTET buffer[kInputChunk];
+    std::vector<JOCTET> buffer;
 };
 
 // libjpeg is C: its errors cannot be C++ exceptions. error_exit jumps back to the
@@ -86,7 +87,7 @@ boolean fill_input(j_decompress_ptr info) {
         return TRUE;
     }
     input.position += got;
-    input.manager.next_input_byte = input.buffer;
+    input.manager.next_input_byte = input.buffer.data();
     input.manager.bytes_in_buffer = got;
     return TRUE;
 }
@@ -229,6 +230,7 @@ void cmyk_to_rgb(std::uint32_t* row, std::size_t width, bool inverted) {
 class JpegDecoder {
 public:
     JpegDecoder(const ByteSource& file, const Limits& limits) : guard_(decoder_) {
+        decoder_.input.buffer.resize(std::size_t(std::clamp<std::uint64_t>(file.size(), 1, kInputChunk)));
         if (!begin_decode(&decoder_, file))
             throw Error("JPEG error");
         jpeg_decompress_struct& info = decoder_.info;

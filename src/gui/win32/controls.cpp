@@ -34,8 +34,8 @@ std::unique_ptr<TControl::Native> create_child(TForm& owner, const wchar_t* wind
 // Draws the framebuffer as a 32-bit top-down device-independent bitmap (blue, green,
 // red, unused in memory), stretched only if the control is not the box's size.
 void draw_framebuffer(HDC dc, const Framebuffer& framebuffer, const RECT& client) {
-    std::vector<std::uint32_t> bits(framebuffer.pixels.size());
-    std::transform(framebuffer.pixels.begin(), framebuffer.pixels.end(), bits.begin(), [](TColor color) {
+    std::vector<std::uint32_t> bits = framebuffer.pixels();
+    std::transform(bits.begin(), bits.end(), bits.begin(), [](TColor color) {
         return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
     });
     BITMAPINFO info{};
