@@ -260,6 +260,11 @@ void OutputFile::commit(Flush flush) {
         return;
     }
     if (flush == Flush::Later) {
+#ifdef __linux__
+        // The write-back starts now, while the batch converts on, so that its one flush
+        // at the end finds little left to write.
+        ::sync_file_range(h.fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
         if (!h.fd.close())
             throw Error("Stream write error");
         h.awaiting_name = true;
