@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "cli/interruption.h"
@@ -93,6 +96,52 @@ private:
     bool shown_;
 };
 
+// The folder a file name is in.
+std::string folder_of(const std::string& name) {
+    const auto separator = name.find_last_of(kSeparators);
+    if (separator == std::string::npos)
+        return ".";
+    return separator == 0 ? name.substr(0, 1) : name.substr(0, separator);
+}
+
+// While the pictures are converted, what they have written is sent to the disk every few
+// milliseconds from a thread of its own, so that the one flush at the end (which a batch
+// of small pictures would otherwise spend a good part of its time waiting for) finds
+// little left to write. A batch done within the first interval never writes back early.
+class EarlyWriteBack {
+public:
+    explicit EarlyWriteBack(std::set<std::string> folders)
+        : folders_(std::move(folders)), thread_([this] { run(); }) {}
+    ~EarlyWriteBack() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        stop_.notify_one();
+        thread_.join();
+    }
+    EarlyWriteBack(const EarlyWriteBack&) = delete;
+    EarlyWriteBack& operator=(const EarlyWriteBack&) = delete;
+
+private:
+    void run() {
+        constexpr auto kInterval = std::chrono::milliseconds(10);
+        std::unique_lock lock(mutex_);
+        while (!stop_.wait_for(lock, kInterval, [this] { return stopped_; })) {
+            lock.unlock();
+            for (const std::string& folder : folders_)
+                OutputFile::write_back(folder);
+            lock.lock();
+        }
+    }
+
+    std::set<std::string> folders_;
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopped_ = false;
+    std::thread thread_;  // last: it starts once the rest is ready
+};
+
 }  // namespace
 
 std::vector<Job> folder_jobs(const Options& options) {
@@ -165,12 +214,21 @@ BatchResult run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, uns
         }
     };
     threads = std::max(1u, std::min<unsigned>(threads, unsigned(jobs.size())));
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t)
-        workers.emplace_back(work);
-    work();
-    for (auto& worker : workers)
-        worker.join();
+    {
+        std::set<std::string> folders;
+        for (const Job& job : jobs) {
+            folders.insert(folder_of(job.frame));
+            if (job.preview)
+                folders.insert(folder_of(*job.preview));
+        }
+        const EarlyWriteBack write_back(std::move(folders));
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < threads; ++t)
+            workers.emplace_back(work);
+        work();
+        for (auto& worker : workers)
+            worker.join();
+    }
     progress.clear();
 
     // One flush for the whole batch instead of two per file, and only then do the files

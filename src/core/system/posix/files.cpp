@@ -260,11 +260,6 @@ void OutputFile::commit(Flush flush) {
         return;
     }
     if (flush == Flush::Later) {
-#ifdef __linux__
-        // The write-back starts now, while the batch converts on, so that its one flush
-        // at the end finds little left to write.
-        ::sync_file_range(h.fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
         if (!h.fd.close())
             throw Error("Stream write error");
         h.awaiting_name = true;
@@ -315,6 +310,14 @@ bool OutputFile::flush_to_disk(const std::vector<const OutputFile*>& files, Step
 #endif
     }
     return true;
+}
+
+void OutputFile::write_back([[maybe_unused]] const std::string& folder) {
+#ifdef __linux__
+    const Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor.get() >= 0)
+        ::syncfs(descriptor.get());
+#endif
 }
 
 }  // namespace velmora
