@@ -1,0 +1,51 @@
+# The codec libraries on Linux, as the INTERFACE targets velmora_codecs (libjpeg, OpenJPEG,
+# libspng, zlib) and velmora_spng. Where Debian's static archives are installed and
+# libspng's source is at hand (Debian ships libspng without a static archive;
+# scripts/install-deps fetches its source into deps/src), they are linked statically, and
+# the converter can be one static executable: a small picture's whole conversion takes a
+# few milliseconds, and loading and relocating shared libraries would take a third of
+# them. Otherwise the shared libraries are used. Sets VELMORA_CODECS_STATIC.
+option(VELMORA_STATIC_CODECS "Link the codecs from their static archives where they are installed" ON)
+set(VELMORA_SPNG_SOURCE "" CACHE PATH "libspng's source folder, holding spng/spng.c (empty: deps/src/libspng-*)")
+
+set(VELMORA_CODECS_STATIC OFF)
+if(VELMORA_STATIC_CODECS)
+  set(spng_folder "${VELMORA_SPNG_SOURCE}")
+  if(NOT spng_folder)
+    file(GLOB spng_sources "${PROJECT_SOURCE_DIR}/deps/src/libspng-*/spng/spng.c")
+    if(spng_sources)
+      list(GET spng_sources 0 spng_source)
+      cmake_path(GET spng_source PARENT_PATH spng_folder)
+      cmake_path(GET spng_folder PARENT_PATH spng_folder)
+    endif()
+  endif()
+  find_library(VELMORA_JPEG_ARCHIVE NAMES libjpeg.a)
+  find_library(VELMORA_ZLIB_ARCHIVE NAMES libz.a)
+  if(spng_folder AND EXISTS "${spng_folder}/spng/spng.c" AND VELMORA_JPEG_ARCHIVE AND VELMORA_ZLIB_ARCHIVE
+     AND TARGET openjp2_static)
+    set(VELMORA_CODECS_STATIC ON)
+  else()
+    message(STATUS "Codecs: shared libraries (static ones need libspng's source, from scripts/install-deps)")
+  endif()
+endif()
+
+add_library(velmora_spng INTERFACE)
+add_library(velmora_codecs INTERFACE)
+if(VELMORA_CODECS_STATIC)
+  message(STATUS "Codecs: static archives, libspng built from ${spng_folder}")
+  add_library(spng_from_source STATIC "${spng_folder}/spng/spng.c")
+  target_include_directories(spng_from_source SYSTEM PUBLIC "${spng_folder}/spng")
+  target_compile_definitions(spng_from_source PUBLIC SPNG_STATIC)
+  # Not our code: its warnings are for its own maintainers.
+  target_compile_options(spng_from_source PRIVATE -w)
+  target_link_libraries(spng_from_source PUBLIC "${VELMORA_ZLIB_ARCHIVE}")
+  target_link_libraries(velmora_spng INTERFACE spng_from_source)
+  target_include_directories(velmora_codecs INTERFACE ${JPEG_INCLUDE_DIRS})
+  target_link_libraries(velmora_codecs INTERFACE "${VELMORA_JPEG_ARCHIVE}" openjp2_static velmora_spng
+                        "${VELMORA_ZLIB_ARCHIVE}" m)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+  target_link_libraries(velmora_spng INTERFACE PkgConfig::SPNG)
+  target_link_libraries(velmora_codecs INTERFACE JPEG::JPEG openjp2 velmora_spng ZLIB::ZLIB)
+endif()
