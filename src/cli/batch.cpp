@@ -104,10 +104,10 @@ std::string folder_of(const std::string& name) {
     return separator == 0 ? name.substr(0, 1) : name.substr(0, separator);
 }
 
-// While the pictures are converted, what they have written is sent to the disk every few
-// milliseconds from a thread of its own, so that the one flush at the end (which a batch
-// of small pictures would otherwise spend a good part of its time waiting for) finds
-// little left to write. A batch done within the first interval never writes back early.
+// While the pictures are converted, what they have written is sent to the disk every 30
+// ms from a thread of its own, so that the one flush at the end (which a batch of small
+// pictures would otherwise spend a good part of its time waiting for) finds little left
+// to write. A batch done within the first interval never writes back early.
 class EarlyWriteBack {
 public:
     explicit EarlyWriteBack(std::set<std::string> folders)
@@ -125,7 +125,7 @@ public:
 
 private:
     void run() {
-        constexpr auto kInterval = std::chrono::milliseconds(10);
+        constexpr auto kInterval = std::chrono::milliseconds(30);
         std::unique_lock lock(mutex_);
         while (!stop_.wait_for(lock, kInterval, [this] { return stopped_; })) {
             lock.unlock();
