@@ -62,9 +62,9 @@ public:
             std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
             return resolved(path);
         const std::filesystem::path parent = path.parent_path();
-        auto folder = folders_.find(parent);
+        auto folder = folders_.find(parent.native());
         if (folder == folders_.end())
-            folder = folders_.emplace(parent, resolved(parent.empty() ? "." : parent)).first;
+            folder = folders_.emplace(parent.native(), resolved(parent.empty() ? "." : parent)).first;
         return folder->second / file;
     }
 
@@ -74,7 +74,9 @@ private:
         auto canonical = std::filesystem::weakly_canonical(path, error);
         return error ? path.lexically_normal() : canonical;
     }
-    std::map<std::filesystem::path, std::filesystem::path> folders_;
+    // Keyed by the names as given: comparing paths part by part would cost more than all
+    // the rest of a batch's checks.
+    std::map<std::filesystem::path::string_type, std::filesystem::path> folders_;
 };
 
 // The one-line progress count, drawn and cleared under the lock that failure lines take.
@@ -160,10 +162,11 @@ std::vector<Job> folder_jobs(const Options& options) {
 std::vector<std::string> conflicts(const std::vector<Job>& jobs) {
     std::vector<std::string> lines;
     std::map<std::string, const std::string*> writer_of;  // folded output name -> picture
-    std::map<std::filesystem::path, const std::string*> pictures;
+    // Identities are normal paths, so their names are equal exactly when they are.
+    std::map<std::filesystem::path::string_type, const std::string*> pictures;
     Identities identities;
     for (const Job& job : jobs)
-        pictures.emplace(identities.of(job.picture), &job.picture);
+        pictures.emplace(identities.of(job.picture).native(), &job.picture);
     for (const Job& job : jobs) {
         for (const std::string* output : {&job.frame, job.preview ? &*job.preview : nullptr}) {
             if (!output || *output == "-")
@@ -173,7 +176,7 @@ std::vector<std::string> conflicts(const std::vector<Job>& jobs) {
                 lines.push_back(at->second == &job.picture
                                     ? job.picture + " would write \"" + *output + "\" twice"
                                     : *at->second + " and " + job.picture + " would both write \"" + *output + "\"");
-            if (const auto picture = pictures.find(identities.of(*output)); picture != pictures.end())
+            if (const auto picture = pictures.find(identities.of(*output).native()); picture != pictures.end())
                 lines.push_back(job.picture + " would write \"" + *output + "\" over the picture " +
                                 *picture->second);
         }
