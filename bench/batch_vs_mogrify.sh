@@ -1,5 +1,5 @@
 #!/bin/sh
-# Converting 1,000 small pictures (PNG, JPEG, BMP, PPM, XPM and ICO, 64 x 48 to
+# Converting 1,000 small 8-bit pictures (PNG, JPEG, BMP, PPM, XPM and ICO, 64 x 48 to
 # 320 x 240) into a folder of frames: `velmora-convert PICTURE... -d FOLDER` against
 # ImageMagick's mogrify doing the same job (a box resize into the 176 x 220 box over the
 # window's grey, the white columns added, written as RGB565 BMP, the nearest it comes to a
@@ -22,12 +22,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/pictures"
 
-# Ten different sources of each kind, each copied to make 1,000 files in all.
+# Ten different sources of each kind, each copied to make 1,000 files in all. Their
+# samples are 8-bit, as those of photos and drawings are (ImageMagick's plasma would
+# otherwise make 16-bit PNGs and PPMs).
 sizes="64x48 96x96 120x90 160x120 176x220 200x150 240x180 256x256 300x200 320x240"
 n=0
 for size in $sizes; do
     n=$((n + 1))
-    "$im_convert" -size "$size" -seed "$n" plasma:fractal "$work/source-$n.ppm"
+    "$im_convert" -size "$size" -seed "$n" plasma:fractal -depth 8 "$work/source-$n.ppm"
     "$im_convert" "$work/source-$n.ppm" "$work/source-$n.png"
     "$im_convert" "$work/source-$n.ppm" -quality 85 "$work/source-$n.jpg"
     "$im_convert" "$work/source-$n.ppm" -type truecolor "BMP3:$work/source-$n.bmp"

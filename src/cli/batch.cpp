@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "cli/interruption.h"
@@ -59,9 +62,9 @@ public:
             std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
             return resolved(path);
         const std::filesystem::path parent = path.parent_path();
-        auto folder = folders_.find(parent);
+        auto folder = folders_.find(parent.native());
         if (folder == folders_.end())
-            folder = folders_.emplace(parent, resolved(parent.empty() ? "." : parent)).first;
+            folder = folders_.emplace(parent.native(), resolved(parent.empty() ? "." : parent)).first;
         return folder->second / file;
     }
 
@@ -71,7 +74,9 @@ private:
         auto canonical = std::filesystem::weakly_canonical(path, error);
         return error ? path.lexically_normal() : canonical;
     }
-    std::map<std::filesystem::path, std::filesystem::path> folders_;
+    // Keyed by the names as given: comparing paths part by part would cost more than all
+    // the rest of a batch's checks.
+    std::map<std::filesystem::path::string_type, std::filesystem::path> folders_;
 };
 
 // The one-line progress count, drawn and cleared under the lock that failure lines take.
@@ -93,6 +98,52 @@ private:
     bool shown_;
 };
 
+// The folder a file name is in.
+std::string folder_of(const std::string& name) {
+    const auto separator = name.find_last_of(kSeparators);
+    if (separator == std::string::npos)
+        return ".";
+    return separator == 0 ? name.substr(0, 1) : name.substr(0, separator);
+}
+
+// While the pictures are converted, what they have written is sent to the disk every 30
+// ms from a thread of its own, so that the one flush at the end (which a batch of small
+// pictures would otherwise spend a good part of its time waiting for) finds little left
+// to write. A batch done within the first interval never writes back early.
+class EarlyWriteBack {
+public:
+    explicit EarlyWriteBack(std::set<std::string> folders)
+        : folders_(std::move(folders)), thread_([this] { run(); }) {}
+    ~EarlyWriteBack() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        stop_.notify_one();
+        thread_.join();
+    }
+    EarlyWriteBack(const EarlyWriteBack&) = delete;
+    EarlyWriteBack& operator=(const EarlyWriteBack&) = delete;
+
+private:
+    void run() {
+        constexpr auto kInterval = std::chrono::milliseconds(30);
+        std::unique_lock lock(mutex_);
+        while (!stop_.wait_for(lock, kInterval, [this] { return stopped_; })) {
+            lock.unlock();
+            for (const std::string& folder : folders_)
+                OutputFile::write_back(folder);
+            lock.lock();
+        }
+    }
+
+    std::set<std::string> folders_;
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopped_ = false;
+    std::thread thread_;  // last: it starts once the rest is ready
+};
+
 }  // namespace
 
 std::vector<Job> folder_jobs(const Options& options) {
@@ -111,10 +162,11 @@ std::vector<Job> folder_jobs(const Options& options) {
 std::vector<std::string> conflicts(const std::vector<Job>& jobs) {
     std::vector<std::string> lines;
     std::map<std::string, const std::string*> writer_of;  // folded output name -> picture
-    std::map<std::filesystem::path, const std::string*> pictures;
+    // Identities are normal paths, so their names are equal exactly when they are.
+    std::map<std::filesystem::path::string_type, const std::string*> pictures;
     Identities identities;
     for (const Job& job : jobs)
-        pictures.emplace(identities.of(job.picture), &job.picture);
+        pictures.emplace(identities.of(job.picture).native(), &job.picture);
     for (const Job& job : jobs) {
         for (const std::string* output : {&job.frame, job.preview ? &*job.preview : nullptr}) {
             if (!output || *output == "-")
@@ -124,7 +176,7 @@ std::vector<std::string> conflicts(const std::vector<Job>& jobs) {
                 lines.push_back(at->second == &job.picture
                                     ? job.picture + " would write \"" + *output + "\" twice"
                                     : *at->second + " and " + job.picture + " would both write \"" + *output + "\"");
-            if (const auto picture = pictures.find(identities.of(*output)); picture != pictures.end())
+            if (const auto picture = pictures.find(identities.of(*output).native()); picture != pictures.end())
                 lines.push_back(job.picture + " would write \"" + *output + "\" over the picture " +
                                 *picture->second);
         }
@@ -165,12 +217,21 @@ BatchResult run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, uns
         }
     };
     threads = std::max(1u, std::min<unsigned>(threads, unsigned(jobs.size())));
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t)
-        workers.emplace_back(work);
-    work();
-    for (auto& worker : workers)
-        worker.join();
+    {
+        std::set<std::string> folders;
+        for (const Job& job : jobs) {
+            folders.insert(folder_of(job.frame));
+            if (job.preview)
+                folders.insert(folder_of(*job.preview));
+        }
+        const EarlyWriteBack write_back(std::move(folders));
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < threads; ++t)
+            workers.emplace_back(work);
+        work();
+        for (auto& worker : workers)
+            worker.join();
+    }
     progress.clear();
 
     // One flush for the whole batch instead of two per file, and only then do the files

@@ -106,8 +106,10 @@ PairSums sum_pairs(const std::uint32_t* __restrict pixels, int count) {
 // A weighted column sum is at most 255 x source width < 2^24, so 32 bits hold it; the
 // destination sums over all rows need 64. Inside a destination column every source pixel
 // but the first and the last is covered whole (weight dst), so those are summed plainly
-// and weighed once.
+// and weighed once: a long run by sum_pairs, a short one (a picture shrunk by less than
+// a few times) in place, where a call would cost more than the sums.
 void AreaShrink::add_row(int y, const std::uint32_t* pixels) {
+    constexpr int kShortRun = 16;
     const std::uint32_t* weight = column_weight_.data();
     std::uint32_t* sums = row_sums_.data();
     const std::uint32_t whole = std::uint32_t(destination_.width);
@@ -123,11 +125,22 @@ void AreaShrink::add_row(int y, const std::uint32_t* pixels) {
         add(source[0], weight[0]);
         if (count > 1)
             add(source[count - 1], weight[count - 1]);
-        for (int from = 1; from < count - 1; from += kPairRun) {
-            const PairSums run = sum_pairs(source + from, std::min(count - 1, from + kPairRun) - from);
+        if (count - 2 <= kShortRun) {
+            PairSums run;
+            for (int i = 1; i < count - 1; ++i) {
+                run.red_blue += source[i] & kPairMask;
+                run.green += (source[i] >> 8) & 0xFF;
+            }
             red += whole * (run.red_blue & 0xFFFF);
             green += whole * run.green;
             blue += whole * (run.red_blue >> 16);
+        } else {
+            for (int from = 1; from < count - 1; from += kPairRun) {
+                const PairSums run = sum_pairs(source + from, std::min(count - 1, from + kPairRun) - from);
+                red += whole * (run.red_blue & 0xFFFF);
+                green += whole * run.green;
+                blue += whole * (run.red_blue >> 16);
+            }
         }
         weight += count;
         sums[0] = red;
@@ -169,13 +182,40 @@ void AreaShrink::merge(const AreaShrink& other) {
         sums_[i] += other.sums_[i];
 }
 
+namespace {
+
+// n / divisor rounded to the nearest (halves up), for many n and one divisor: a
+// floating-point estimate of the quotient, corrected to the exact one, costs far less
+// than an integer division each time. The estimate is off by at most one while n and the
+// divisor are well below 2^52 (a sum is at most 255 x the divisor); beyond that the
+// division is done plainly.
+class RoundingDivision {
+public:
+    explicit RoundingDivision(std::uint64_t divisor)
+        : divisor_(divisor), inverse_(1.0 / double(divisor)), estimated_(divisor < (std::uint64_t(1) << 40)) {}
+    std::uint64_t operator()(std::uint64_t n) const {
+        n += divisor_ / 2;
+        if (!estimated_)
+            return n / divisor_;
+        const auto quotient = std::uint64_t(std::int64_t(double(std::int64_t(n)) * inverse_));
+        const auto rest = std::int64_t(n - quotient * divisor_);
+        return quotient + (rest >= std::int64_t(divisor_)) - (rest < 0);
+    }
+
+private:
+    std::uint64_t divisor_;
+    double inverse_;
+    bool estimated_;
+};
+
+}  // namespace
+
 std::vector<TColor> AreaShrink::result() const {
-    const std::uint64_t total = std::uint64_t(source_width_) * std::uint64_t(source_height_);
+    const RoundingDivision average(std::uint64_t(source_width_) * std::uint64_t(source_height_));
     std::vector<TColor> out(sums_.size() / 3);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const std::uint64_t* sums = &sums_[3 * i];
-        out[i] = TColor((sums[0] + total / 2) / total) | TColor((sums[1] + total / 2) / total) << 8 |
-                 TColor((sums[2] + total / 2) / total) << 16;
+        out[i] = TColor(average(sums[0])) | TColor(average(sums[1])) << 8 | TColor(average(sums[2])) << 16;
     }
     return out;
 }

@@ -91,7 +91,8 @@ TEST(AreaAverage, MatchesATwoDimensionalAreaSumOnRandomPictures) {
     std::mt19937 random(7);
     struct Case {
         int sw, sh, dw, dh;
-    } cases[] = {{37, 23, 5, 7}, {177, 220, 176, 218}, {50, 3, 17, 2}, {9, 9, 9, 4}, {640, 480, 176, 132}};
+    } cases[] = {{37, 23, 5, 7}, {177, 220, 176, 218}, {50, 3, 17, 2}, {9, 9, 9, 4}, {640, 480, 176, 132}, {300, 200, 176, 117},
+                 {1000, 2, 57, 1}, {4000, 3, 176, 1}};
     for (const auto& c : cases) {
         Image image = filled(c.sw, c.sh, 0);
         for (auto& pixel : image.pixels)

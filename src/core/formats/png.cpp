@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,71 @@ int channels_of(std::uint8_t color_type) {
     }
 }
 
+// A row as the decoder hands it over: converted to RGBA8 by the decoder, or as the file
+// stores it (8- or 16-bit grey or RGB samples, with or without alpha, 16-bit ones
+// big-endian) and widened here, which costs far less than the decoder's general
+// conversion. Widening keeps a 16-bit sample's high byte, as the decoder's RGBA8 does.
+class RowFormat {
+public:
+    RowFormat(const spng_ihdr& header, bool has_transparency_chunk)
+        : channels_(channels_of(header.color_type)),
+          sample_bytes_(header.bit_depth / 8),
+          stored_(!has_transparency_chunk && header.interlace_method == 0 && header.color_type != SPNG_COLOR_TYPE_INDEXED &&
+                  (header.bit_depth == 8 || header.bit_depth == 16)) {}
+
+    int decoder_format() const { return stored_ ? SPNG_FMT_RAW : SPNG_FMT_RGBA8; }
+    int decoder_flags() const { return stored_ ? SPNG_DECODE_PROGRESSIVE : SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE; }
+    std::size_t row_bytes(std::size_t width) const {
+        return width * (stored_ ? std::size_t(channels_) * sample_bytes_ : 4);
+    }
+
+    // The decoded row as 0xAABBGGRR pixels (alpha 0xFF where the picture has none).
+    void widen(const std::uint8_t* bytes, std::uint32_t* pixels, std::size_t width) const {
+        if (!stored_) {
+            std::memcpy(pixels, bytes, width * 4);
+            // The decoder writes R, G, B, A bytes: on a little-endian machine that already
+            // is the 0xAABBGGRR layout.
+            if constexpr (std::endian::native == std::endian::big) {
+                for (std::size_t x = 0; x < width; ++x) {
+                    const std::uint32_t p = pixels[x];
+                    pixels[x] = (p >> 24) | ((p >> 8) & 0xFF00u) | ((p << 8) & 0xFF0000u) | (p << 24);
+                }
+            }
+            return;
+        }
+        if (sample_bytes_ == 1)
+            widen_stored<1>(bytes, pixels, width);
+        else
+            widen_stored<2>(bytes, pixels, width);
+    }
+
+private:
+    template <std::size_t kStep>
+    void widen_stored(const std::uint8_t* bytes, std::uint32_t* pixels, std::size_t width) const {
+        switch (channels_) {
+            case 1:
+                for (std::size_t x = 0; x < width; ++x, bytes += kStep)
+                    pixels[x] = rgba(bytes[0], bytes[0], bytes[0]);
+                break;
+            case 2:
+                for (std::size_t x = 0; x < width; ++x, bytes += 2 * kStep)
+                    pixels[x] = rgba(bytes[0], bytes[0], bytes[0], bytes[kStep]);
+                break;
+            case 3:
+                for (std::size_t x = 0; x < width; ++x, bytes += 3 * kStep)
+                    pixels[x] = rgba(bytes[0], bytes[kStep], bytes[2 * kStep]);
+                break;
+            default:
+                for (std::size_t x = 0; x < width; ++x, bytes += 4 * kStep)
+                    pixels[x] = rgba(bytes[0], bytes[kStep], bytes[2 * kStep], bytes[3 * kStep]);
+        }
+    }
+
+    int channels_;
+    std::size_t sample_bytes_;
+    bool stored_;
+};
+
 }  // namespace
 
 void check_png(const ByteSource& file) {
@@ -163,16 +229,17 @@ void decode_png(const ByteSource& file, const Limits& limits, ImageSink& sink) {
     if (stored_bytes > image_data_bytes(file) * kMaxInflateRatio + 1024)
         throw Error("PNG error: IDAT stream too short");
 
+    const RowFormat format(header, trns_result == SPNG_OK);
     std::size_t decoded_size = 0;
-    check(spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &decoded_size));
-    if (decoded_size != checked_mul(checked_mul(header.width, header.height), 4))
+    check(spng_decoded_image_size(ctx, format.decoder_format(), &decoded_size));
+    if (decoded_size != checked_mul(format.row_bytes(header.width), header.height))
         throw Error("PNG error: unexpected decoded image size");
-    check(spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
+    check(spng_decode_image(ctx, nullptr, 0, format.decoder_format(), format.decoder_flags()));
 
     const int bits_per_pixel = has_alpha ? 32 : header.bit_depth * channels_of(header.color_type);
     sink.begin({int(header.width), int(header.height), has_alpha, bits_per_pixel});
+    std::vector<std::uint8_t> decoded(format.row_bytes(header.width));
     std::vector<std::uint32_t> row(header.width);
-    const std::size_t row_bytes = row.size() * sizeof(std::uint32_t);
     // Where each interlace pass starts in a row and how far apart its pixels are.
     constexpr int kPassFirst[] = {0, 4, 0, 2, 0, 1, 0};
     constexpr int kPassStep[] = {8, 8, 4, 4, 2, 2, 1};
@@ -182,15 +249,10 @@ void decode_png(const ByteSource& file, const Limits& limits, ImageSink& sink) {
         if (result == SPNG_EOI)
             break;
         check(result);
-        result = spng_decode_row(ctx, row.data(), row_bytes);
+        result = spng_decode_row(ctx, decoded.data(), decoded.size());
         if (result != SPNG_OK && result != SPNG_EOI)
             check(result);
-        // The decoder writes R, G, B, A bytes: on a little-endian machine that already is
-        // the 0xAABBGGRR layout.
-        if constexpr (std::endian::native == std::endian::big) {
-            for (auto& pixel : row)
-                pixel = (pixel >> 24) | ((pixel >> 8) & 0xFF00u) | ((pixel << 8) & 0xFF0000u) | (pixel << 24);
-        }
+        format.widen(decoded.data(), row.data(), row.size());
         if (!has_alpha) {
             for (auto& pixel : row)
                 pixel |= 0xFF000000u;

@@ -1,5 +1,6 @@
 #include "core/formats/pnm.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -102,13 +103,29 @@ PnmHeader parse_header(const ByteSource& file) {
     return header;
 }
 
-// Maps every sample value 0..maxval to 0..255, rounding to the nearest.
-std::vector<std::uint8_t> scale_table(std::uint32_t maxval) {
-    std::vector<std::uint8_t> table(std::size_t(maxval) + 1);
-    for (std::uint32_t v = 0; v <= maxval; ++v)
-        table[v] = std::uint8_t((std::uint64_t(v) * 255 + maxval / 2) / maxval);
-    return table;
-}
+// Maps every sample value 0..maxval to 0..255, rounding to the nearest: the two common
+// maximum values by arithmetic, any other through a table of every value.
+class SampleScale {
+public:
+    explicit SampleScale(std::uint32_t maxval) : maxval_(maxval) {
+        if (maxval == 255 || maxval == 65535)
+            return;
+        table_.resize(std::size_t(maxval) + 1);
+        for (std::uint32_t v = 0; v <= maxval; ++v)
+            table_[v] = std::uint8_t((std::uint64_t(v) * 255 + maxval / 2) / maxval);
+    }
+    std::uint8_t operator()(std::uint32_t value) const {
+        if (maxval_ == 255)
+            return std::uint8_t(value);
+        if (maxval_ == 65535)
+            return std::uint8_t((value * 255 + 65535 / 2) / 65535);
+        return table_[value];
+    }
+
+private:
+    std::uint32_t maxval_;
+    std::vector<std::uint8_t> table_;
+};
 
 // Reads the samples of a plain (text) raster.
 class PlainSamples {
@@ -181,30 +198,44 @@ void decode_bitmap_rows(const PnmHeader& header, ByteCursor& raster, ImageSink& 
     }
 }
 
-// P2, P3, P5 and P6: grey or RGB samples scaled from the maximum value to 8 bits.
+// P2, P3, P5 and P6: grey or RGB samples scaled from the maximum value to 8 bits. A raw
+// raster is taken a row at a time.
 void decode_sample_rows(const PnmHeader& header, ByteCursor& raster, ImageSink& sink) {
     std::vector<std::uint32_t> row(header.width);
-    const std::vector<std::uint8_t> scale = scale_table(header.maxval);
+    const SampleScale scale(header.maxval);
     const bool wide = header.maxval > 255;
+    const std::size_t samples_per_row = row.size() * std::size_t(header.channels());
     PlainSamples plain(raster, header.maxval);
-    const auto sample = [&]() -> std::uint8_t {
-        if (header.plain())
-            return scale[plain.number()];
-        const std::uint32_t value = wide ? raster.u16be() : raster.u8();
+    std::span<const std::uint8_t> raw;
+    const auto raw_sample = [&](std::size_t i) -> std::uint8_t {
+        const std::uint32_t value = wide ? std::uint32_t(raw[2 * i] << 8 | raw[2 * i + 1]) : raw[i];
         if (value > header.maxval)
             throw Error("PNM sample above the maximum value");
-        return scale[value];
+        return scale(value);
     };
     for (std::size_t y = 0; y < header.height; ++y) {
-        for (auto& pixel : row) {
+        if (header.plain()) {
+            for (auto& pixel : row) {
+                if (header.channels() == 1) {
+                    const std::uint8_t grey = scale(plain.number());
+                    pixel = rgba(grey, grey, grey);
+                } else {
+                    const std::uint8_t red = scale(plain.number());
+                    const std::uint8_t green = scale(plain.number());
+                    const std::uint8_t blue = scale(plain.number());
+                    pixel = rgba(red, green, blue);
+                }
+            }
+        } else {
+            raw = raster.bytes(samples_per_row * (wide ? 2 : 1));
             if (header.channels() == 1) {
-                const std::uint8_t grey = sample();
-                pixel = rgba(grey, grey, grey);
+                for (std::size_t x = 0; x < row.size(); ++x) {
+                    const std::uint8_t grey = raw_sample(x);
+                    row[x] = rgba(grey, grey, grey);
+                }
             } else {
-                const std::uint8_t red = sample();
-                const std::uint8_t green = sample();
-                const std::uint8_t blue = sample();
-                pixel = rgba(red, green, blue);
+                for (std::size_t x = 0; x < row.size(); ++x)
+                    row[x] = rgba(raw_sample(3 * x), raw_sample(3 * x + 1), raw_sample(3 * x + 2));
             }
         }
         sink.row(int(y), row.data());

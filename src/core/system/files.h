@@ -79,10 +79,9 @@ public:
 
     // When commit() makes the content durable. Now: the file is flushed to the disk, then
     // takes its name, then the folder is flushed. Later, for a batch of files: the file is
-    // written out and closed (on Linux its way to the disk starts at once) but keeps its
-    // temporary name until take_name(), which the batch calls for each file after one
-    // flush_to_disk of them all, so that even a system crash never leaves an incomplete
-    // file under the name. On Windows Later is Now.
+    // written out and closed but keeps its temporary name until take_name(), which the
+    // batch calls for each file after one flush_to_disk of them all, so that even a
+    // system crash never leaves an incomplete file under the name. On Windows Later is Now.
     enum class Flush { Now, Later };
 
     // Makes what was written the file's content. Throws Error("Stream write error") when
@@ -100,6 +99,13 @@ public:
     // makes their names durable after take_name(). False when a flush fails.
     enum class Step { Contents, Names };
     static bool flush_to_disk(const std::vector<const OutputFile*>& files, Step step);
+
+    // Sends to the disk what waits to be written on the file system that holds `folder`
+    // (whoever wrote it), and waits for that: a batch calls it now and then from a thread
+    // of its own while it converts, so that its flush_to_disk at the end finds little left
+    // to write. It makes no file durable that the flush would not; on Linux only (elsewhere
+    // it does nothing).
+    static void write_back(const std::string& folder);
 
     // False when the content is written straight into the file (see above).
     bool whole_or_nothing() const;

@@ -68,8 +68,9 @@ int create_temporary(const std::string& folder, const std::string& base, std::st
     const std::string stem = base.size() > 200 ? std::string("velmora-frame") : base;
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint64_t seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                             (std::uint64_t(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+        static const std::uint64_t process = std::uint64_t(::getpid()) << 32;
+        std::uint64_t seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^ process ^
+                             (++counter * 0x9E3779B97F4A7C15ull);
         seed ^= seed >> 31;
         seed *= 0xBF58476D1CE4E5B9ull;
         seed ^= seed >> 29;
@@ -87,16 +88,16 @@ int create_temporary(const std::string& folder, const std::string& base, std::st
 }
 
 // The file a name stands for: a symbolic link is followed to the file it points to, so
-// that saving through a link writes the linked file, as writing into it would.
-std::string resolve_links(const std::string& file_name) {
-    struct stat link {};
-    if (::lstat(file_name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+// that saving through a link writes the linked file, as writing into it would. `exists`
+// and `info` tell whether that file exists and what it is.
+std::string resolve_links(const std::string& file_name, bool& exists, struct stat& info) {
+    exists = ::lstat(file_name.c_str(), &info) == 0;
+    if (!exists || !S_ISLNK(info.st_mode))
         return file_name;
     char* resolved = ::realpath(file_name.c_str(), nullptr);
-    if (!resolved)
-        return file_name;  // a dangling link is replaced by the frame
-    std::string target(resolved);
+    std::string target = resolved ? std::string(resolved) : file_name;  // a dangling link is replaced by the frame
     std::free(resolved);
+    exists = ::stat(target.c_str(), &info) == 0;
     return target;
 }
 
@@ -175,13 +176,13 @@ OutputFile::OutputFile(const std::string& name) : handle_(std::make_unique<Handl
     if (name.empty() || name.back() == '/')
         throw unable_to_create(name);
     // Errors name the file as it was given; the work goes to the file it stands for.
-    h.target = resolve_links(name);
+    struct stat existing {};
+    bool exists = false;
+    h.target = resolve_links(name, exists, existing);
 
     // The final name is checked as the file would be created: an existing folder, a file
     // that cannot be written, or a read-only file is refused. The write-bit test matters
     // when running as root, for whom opening a read-only file succeeds.
-    struct stat existing {};
-    const bool exists = ::stat(h.target.c_str(), &existing) == 0;
     if (exists) {
         if (S_ISDIR(existing.st_mode))
             throw unable_to_create(name);
@@ -310,6 +311,14 @@ bool OutputFile::flush_to_disk(const std::vector<const OutputFile*>& files, Step
 #endif
     }
     return true;
+}
+
+void OutputFile::write_back([[maybe_unused]] const std::string& folder) {
+#ifdef __linux__
+    const Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor.get() >= 0)
+        ::syncfs(descriptor.get());
+#endif
 }
 
 }  // namespace velmora

@@ -307,4 +307,6 @@ void OutputFile::take_name() {}
 
 bool OutputFile::flush_to_disk(const std::vector<const OutputFile*>&, Step) { return true; }
 
+void OutputFile::write_back(const std::string&) {}
+
 }  // namespace velmora
