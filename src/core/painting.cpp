@@ -77,7 +77,6 @@ AreaShrink::AreaShrink(int source_width, int source_height, Size destination)
             column_weight_.push_back(overlap(i, j, source_width, destination.width));
     }
     row_sums_.resize(3 * columns);
-    sums_.assign(3 * columns * std::size_t(destination.height), 0);
 }
 
 // A pixel's red and blue are the 16-bit halves of (pixel & 0x00FF00FF), green and alpha
@@ -168,6 +167,10 @@ void AreaShrink::add_scattered(int y, int first, int step, const std::uint32_t* 
 
 void AreaShrink::add_column_sums(int y) {
     const std::size_t count = row_sums_.size();
+    // Made at the first row, on the thread that adds the rows: a large picture's second
+    // decoder then clears its half a megabyte while the first one decodes.
+    if (sums_.empty())
+        sums_.assign(count * std::size_t(destination_.height), 0);
     const Span span = destinations_of(y, source_height_, destination_.height);
     for (std::int64_t k = span.first; k <= span.last; ++k) {
         const std::uint64_t weight = overlap(y, k, source_height_, destination_.height);
@@ -178,7 +181,11 @@ void AreaShrink::add_column_sums(int y) {
 }
 
 void AreaShrink::merge(const AreaShrink& other) {
-    for (std::size_t i = 0; i < sums_.size(); ++i)
+    if (sums_.empty()) {
+        sums_ = other.sums_;
+        return;
+    }
+    for (std::size_t i = 0; i < other.sums_.size(); ++i)
         sums_[i] += other.sums_[i];
 }
 
@@ -212,7 +219,9 @@ private:
 
 std::vector<TColor> AreaShrink::result() const {
     const RoundingDivision average(std::uint64_t(source_width_) * std::uint64_t(source_height_));
-    std::vector<TColor> out(sums_.size() / 3);
+    std::vector<TColor> out(std::size_t(destination_.width) * std::size_t(destination_.height));
+    if (sums_.empty())
+        return out;  // no row was added: every average is 0
     for (std::size_t i = 0; i < out.size(); ++i) {
         const std::uint64_t* sums = &sums_[3 * i];
         out[i] = TColor(average(sums[0])) | TColor(average(sums[1])) << 8 | TColor(average(sums[2])) << 16;
