@@ -27,7 +27,11 @@ result_of() {
     if "${wrapper[@]}" "$converter" "$picture" -o "$scratch.frame" 2>"$scratch.err" >/dev/null; then
         printf '%s\tframe %s\n' "$picture" "$(sha256sum <"$scratch.frame" | cut -d' ' -f1)"
     else
-        printf '%s\terror %s\n' "$picture" "$(tr -d '\r' <"$scratch.err" | head -n1)"
+        # A failure without a message (a crash, or the wrapper failing to start it) says how
+        # the process ended instead.
+        local status=$? message
+        message=$(tr -d '\r' <"$scratch.err" | head -n1)
+        printf '%s\terror %s\n' "$picture" "${message:-(no message, exit status $status)}"
     fi
     rm -f "$scratch.frame" "$scratch.err"
 }
