@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -167,26 +169,32 @@ void AreaShrink::add_scattered(int y, int first, int step, const std::uint32_t* 
 
 void AreaShrink::add_column_sums(int y) {
     const std::size_t count = row_sums_.size();
-    // Made at the first row, on the thread that adds the rows: a large picture's second
-    // decoder then clears its half a megabyte while the first one decodes.
-    if (sums_.empty())
-        sums_.assign(count * std::size_t(destination_.height), 0);
+    // Made at the first row, on the thread that adds the rows. calloc leaves a large
+    // block's pages untouched until a row is added to them.
+    if (!sums_.values) {
+        sums_.values.reset(static_cast<std::uint64_t*>(std::calloc(count * std::size_t(destination_.height), 8)));
+        if (!sums_.values)
+            throw std::bad_alloc();
+    }
     const Span span = destinations_of(y, source_height_, destination_.height);
+    if (sums_.first == sums_.end)
+        sums_.first = sums_.end = int(span.first);
+    sums_.first = std::min(sums_.first, int(span.first));
+    sums_.end = std::max(sums_.end, int(span.last) + 1);
     for (std::int64_t k = span.first; k <= span.last; ++k) {
         const std::uint64_t weight = overlap(y, k, source_height_, destination_.height);
-        std::uint64_t* sums = &sums_[std::size_t(k) * count];
+        std::uint64_t* sums = sums_.values.get() + std::size_t(k) * count;
         for (std::size_t i = 0; i < count; ++i)
             sums[i] += weight * row_sums_[i];
     }
 }
 
-void AreaShrink::merge(const AreaShrink& other) {
-    if (sums_.empty()) {
-        sums_ = other.sums_;
-        return;
-    }
-    for (std::size_t i = 0; i < other.sums_.size(); ++i)
-        sums_[i] += other.sums_[i];
+void AreaShrink::merge(AreaShrink&& other) {
+    if (other.sums_.values)
+        merged_.push_back(std::move(other.sums_));
+    for (Sums& sums : other.merged_)
+        merged_.push_back(std::move(sums));
+    other.merged_.clear();
 }
 
 namespace {
@@ -219,12 +227,38 @@ private:
 
 std::vector<TColor> AreaShrink::result() const {
     const RoundingDivision average(std::uint64_t(source_width_) * std::uint64_t(source_height_));
-    std::vector<TColor> out(std::size_t(destination_.width) * std::size_t(destination_.height));
-    if (sums_.empty())
-        return out;  // no row was added: every average is 0
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const std::uint64_t* sums = &sums_[3 * i];
-        out[i] = TColor(average(sums[0])) | TColor(average(sums[1])) << 8 | TColor(average(sums[2])) << 16;
+    const std::size_t width = std::size_t(destination_.width), count = row_sums_.size();
+    std::vector<TColor> out(width * std::size_t(destination_.height));
+    std::vector<const Sums*> all{&sums_};
+    for (const Sums& sums : merged_)
+        all.push_back(&sums);
+    std::vector<std::uint64_t> row(count);
+    // A row that no source row was added to averages to 0.
+    for (int k = 0; k < destination_.height; ++k) {
+        const std::uint64_t* total = nullptr;
+        int added = 0;
+        for (const Sums* sums : all) {
+            if (k < sums->first || k >= sums->end)
+                continue;
+            const std::uint64_t* part = sums_of_row(*sums, k);
+            if (added++ == 0) {
+                total = part;
+                continue;
+            }
+            if (added == 2) {
+                std::copy(total, total + count, row.begin());
+                total = row.data();
+            }
+            for (std::size_t i = 0; i < count; ++i)
+                row[i] += part[i];
+        }
+        if (!total)
+            continue;
+        TColor* colours = &out[std::size_t(k) * width];
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint64_t* sums = &total[3 * x];
+            colours[x] = TColor(average(sums[0])) | TColor(average(sums[1])) << 8 | TColor(average(sums[2])) << 16;
+        }
     }
     return out;
 }
@@ -324,14 +358,14 @@ void ImagePainter::scattered(int y, int first, int step, const std::uint32_t* pi
 
 // A pixel that one painter never painted is 0 in its buffers, so adding them keeps the
 // pixel that the other painted.
-void ImagePainter::merge(const ImagePainter& other) {
+void ImagePainter::merge(ImagePainter&& other) {
     rule_.merge(other.rule_);
     for (std::size_t i = 0; i < opaque_.size(); ++i)
         opaque_[i] += other.opaque_[i];
     for (std::size_t i = 0; i < blended_.size(); ++i)
         blended_[i] += other.blended_[i];
     if (!shrink_.empty())
-        shrink_.front().merge(other.shrink_.front());
+        shrink_.front().merge(std::move(other.shrink_.front()));
 }
 
 PaintedImage ImagePainter::finish() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "core/color.h"
@@ -53,13 +55,28 @@ public:
     AreaShrink(int source_width, int source_height, Size destination);
     void add_row(int y, const std::uint32_t* pixels);
     void add_scattered(int y, int first, int step, const std::uint32_t* pixels);
-    // Adds the rows that another shrink of the same image took.
-    void merge(const AreaShrink& other);
+    // Takes over the rows that another shrink of the same image took.
+    void merge(AreaShrink&& other);
     // destination.width x destination.height colours (byte 3 zero), row-major.
     std::vector<TColor> result() const;
 
 private:
+    struct FreeSums {
+        void operator()(std::uint64_t* sums) const { std::free(sums); }
+    };
+    // Weighted sums per destination pixel, 3 channels, of the destination rows first to
+    // end (exclusive) that any source row was added to. They are made zeroed on demand,
+    // so a page that no row is added to stays untouched: each decoder of a large picture
+    // adds only its own part of the rows.
+    struct Sums {
+        std::unique_ptr<std::uint64_t[], FreeSums> values;
+        int first = 0, end = 0;
+    };
+
     void add_column_sums(int y);
+    const std::uint64_t* sums_of_row(const Sums& sums, int k) const {
+        return sums.values.get() + std::size_t(k) * row_sums_.size();
+    }
 
     int source_width_, source_height_;
     Size destination_;
@@ -67,7 +84,8 @@ private:
     std::vector<int> column_count_;           // and how many it covers
     std::vector<std::uint32_t> column_weight_;  // their overlaps, one run per destination column
     std::vector<std::uint32_t> row_sums_;     // one row's weighted sums per destination column, 3 channels
-    std::vector<std::uint64_t> sums_;         // per destination pixel, 3 channels
+    Sums sums_;                               // of the rows added here
+    std::vector<Sums> merged_;                // taken over from other shrinks
 };
 
 // Resamples an image to width x height by area averaging (see AreaShrink).
@@ -86,7 +104,7 @@ public:
     void scattered(int y, int first, int step, const std::uint32_t* pixels, const std::uint8_t* mask);
     // Takes in the rows that another painter of the same image painted (each row was
     // given to one of them).
-    void merge(const ImagePainter& other);
+    void merge(ImagePainter&& other);
     PaintedImage finish();
 
 private:

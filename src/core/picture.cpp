@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <tuple>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -48,7 +49,7 @@ ImageSink* PictureBuilder::split() {
 
 void PictureBuilder::join() {
     if (part_ && !painter_.empty())
-        painter_.front().merge(part_->painter);
+        painter_.front().merge(std::move(part_->painter));
     part_.reset();
 }
 

@@ -97,8 +97,21 @@ TEST(AreaAverage, MatchesATwoDimensionalAreaSumOnRandomPictures) {
         Image image = filled(c.sw, c.sh, 0);
         for (auto& pixel : image.pixels)
             pixel = random() | 0xFF000000u;
-        EXPECT_EQ(shrink_area_average(image, c.dw, c.dh), reference_average(image, c.dw, c.dh))
-            << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
+        const std::vector<TColor> expected = reference_average(image, c.dw, c.dh);
+        EXPECT_EQ(shrink_area_average(image, c.dw, c.dh), expected) << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
+
+        // The rows shared out between shrinks, as the decoders of one picture share them
+        // (a destination row may take source rows from two of them), then merged in turn.
+        const Size size{c.dw, c.dh};
+        AreaShrink first(c.sw, c.sh, size), second(c.sw, c.sh, size), third(c.sw, c.sh, size), unused(c.sw, c.sh, size);
+        for (int y = c.sh - 1; y >= 0; --y) {
+            AreaShrink& shrink = y < c.sh / 3 ? first : y < 2 * c.sh / 3 ? third : second;
+            shrink.add_row(y, &image.pixels[std::size_t(y) * std::size_t(c.sw)]);
+        }
+        second.merge(std::move(third));
+        second.merge(std::move(unused));
+        first.merge(std::move(second));
+        EXPECT_EQ(first.result(), expected) << "merged, " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
     }
 }
 
