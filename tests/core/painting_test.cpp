@@ -56,6 +56,9 @@ TEST(AreaAverage, WeighsEachSourcePixelByTheAreaItCovers) {
     // Alpha takes no part.
     Image see_through = filled(2, 1, rgba(100, 100, 100, 0), true);
     EXPECT_EQ(shrink_area_average(see_through, 1, 1), std::vector<TColor>{rgb(100, 100, 100)});
+
+    // White stays white however many rows of it one destination pixel takes (no sum overflows).
+    EXPECT_EQ(shrink_area_average(filled(3, 2000, 0xFFFFFFFFu), 1, 2), std::vector<TColor>(2, rgb(255, 255, 255)));
 }
 
 // The same average computed in two dimensions at once from exact overlap areas.
@@ -92,7 +95,9 @@ TEST(AreaAverage, MatchesATwoDimensionalAreaSumOnRandomPictures) {
     struct Case {
         int sw, sh, dw, dh;
     } cases[] = {{37, 23, 5, 7}, {177, 220, 176, 218}, {50, 3, 17, 2}, {9, 9, 9, 4}, {640, 480, 176, 132}, {300, 200, 176, 117},
-                 {1000, 2, 57, 1}, {4000, 3, 176, 1}};
+                 {1000, 2, 57, 1}, {4000, 3, 176, 1},
+                 // many source rows to one destination row, up to more than fit in 16 bits
+                 {700, 900, 30, 40}, {1200, 800, 176, 117}, {20, 2000, 3, 5}};
     for (const auto& c : cases) {
         Image image = filled(c.sw, c.sh, 0);
         for (auto& pixel : image.pixels)
