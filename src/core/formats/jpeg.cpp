@@ -153,6 +153,13 @@ bool begin_decode(Decoder* decoder, const ByteSource& file) {
     return true;
 }
 
+bool plan_output(Decoder* decoder) {
+    if (setjmp(decoder->jump))
+        return false;
+    jpeg_calc_output_dimensions(&decoder->info);
+    return true;
+}
+
 bool start_decode(Decoder* decoder) {
     if (setjmp(decoder->jump))
         return false;
@@ -225,8 +232,9 @@ void cmyk_to_rgb(std::uint32_t* row, std::size_t width, bool inverted) {
     }
 }
 
-// One decoder set up for our output: the header read and judged, the output format
-// chosen and decompression started. Throws Error("JPEG error") on every failure.
+// One decoder set up for our output: the header read and judged and the output format
+// chosen; start() starts decompression (its buffers made). Throws Error("JPEG error") on
+// every failure.
 class JpegDecoder {
 public:
     JpegDecoder(const ByteSource& file, const Limits& limits) : guard_(decoder_) {
@@ -253,6 +261,14 @@ public:
         } else {
             info.out_color_space = cmyk_ ? JCS_CMYK : kPixelColorSpace;
         }
+        if (!plan_output(&decoder_))
+            throw Error("JPEG error");
+    }
+    JpegDecoder(const JpegDecoder&) = delete;
+    JpegDecoder& operator=(const JpegDecoder&) = delete;
+
+    void start() {
+        jpeg_decompress_struct& info = decoder_.info;
         if (!start_decode(&decoder_))
             throw Error("JPEG error");
         if (grey_) {
@@ -262,8 +278,6 @@ public:
             }
         }
     }
-    JpegDecoder(const JpegDecoder&) = delete;
-    JpegDecoder& operator=(const JpegDecoder&) = delete;
 
     const jpeg_decompress_struct& info() const { return decoder_.info; }
     ImageHeader header() const {
@@ -385,9 +399,10 @@ private:
     bool final_ = false, taken_over_ = false;
 };
 
-// Two decoders read the same file: `top` makes the top rows and stops; a second one
-// skips them (libjpeg-turbo still decodes their entropy data, so the rows below come
-// out exactly as in a full decode) and makes the rest to the end of the file.
+// Two decoders read the same file: `top` (not started yet) makes the top rows and stops;
+// a second one skips them (libjpeg-turbo still decodes their entropy data, so the rows
+// below come out exactly as in a full decode) and makes the rest to the end of the file.
+// The second one is on its way before the first one makes its buffers.
 void decode_in_two(JpegDecoder& top, const ByteSource& file, const Limits& limits, ImageSink& sink,
                    ImageSink& part, std::optional<JDIMENSION> fixed_split) {
     const jpeg_decompress_struct& info = top.info();
@@ -401,6 +416,7 @@ void decode_in_two(JpegDecoder& top, const ByteSource& file, const Limits& limit
     std::thread bottom([&] {
         try {
             JpegDecoder decoder(file, limits);
+            decoder.start();
             decoder.skip_to(first);
             JDIMENSION skipped = first;
             std::optional<bool> stop;
@@ -419,6 +435,7 @@ void decode_in_two(JpegDecoder& top, const ByteSource& file, const Limits& limit
     });
     std::exception_ptr top_error;
     try {
+        top.start();
         constexpr JDIMENSION kRowsBetweenReports = 32;
         for (JDIMENSION end; (end = split.top_end(info.output_scanline)) > info.output_scanline;)
             top.decode_until(std::min(end, info.output_scanline + kRowsBetweenReports), sink);
@@ -447,6 +464,7 @@ void decode(const ByteSource& file, const Limits& limits, ImageSink& sink, JpegT
         decode_in_two(top, file, limits, sink, *part, fixed_split);
         sink.join();
     } else {
+        top.start();
         top.decode_until(top.info().output_height, sink);
         top.finish();
     }
