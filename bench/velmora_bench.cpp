@@ -197,12 +197,16 @@ Image large_image() {
     return image;
 }
 
-// Painting a 6000 x 4000 opaque picture: the area-averaging shrink to 176 x 117.
+// Painting a 6000 x 4000 opaque picture row by row, as a reader hands it over: the
+// area-averaging shrink to 176 x 117.
 void BM_PaintShrink6000x4000(benchmark::State& state) {
     static const Image image = large_image();
     for (auto _ : state) {
-        Picture picture = picture_from_images(Kind::JpegImage, {image});
-        benchmark::DoNotOptimize(picture.painted->pixels.data());
+        ImagePainter painter(ImageHeader{image.width, image.height, false, 24}, false);
+        for (int y = 0; y < image.height; ++y)
+            painter.row(y, &image.pixels[std::size_t(y) * std::size_t(image.width)], nullptr);
+        const PaintedImage painted = painter.finish();
+        benchmark::DoNotOptimize(painted.pixels.data());
     }
 }
 BENCHMARK(BM_PaintShrink6000x4000)->Unit(benchmark::kMillisecond);
