@@ -340,11 +340,13 @@ private:
 constexpr std::uint64_t kSplitPixels = std::uint64_t(1) << 20;
 
 // Where the top decoder's rows end and the bottom decoder's begin. The bottom decoder
-// skips (entropy decoding only) an iMCU row at a time and, after each, chooses whether to
-// stop there: once the rows left below it are no more than the rows the top decoder
-// still has to make to reach it, both finish at about the same time whatever each row
-// costs. The top decoder never goes past the bottom decoder's skip, so every row is made
-// by exactly one of them, whatever the timing. Where the top decoder catches up with the
+// skips (entropy decoding only) and, after each skip, chooses whether to stop there: once
+// the rows left below it are no more than the rows the top decoder still has to make to
+// reach it, both finish at about the same time whatever each row costs. libjpeg-turbo
+// decodes the last iMCU row of every skip in full (smooth upsampling needs it as
+// context), so the skips are long while the balance is far and shorten as it nears.
+// The top decoder never goes past the bottom decoder's skip, so every row is made by
+// exactly one of them, whatever the timing. Where the top decoder catches up with the
 // skip, skipping is no faster than decoding: the top decoder then makes every row and
 // the bottom one stops.
 class SplitPoint {
@@ -367,17 +369,24 @@ public:
         changed_.wait(lock, [&] { return final_ || skipped_ > done; });
         return skipped_;
     }
-    // The bottom decoder has skipped `skipped` rows: true when it stops skipping and
-    // makes the rows from there on, false when it skips on; nullopt when the top decoder
-    // makes every row.
-    std::optional<bool> bottom_skipped(JDIMENSION skipped, JDIMENSION step) {
+    // The bottom decoder has skipped `skipped` rows, a whole number of iMCU rows of
+    // `unit` rows: how many more it skips before it asks again, 0 when it stops skipping
+    // and makes the rows from there on; nullopt when the top decoder makes every row.
+    std::optional<JDIMENSION> bottom_skipped(JDIMENSION skipped, JDIMENSION unit) {
         std::lock_guard lock(mutex_);
         if (taken_over_)
             return std::nullopt;
         skipped_ = skipped;
-        final_ = std::uint64_t(2) * skipped >= std::uint64_t(height_) + top_done_ || skipped + step >= height_;
+        const std::uint64_t balanced_twice = std::uint64_t(height_) + top_done_;
+        final_ = std::uint64_t(2) * skipped >= balanced_twice || std::uint64_t(skipped) + unit >= height_;
         changed_.notify_one();
-        return final_;
+        if (final_)
+            return 0;
+        // Two thirds of the way to the balance: with the top decoder standing still a
+        // third would be left, so no skip goes past it.
+        const JDIMENSION toward = JDIMENSION((balanced_twice - std::uint64_t(2) * skipped) / 3 / unit * unit);
+        const JDIMENSION room = (height_ - unit - skipped) / unit * unit;
+        return std::max(unit, std::min(toward, room));
     }
     // The bottom decoder failed: the top stops where it is allowed now.
     void bottom_failed() {
@@ -419,12 +428,12 @@ void decode_in_two(JpegDecoder& top, const ByteSource& file, const Limits& limit
             decoder.start();
             decoder.skip_to(first);
             JDIMENSION skipped = first;
-            std::optional<bool> stop;
-            while ((stop = split.bottom_skipped(skipped, fixed_split ? height : step)) == false) {
-                decoder.skip_to(skipped + step);
-                skipped += step;
+            std::optional<JDIMENSION> more;
+            while ((more = split.bottom_skipped(skipped, fixed_split ? height : step)) && *more > 0) {
+                decoder.skip_to(skipped + *more);
+                skipped += *more;
             }
-            if (stop) {
+            if (more) {
                 decoder.decode_until(height, part);
                 decoder.finish();
             }
