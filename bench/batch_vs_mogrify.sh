@@ -6,12 +6,16 @@
 # raw RGB565 frame), both in one process and as one process per core. All timed side by
 # side by hyperfine in one run, each run checked to have written all 1,000 files; prints
 # the ratio to the faster peer and fails when velmora-convert is not at least 10x faster.
-#   bench/batch_vs_mogrify.sh [path/to/velmora-convert]
+# Given the bench's io_floor as well, it also times the file system's part alone (reading
+# the pictures, writing 1,000 frames durably, no decoding): the floor under any converter.
+#   bench/batch_vs_mogrify.sh [path/to/velmora-convert [path/to/io_floor]]
 # Needs ImageMagick 6 (convert-im6.q16, mogrify-im6.q16 or mogrify), hyperfine and python3.
 set -eu
 
 converter=$(realpath "${1:-build/src/cli/velmora-convert}")
 [ -x "$converter" ] || { echo "velmora-convert not found at $converter (give its path)" >&2; exit 1; }
+floor=${2:+$(realpath "$2")}
+[ -z "$floor" ] || [ -x "$floor" ] || { echo "io_floor not found at $floor" >&2; exit 1; }
 im_convert=$(command -v convert-im6.q16 || command -v convert)
 mogrify=$(command -v mogrify-im6.q16 || command -v mogrify)
 for tool in "$im_convert" "$mogrify" hyperfine python3; do
@@ -61,11 +65,16 @@ velmora_job="'$converter' '$work/pictures/'* -d '$work/frames' 2>/dev/null"
 # checked before the next run and after the last.
 all_written() { echo "[ ! -e '$1' ] || [ \$(ls '$1' | grep -c '\\.$2\$') -eq 1000 ] || { echo '$1: files missing'; exit 1; }"; }
 fresh() { echo "$(all_written "$1" "$2") && rm -rf '$1'"; }
+set -- -n mogrify "$mogrify_job" -n "mogrify, one per core" "$per_core_job" -n velmora-convert "$velmora_job"
+if [ -n "$floor" ]; then
+    set -- "$@" --prepare "$(fresh "$work/floor" rgb565)" -n "file system alone" "'$floor' '$work/floor' '$work/pictures/'*"
+fi
 uptime
 hyperfine --warmup 1 --runs 5 --export-json "$work/result.json" \
     --prepare "$(fresh "$work/im1" bmp)" --prepare "$(fresh "$work/im2" bmp)" --prepare "$(fresh "$work/frames" rgb565)" \
-    -n mogrify "$mogrify_job" -n "mogrify, one per core" "$per_core_job" -n velmora-convert "$velmora_job"
-for check in "$(all_written "$work/im1" bmp)" "$(all_written "$work/im2" bmp)" "$(all_written "$work/frames" rgb565)"; do
+    "$@"
+for check in "$(all_written "$work/im1" bmp)" "$(all_written "$work/im2" bmp)" "$(all_written "$work/frames" rgb565)" \
+    "$(all_written "$work/floor" rgb565)"; do
     sh -c "$check"
 done
 uptime
@@ -74,6 +83,9 @@ python3 - "$work/result.json" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 ours = results.pop("velmora-convert")
+floor = results.pop("file system alone", None)
+if floor:
+    print(f"the file system's part alone: {floor['mean']:.3f} s (CPU {floor['user'] + floor['system']:.2f} s)")
 peer = min(results.values(), key=lambda r: r["mean"])
 ratio = peer["mean"] / ours["mean"]
 print(f"velmora-convert {ours['mean']:.3f} s (CPU {ours['user'] + ours['system']:.2f} s), "
