@@ -57,15 +57,17 @@ std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding
     const FrameRows rows(*box, encoding.pack, area);
     stop_if_interrupted();
 
+    // The whole frame is held only where it is needed whole: for a preview or a C header.
+    const FrameWords words = job.preview || encoding.format == Format::C ? rows.all() : FrameWords();
     std::vector<std::uint8_t> preview;
     if (job.preview)
-        preview = preview_png(rows.all(), encoding.pack.colour_order);
+        preview = preview_png(words, encoding.pack.colour_order);
     std::vector<OutputFile> written;
     if (encoding.format == Format::Raw) {
         written.push_back(write_output_with(
             job.frame, [&](OutputFile& file) { write_raw_frame(rows, encoding.byte_order, file); }, flush));
     } else {
-        const std::string text = c_header_for(rows.all(), encoding, job.frame);
+        const std::string text = c_header_for(words, encoding, job.frame);
         written.push_back(
             write_output(job.frame, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), flush));
     }

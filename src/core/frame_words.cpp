@@ -51,8 +51,4 @@ FrameWords FrameRows::all() const {
     return words;
 }
 
-FrameWords frame_words(ImageBox& box, const PackOptions& options, Size picture_area) {
-    return FrameRows(box, options, picture_area).all();
-}
-
 }  // namespace velmora

@@ -48,7 +48,4 @@ private:
     std::vector<Levels> levels_;  // its levels, row-major
 };
 
-// FrameRows(box, options, picture_area).all().
-FrameWords frame_words(ImageBox& box, const PackOptions& options, Size picture_area);
-
 }  // namespace velmora

@@ -235,17 +235,17 @@ std::vector<TColor> AreaShrink::result() const {
     std::vector<std::uint64_t> row(count);
     // A row that no source row was added to averages to 0.
     for (int k = 0; k < destination_.height; ++k) {
+        // One part's sums are used where they are; only several are added up.
         const std::uint64_t* total = nullptr;
-        int added = 0;
         for (const Sums* sums : all) {
             if (k < sums->first || k >= sums->end)
                 continue;
             const std::uint64_t* part = sums_of_row(*sums, k);
-            if (added++ == 0) {
+            if (!total) {
                 total = part;
                 continue;
             }
-            if (added == 2) {
+            if (total != row.data()) {
                 std::copy(total, total + count, row.begin());
                 total = row.data();
             }

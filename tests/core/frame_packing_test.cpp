@@ -32,7 +32,7 @@ std::unique_ptr<ImageBox> painted_box(Kind kind, int width, int height, ColourAt
 }
 
 FrameWords words_for(ImageBox& box, Dither dither, Size area, ColourOrder order = ColourOrder::Rgb) {
-    return frame_words(box, PackOptions{order, dither}, area);
+    return FrameRows(box, PackOptions{order, dither}, area).all();
 }
 
 std::uint16_t word_at(const FrameWords& words, int x, int y) { return words[std::size_t(y) * kFrameWidth + std::size_t(x)]; }
