@@ -127,7 +127,7 @@ bool show_error_report(const std::string& text, const std::string& caption) {
     const int plain = MessageBoxW(IsWindow(owner) ? owner : nullptr, report.text.c_str(), report.caption.c_str(),
                                   MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON1);
     if (plain == 0)
-        Application::end_now(kUnshownReportExitCode);
+        Application::end_now(win32::kUnshownReportExitCode);
     return plain == IDOK;
 }
 
