@@ -9,6 +9,9 @@
 
 namespace velmora {
 
+// The name a batch gives a packed file after its picture.
+inline constexpr const char* kPackedSuffix = ".vmpk";
+
 // How the words of a packed file are laid out; recorded in its header.
 struct PackedLayout {
     int width = 0;
