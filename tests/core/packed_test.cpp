@@ -18,9 +18,11 @@
 #include "core/frame_words.h"
 #include "core/image_box.h"
 #include "core/open_picture.h"
+#include "core/packed/clip_png.h"
 #include "core/packed/packed_reader.h"
 #include "core/packed/packed_writer.h"
 #include "core/packed/word_rle.h"
+#include "support/read_image.h"
 
 namespace velmora {
 namespace {
@@ -276,6 +278,45 @@ TEST(PackedReader, LyingFilesAreRefusedWithTheDecodersMessage) {
     corrupt[band] = std::uint8_t(corrupt[band] - 1);
     EXPECT_EQ(message_of(corrupt), "Unable to unpack: a frame's compressed data is corrupt");
     EXPECT_EQ(message_of({'V', 'M', 'P', 'K', 2}), "Unable to unpack: the packed file's header is invalid");
+}
+
+// A clip's animated PNG: its frames in order, each with its delay, the first as the
+// PNG's own image for viewers without animation.
+TEST(ClipPng, AClipIsAnAnimatedPng) {
+    const Clip clip = moving_square({30, 20, ByteOrder::Little, ColourOrder::Rgb, true}, 3);
+    const UnpackedClip unpacked = unpack_clip(pack(clip, {Compression::Rle, true, 8, 2}));
+    const auto png = clip_png(unpacked);
+    std::vector<std::string> chunks;
+    std::vector<std::uint32_t> sequence, delays;
+    const auto u32 = [&](std::size_t at) {
+        return std::uint32_t(png[at]) << 24 | std::uint32_t(png[at + 1]) << 16 | std::uint32_t(png[at + 2]) << 8 | png[at + 3];
+    };
+    std::uint32_t frames = 0, plays = 0;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::uint32_t length = u32(at);
+        const std::string type(png.begin() + std::ptrdiff_t(at + 4), png.begin() + std::ptrdiff_t(at + 8));
+        chunks.push_back(type);
+        if (type == "acTL") {
+            frames = u32(at + 8);
+            plays = u32(at + 12);
+        }
+        if (type == "fcTL" || type == "fdAT")
+            sequence.push_back(u32(at + 8));
+        if (type == "fcTL")
+            delays.push_back(std::uint32_t(png[at + 8 + 20]) << 8 | png[at + 8 + 21]);
+        at += 12 + length;
+    }
+    EXPECT_EQ(chunks, (std::vector<std::string>{"IHDR", "acTL", "fcTL", "IDAT", "fcTL", "fdAT", "fcTL", "fdAT", "IEND"}));
+    EXPECT_EQ(frames, 3u);
+    EXPECT_EQ(plays, 2u);
+    EXPECT_EQ(sequence, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(delays, (std::vector<std::uint32_t>{40, 41, 42}));
+    const Image first = read_png(png);
+    ASSERT_EQ(first.width, 30);
+    // The square's corner: red, half transparent; the background's alpha opaque.
+    EXPECT_EQ(first.at(6, 6) >> 24, 0x80u);
+    EXPECT_EQ(first.at(6, 6) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(first.at(20, 15) >> 24, 0xFFu);
 }
 
 // Every corpus picture's frame, packed each way, comes back word for word.

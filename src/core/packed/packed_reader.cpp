@@ -12,6 +12,9 @@
 namespace velmora {
 namespace {
 
+// Every frame is held unpacked, so a file is refused that would take more.
+constexpr std::uint64_t kLargestUnpackedClip = std::uint64_t(512) << 20;
+
 void check(vmu_result result) {
     if (result != VMU_OK)
         throw Error(std::string("Unable to unpack: ") + vmu_message(result));
@@ -37,6 +40,8 @@ UnpackedClip unpack_clip(std::span<const std::uint8_t> file) {
     clip.band_rows = packed.band_rows;
     clip.file_bytes = std::uint32_t(file.size());
     const std::size_t pixels = std::size_t(packed.width) * packed.height;
+    if (std::uint64_t(vmu_frame_bytes(&packed)) * packed.frame_count > kLargestUnpackedClip)
+        throw Error("Unable to unpack: the frames would take more than 512 MiB");
     std::vector<std::uint8_t> frame(vmu_frame_bytes(&packed));
     std::vector<std::uint8_t> scratch(vmu_scratch_size(&packed));
     for (std::uint16_t k = 0; k < packed.frame_count; ++k) {

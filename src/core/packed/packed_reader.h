@@ -30,7 +30,8 @@ struct UnpackedClip {
 bool looks_packed(std::span<const std::uint8_t> bytes);
 
 // Every frame of a packed file, decoded by decoder/velmora_unpack.h, so that what the
-// converter reads back is what a device sees. Throws Error with the decoder's message.
+// converter reads back is what a device sees. Throws Error with the decoder's message,
+// or when the frames unpacked would take more than 512 MiB.
 UnpackedClip unpack_clip(std::span<const std::uint8_t> file);
 
 }  // namespace velmora
