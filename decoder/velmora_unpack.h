@@ -421,6 +421,19 @@ static int vmu_lz4_length(const uint8_t *src, uint32_t src_size, uint32_t *in, u
     return 1;
 }
 
+/* Most literal runs and matches are short: copied 8 bytes at a time, which may copy up
+ * to 7 bytes more than asked. Only used where both buffers have VMU_SHORT bytes left, so
+ * the extra bytes stay inside them; the extra output is overwritten by what follows,
+ * since a block must fill its output exactly. Chunks of 8 never overlap when the source
+ * is at least 8 bytes behind. */
+#define VMU_SHORT 32u
+
+static void vmu_copy_short(uint8_t *dst, const uint8_t *src, uint32_t length) {
+    uint32_t i;
+    for (i = 0; i < length; i += 8u)
+        memcpy(dst + i, src + i, 8);
+}
+
 vmu_result vmu_unpack_lz4(const uint8_t *src, uint32_t src_size, uint8_t *dst, uint32_t dst_size) {
     uint32_t in = 0, out = 0;
     if (src_size == 0)
@@ -435,7 +448,10 @@ vmu_result vmu_unpack_lz4(const uint8_t *src, uint32_t src_size, uint8_t *dst, u
             return VMU_ERR_DATA;
         if (literals > src_size - in || literals > dst_size - out)
             return VMU_ERR_DATA;
-        memcpy(dst + out, src + in, literals);
+        if (literals <= VMU_SHORT && src_size - in >= VMU_SHORT && dst_size - out >= VMU_SHORT)
+            vmu_copy_short(dst + out, src + in, literals);
+        else
+            memcpy(dst + out, src + in, literals);
         in += literals;
         out += literals;
         if (in == src_size)
@@ -454,7 +470,10 @@ vmu_result vmu_unpack_lz4(const uint8_t *src, uint32_t src_size, uint8_t *dst, u
         match += 4u;
         if (match > dst_size - out)
             return VMU_ERR_DATA;
-        if (offset >= match) {
+        if (offset >= 8u && match <= VMU_SHORT && dst_size - out >= VMU_SHORT) {
+            vmu_copy_short(dst + out, dst + out - offset, match);
+            out += match;
+        } else if (offset >= match) {
             memcpy(dst + out, dst + out - offset, match);
             out += match;
         } else {
