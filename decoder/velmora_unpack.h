@@ -577,8 +577,11 @@ static vmu_result vmu_apply_frame(const vmu_file *file, uint16_t frame, const vm
     vmu_result r = vmu_read_entry(file, frame, &info);
     if (r != VMU_OK)
         return r;
+    /* Checked at opening; again here, since bytes read through a callback may change. */
+    if (info.offset > file->size || info.size > file->size - info.offset)
+        return VMU_ERR_TABLE;
     at = info.offset;
-    end = info.offset + info.size; /* checked at opening */
+    end = info.offset + info.size;
     while (y0 < file->height) {
         uint8_t band[VMU_BAND_HEADER_BYTES];
         uint16_t rows = (uint16_t)(file->height - y0 < file->band_rows ? file->height - y0 : file->band_rows);
