@@ -46,7 +46,12 @@ int run_single(const Options& options) {
 
 int run_inspect(const Options& options) {
     try {
-        inspect_frame(options.inspected_frame, options.output, options.encoding);
+        std::string description;
+        inspect_frame(options.inspected_frame, options.output, options.encoding, &description);
+        std::fputs(description.c_str(), stdout);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "velmora-convert: %s\n", error.what());
+        return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -12,7 +12,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: velmora-convert PICTURE -o FRAME [OPTION]...\n"
     "       velmora-convert PICTURE... -d FOLDER [OPTION]...\n"
-    "       velmora-convert --inspect FRAME -o PNG [--byte-order B] [--colour-order C]\n";
+    "       velmora-convert --inspect FRAME -o PNG [--byte-order B] [--colour-order C]\n"
+    "       velmora-convert --inspect PACKED\n";
 
 constexpr const char* kAbout =
     "Turns a picture file (bmp, xpm, png, pbm, pgm, ppm, ico, cur, icns, jpg, jpeg, jpe, jfif)\n"
@@ -145,6 +146,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         options.encoding.pack.dither = std::array{Dither::None, Dither::FloydSteinberg, Dither::Ordered}[*dither];
     if (const auto format = chosen("--format"))
         options.encoding.format = std::array{Format::Raw, Format::C}[*format];
+    if (const auto compression = chosen("--compress"))
+        options.encoding.compression = std::array{Compression::Rle, Compression::Lz4}[*compression];
+    options.encoding.delta = value_of("--delta") != nullptr;
+    if (options.encoding.delta && !options.encoding.compression)
+        return usage_error("--delta goes with --compress rle|lz4");
     if (const auto* v = value_of("--jobs")) {
         unsigned jobs = 0;
         const auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), jobs);
@@ -162,10 +168,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         options.inspected_frame = *frame;
         if (!options.pictures.empty())
             return usage_error("--inspect reads a frame, not a PICTURE");
-        if (batch || options.preview || value_of("--format") || value_of("--dither") || value_of("--jobs"))
+        if (batch || options.preview || value_of("--format") || value_of("--dither") || value_of("--jobs") ||
+            value_of("--compress") || value_of("--delta"))
             return usage_error("--inspect takes only -o PNG, --byte-order and --colour-order");
-        if (options.output.empty())
-            return usage_error("no PNG given (--inspect FRAME -o PNG)");
+        // Without -o a packed file is described; a raw frame is refused once read.
         return parsed;
     }
     if (const auto* folder = value_of("--directory")) {
