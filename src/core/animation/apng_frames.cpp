@@ -161,8 +161,7 @@ private:
     void read_header_chunks() {
         for (;;) {
             const Chunk chunk = read_chunk_header();
-            if (chunk.is("IDAT")) {
-                first_data_ = chunk.offset;
+            if (chunk.is("IDAT") || chunk.is("fcTL")) {
                 cursor_.seek(std::size_t(chunk.offset));
                 return;
             }
@@ -201,6 +200,8 @@ private:
             if (chunk.is("IEND"))
                 return std::nullopt;
             if (!chunk.is("fcTL")) {
+                // The default image, when no frame control chunk came before it.
+                default_image_passed_ |= chunk.is("IDAT");
                 skip_chunk(chunk);
                 continue;
             }
@@ -254,7 +255,7 @@ private:
             png.add_range(offset, length);
 
         // The default image belongs to the first frame when its control chunk came before it.
-        const bool default_image = cursor_.position() == first_data_;
+        const bool default_image = frames() == 0 && !default_image_passed_;
         std::size_t chunks = 0;
         while (!cursor_.at_end()) {
             const std::size_t at = cursor_.position();
@@ -318,7 +319,7 @@ private:
     Limits limits_;
     std::vector<std::uint8_t> header_;  // the header chunk's 13 bytes
     std::vector<std::pair<std::uint64_t, std::uint64_t>> kept_;  // palette and transparency chunks
-    std::uint64_t first_data_ = 0;
+    bool default_image_passed_ = false;
     std::uint32_t canvas_width_ = 0, canvas_height_ = 0;
     bool animated_ = false;
     std::uint64_t frame_count_ = 1;

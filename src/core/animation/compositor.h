@@ -8,9 +8,10 @@
 
 namespace velmora {
 
-// The largest canvas an animation may declare: a canvas and the saved part of it must
-// stay far below 64 MiB together (4 bytes a pixel, twice). 2048 x 2048, 2560 x 1600.
-inline constexpr std::uint64_t kMaxCanvasPixels = std::uint64_t(1) << 22;
+// The largest canvas an animation may declare (1920 x 1080 fits): the canvas, the saved
+// part of it, a decoded frame and a decoder's own copy of it take 8 MiB each at most, so
+// that a clip stays within 64 MiB.
+inline constexpr std::uint64_t kMaxCanvasPixels = std::uint64_t(1) << 21;
 
 // An animation's canvas: width x height pixels 0xAABBGGRR, row-major from the top-left.
 struct Canvas {
