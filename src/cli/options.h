@@ -18,7 +18,7 @@ struct Encoding {
     Format format = Format::Raw;
 };
 
-enum class Mode { Single, Batch, Inspect };
+enum class Mode { Single, Batch, Inspect, Frames };
 
 struct Options {
     Mode mode = Mode::Single;
@@ -29,6 +29,7 @@ struct Options {
     bool previews_in_folder = false;     // --preview, with -d
     std::string inspected_frame;         // --inspect FRAME
     unsigned jobs = 0;                   // -j; 0 is one per core
+    std::optional<int> frames_per_second;  // --fps, with --frames
     Encoding encoding;
 };
 
