@@ -7,8 +7,15 @@
 
 namespace velmora {
 
-bool Canvas::any_visible() const {
-    return std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) != 0; });
+Canvas::Opacity Canvas::opacity() const {
+    std::uint32_t all = 0xFFFFFFFFu, any = 0;
+    for (const std::uint32_t pixel : pixels) {
+        all &= pixel;
+        any |= pixel;
+    }
+    if ((any >> 24) == 0)
+        return Opacity::Invisible;
+    return (all >> 24) == 0xFF ? Opacity::Opaque : Opacity::Mixed;
 }
 
 std::uint32_t blend_over(std::uint32_t source, std::uint32_t destination) {
@@ -100,8 +107,14 @@ void Compositor::put(int y, int first, int step, const std::uint32_t* pixels) {
         for (; x < end; x += step)
             out[rect_.x + x] = pixels[x];
     } else {
-        for (; x < end; x += step)
-            out[rect_.x + x] = blend_over(pixels[x], out[rect_.x + x]);
+        // Most pixels of most clips are opaque or fully transparent: those take no blend.
+        for (; x < end; x += step) {
+            const std::uint32_t alpha = pixels[x] >> 24;
+            if (alpha == 255)
+                out[rect_.x + x] = pixels[x];
+            else if (alpha != 0)
+                out[rect_.x + x] = blend_over(pixels[x], out[rect_.x + x]);
+        }
     }
 }
 

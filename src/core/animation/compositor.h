@@ -19,7 +19,9 @@ struct Canvas {
     int height = 0;
     std::vector<std::uint32_t> pixels;
 
-    bool any_visible() const;
+    // Invisible: every pixel's alpha is 0; Opaque: every one's is 255.
+    enum class Opacity { Invisible, Opaque, Mixed };
+    Opacity opacity() const;
 };
 
 // How a frame's pixels meet the canvas: Replace writes them as they are (alpha

@@ -66,13 +66,16 @@ std::unique_ptr<FrameSource> open_frame_source(const std::string& name, const Li
 }
 
 Picture picture_of_canvas(const Canvas& canvas) {
-    if (!canvas.any_visible()) {
+    const Canvas::Opacity opacity = canvas.opacity();
+    if (opacity == Canvas::Opacity::Invisible) {
         Picture background_alone;
         background_alone.kind = Kind::PortableNetworkGraphic;
         return background_alone;
     }
+    // An image whose alpha is 255 throughout is drawn as one without alpha: said so at
+    // once, the painter need not paint it both ways until its last pixel decides.
     PictureBuilder builder(Kind::PortableNetworkGraphic);
-    builder.begin({canvas.width, canvas.height, true, 32});
+    builder.begin({canvas.width, canvas.height, opacity == Canvas::Opacity::Mixed, 32});
     for (int y = 0; y < canvas.height; ++y)
         builder.row(y, &canvas.pixels[std::size_t(y) * std::size_t(canvas.width)], nullptr);
     return builder.finish();
