@@ -1,9 +1,14 @@
 #include "cli/clip_conversion.h"
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "cli/interruption.h"
@@ -44,6 +49,98 @@ std::uint64_t count_frames(const ClipJob& job) {
         stop_if_interrupted();
     return timeline.frames();
 }
+
+// The clip's output frames, decoded and composited on a thread of its own while the caller
+// paints and writes them: the canvas of each frame that changed it is handed over in one
+// of two buffers, so the clip costs two canvases more, never its length.
+class CanvasFeed {
+public:
+    struct Frame {
+        const Canvas* canvas = nullptr;  // null when the canvas is the previous frame's
+        int delay_ms = 0;
+    };
+
+    explicit CanvasFeed(const ClipJob& job) : worker_([this, job] { run(job); }) {}
+    ~CanvasFeed() {
+        {
+            const std::lock_guard lock(mutex_);
+            cancelled_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+
+    // The next output frame, or nothing at the clip's end; rethrows the decoder's error.
+    std::optional<Frame> next() {
+        std::unique_lock lock(mutex_);
+        // The buffer of the frame before is free again once the caller asks for the next.
+        if (held_ >= 0) {
+            free_.push_back(held_);
+            held_ = -1;
+            changed_.notify_all();
+        }
+        changed_.wait(lock, [&] { return !ready_.empty() || finished_; });
+        if (ready_.empty()) {
+            if (error_)
+                std::rethrow_exception(error_);
+            return std::nullopt;
+        }
+        const Ready ready = ready_.front();
+        ready_.pop_front();
+        held_ = ready.buffer;
+        return Frame{ready.buffer >= 0 ? &buffers_[std::size_t(ready.buffer)] : nullptr, ready.delay_ms};
+    }
+
+private:
+    struct Ready {
+        int buffer;  // -1: unchanged
+        int delay_ms;
+    };
+
+    void run(const ClipJob& job) {
+        try {
+            const auto source = open_frame_source(job.clip);
+            Timeline timeline(*source, job.frames_per_second);
+            while (timeline.next()) {
+                int buffer = -1;
+                std::unique_lock lock(mutex_);
+                if (timeline.canvas_changed()) {
+                    changed_.wait(lock, [&] { return !free_.empty() || cancelled_; });
+                    if (cancelled_)
+                        return;
+                    buffer = free_.back();
+                    free_.pop_back();
+                    lock.unlock();
+                    buffers_[std::size_t(buffer)] = timeline.canvas();
+                    lock.lock();
+                }
+                // Unchanged frames queue up only a few at a time too.
+                changed_.wait(lock, [&] { return ready_.size() < 8 || cancelled_; });
+                if (cancelled_)
+                    return;
+                ready_.push_back({buffer, timeline.delay_ms()});
+                changed_.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            error_ = std::current_exception();
+        }
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Canvas buffers_[2];
+    std::vector<int> free_ = {0, 1};
+    int held_ = -1;
+    std::deque<Ready> ready_;
+    bool finished_ = false;
+    bool cancelled_ = false;
+    std::exception_ptr error_;
+    std::thread worker_;  // last: started once everything above is made
+};
 
 // The box painted with one canvas, as a still PNG of it would be.
 struct PaintedCanvas {
@@ -86,8 +183,7 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
     const std::string name = clip_name(job.clip);
     const std::string identifier = c_identifier_for(in_one_file ? (job.output == "-" ? name : job.output) : name);
 
-    const auto source = open_frame_source(job.clip);
-    Timeline timeline(*source, job.frames_per_second);
+    CanvasFeed feed(job);
 
     std::optional<OutputFile> output;
     if (in_one_file)
@@ -110,13 +206,13 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
 
     std::vector<std::uint32_t> delays;
     PaintedCanvas painted;
-    while (timeline.next()) {
+    std::uint64_t index = 0;
+    for (std::optional<CanvasFeed::Frame> frame; (frame = feed.next()); ++index) {
         stop_if_interrupted();
-        const std::uint64_t index = timeline.frames() - 1;
         if (in_one_file && encoding.format == Format::C && index >= announced)
             throw Error("Frame " + std::to_string(index + 1) + ": the clip changed while it was read");
-        if (timeline.canvas_changed())
-            painted.paint(timeline.canvas());
+        if (frame->canvas)
+            painted.paint(*frame->canvas);
         const FrameRows rows(*painted.box, encoding.pack, painted.area);
         const bool whole_frame = preview || encoding.format == Format::C;
         const FrameWords words = whole_frame ? rows.all() : FrameWords();
@@ -136,9 +232,9 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
         if (!in_one_file)
             file->commit(OutputFile::Flush::Later);
         if (preview)
-            preview->add(words, encoding.pack.colour_order, timeline.delay_ms());
-        delays.push_back(std::uint32_t(timeline.delay_ms()));
-        result.frames = timeline.frames();
+            preview->add(words, encoding.pack.colour_order, frame->delay_ms);
+        delays.push_back(std::uint32_t(frame->delay_ms));
+        result.frames = index + 1;
         if (progress)
             progress(result.frames);
     }

@@ -15,7 +15,7 @@ namespace velmora {
 namespace {
 
 // One frame's compressed data is held while it is decoded; more is refused.
-constexpr std::size_t kMaxFrameBytes = std::size_t(16) << 20;
+constexpr std::size_t kMaxFrameBytes = std::size_t(8) << 20;
 
 std::string_view status_text(VP8StatusCode status) {
     switch (status) {
