@@ -33,6 +33,15 @@ OutputFile open_output(const std::string& name) {
     return name == "-" ? OutputFile::standard_output() : OutputFile(name);
 }
 
+// A frame file of the folder form is closed as soon as it is written, keeping its temporary
+// name until the last frame is done. On Windows a committed file takes its name at once,
+// so there the files stay open until then.
+#ifdef _WIN32
+constexpr bool kCommitEachFrame = false;
+#else
+constexpr bool kCommitEachFrame = true;
+#endif
+
 std::string in_folder(const std::string& folder, const std::string& file) {
     if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
         return folder + file;
@@ -229,7 +238,7 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
             write(*file, bytes_of(c_header(words, encoding.byte_order,
                                            c_identifier_for(frame_file_name(name, index, encoding.format)))));
         }
-        if (!in_one_file)
+        if (!in_one_file && kCommitEachFrame)
             file->commit(OutputFile::Flush::Later);
         if (preview)
             preview->add(words, encoding.pack.colour_order, frame->delay_ms);
@@ -248,8 +257,11 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
     // Every output is complete: only now does any take its name.
     stop_if_interrupted();
     std::vector<const OutputFile*> files;
-    for (const OutputFile& file : frame_files)
+    for (OutputFile& file : frame_files) {
+        if (!kCommitEachFrame)
+            file.commit(OutputFile::Flush::Later);
         files.push_back(&file);
+    }
     if (!files.empty() && !OutputFile::flush_to_disk(files, OutputFile::Step::Contents))
         throw Error("Stream write error");
     if (output)
