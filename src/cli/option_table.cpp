@@ -50,6 +50,27 @@ const OptionInfo kOptions[] = {
      .details = "Turn an existing frame file into that PNG (-o PNG). A file that is not 105,600 bytes "
                 "is refused with its size. A packed file (--compress) becomes a PNG, or an animated "
                 "PNG for a clip; without -o its frames, their sizes and its ratio to raw are printed."},
+    {.name = "--frames",
+     .help = "every frame of an animation (gif, png, webp) or of PNM pictures on standard input (-)",
+     .details = "Convert every frame of an animation: a GIF, an animated (or still) PNG, a WebP, or "
+                "\"-\": binary PNM pictures one after another on standard input, as a video tool "
+                "writes them with -f image2pipe -c:v ppm -. Each frame is the still conversion of "
+                "what is on screen at that moment (a canvas with no visible pixel shows the "
+                "background alone). With -o the frames go back to back into one file (one C header "
+                "with NAME_FRAMES and NAME_DELAYS_MS with --format c); with -d each is "
+                "NAME-0001.rgb565, NAME-0002.rgb565, ... and --preview writes NAME.png, an animated "
+                "PNG. A GIF delay of 0 or 1 hundredth is taken as 10. A clip that fails part way is "
+                "an error naming the frame, and no output is left. Canvases above 2,097,152 pixels "
+                "and more than 100,000 frames are refused."},
+    {.name = "--fps",
+     .kind = ValueKind::Number,
+     .value_name = "N",
+     .help = "with --frames: N frames a second, each what is on screen at that moment",
+     .details = "With --frames: a constant rate of N frames a second (1 to 1000): output frame k "
+                "shows what is on screen at time k/N by the clip's own delays. Without it, one output "
+                "frame per frame of the clip, with its delay. PNM pictures on standard input have no "
+                "delays: each is one frame at the rate (25 a second without --fps).",
+     .shapes_output = true},
     {.name = "--byte-order",
      .kind = ValueKind::Choice,
      .choices = kByteOrders,

@@ -21,7 +21,7 @@ struct Encoding {
     bool delta = false;                      // --delta, with --compress
 };
 
-enum class Mode { Single, Batch, Inspect };
+enum class Mode { Single, Batch, Inspect, Frames };
 
 struct Options {
     Mode mode = Mode::Single;
@@ -32,6 +32,7 @@ struct Options {
     bool previews_in_folder = false;     // --preview, with -d
     std::string inspected_frame;         // --inspect FRAME; without -o, a packed file is described
     unsigned jobs = 0;                   // -j; 0 is one per core
+    std::optional<int> frames_per_second;  // --fps, with --frames
     Encoding encoding;
 };
 
