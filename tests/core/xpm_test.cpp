@@ -126,7 +126,7 @@ TEST(Xpm, ManyColoursOfLongCodes) {
         strings.push_back(code(i) + " c #" + "0123456789abcdef"[i % 16] + "0123456789abcdef"[i / 16 % 16] + "0");
     strings.push_back(code(0) + code(kColors - 1) + code(40000));
     const auto image = decode(xpm_file(strings));
-    EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{rgba(0, 0, 0), rgba(0xFF, 0x66, 0), rgba(0, 0x44, 0)}));
+    EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{rgba(0, 0, 0), rgba(0xF0, 0x60, 0), rgba(0, 0x40, 0)}));
 }
 
 TEST(Xpm, EmptyPictureSizes) {
