@@ -6,13 +6,15 @@
 
 #include "core/frame_encoding.h"
 #include "core/frame_words.h"
+#include "core/placement.h"
 
 namespace velmora::cli {
 
 enum class Format { Raw, C };
 
-// How every frame of a run is packed and written.
+// How every picture of a run is painted, and its frame packed and written.
 struct Encoding {
+    Placement placement;
     PackOptions pack;
     ByteOrder byte_order = ByteOrder::Little;
     Format format = Format::Raw;

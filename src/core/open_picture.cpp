@@ -8,7 +8,7 @@ namespace velmora {
 
 // The file is never read whole: each reader takes its bytes in pieces, at the offsets it
 // needs, so memory does not grow with the file.
-Picture open_picture_file(const std::string& file_name, const Limits& limits) {
+Picture open_picture_file(const std::string& file_name, const Limits& limits, const Placement& placement) {
     const std::string extension = file_extension(file_name);
 
     InputFile file(file_name);
@@ -24,11 +24,12 @@ Picture open_picture_file(const std::string& file_name, const Limits& limits) {
     if (file.size() == 0) {
         Picture empty;
         empty.kind = entry->kind;
+        empty.placement = placement;
         return empty;
     }
 
     entry->check(file);
-    PictureBuilder builder(entry->kind);
+    PictureBuilder builder(entry->kind, placement);
     entry->decode(file, limits, builder);
     return builder.finish();
 }
