@@ -3,6 +3,8 @@
 #include <charconv>
 #include <map>
 
+#include "cli/sprite_options.h"
+
 namespace velmora::cli {
 namespace {
 
@@ -28,6 +30,18 @@ constexpr const char* kHelp =
     "      --dither none|floyd-steinberg|ordered  spread the packing error over the\n"
     "                         picture's own pixels (default none)\n"
     "      --format raw|c     raw frame, or a C header with const uint16_t NAME[220][240]\n"
+    "      --size WxH         a frame of W x H words (1 to 4096 each), no white columns\n"
+    "      --fit contain|cover|stretch|none   how the picture fills the box or --size\n"
+    "                         (default contain: shrunk to fit, never enlarged)\n"
+    "      --anchor top-left|top|top-right|left|centre|right|bottom-left|bottom|bottom-right\n"
+    "                         where the picture sits and which part is kept (default top-left)\n"
+    "      --background RRGGBB  around the picture and under its transparency (default F0F0F0)\n"
+    "      --rotate 90|180|270  turn the picture clockwise\n"
+    "      --flip h|v         mirror it left to right (h) or top to bottom (v)\n"
+    "      --orient exif      first turn it as its Exif orientation says (JPEG, PNG)\n"
+    "      --alpha key=RRGGBB[,T]|a8  keep transparency: pixels with alpha below T (128)\n"
+    "                         become the key, or an alpha byte per pixel after the words\n"
+    "      --all-kinds        also open tga, qoi and tif/tiff pictures\n"
     "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "      --                 end of options\n"
@@ -45,7 +59,15 @@ const std::map<std::string, std::string, std::less<>> kValueOptions = {
     {"--inspect", "--inspect"},   {"--byte-order", "--byte-order"},
     {"--colour-order", "--colour-order"}, {"--color-order", "--colour-order"},
     {"--dither", "--dither"},     {"--format", "--format"},
+    {"--size", "--size"},         {"--fit", "--fit"},
+    {"--anchor", "--anchor"},     {"--background", "--background"},
+    {"--rotate", "--rotate"},     {"--flip", "--flip"},
+    {"--orient", "--orient"},     {"--alpha", "--alpha"},
 };
+
+// The options that place the picture and keep its transparency (cli/sprite_options).
+constexpr const char* kSpriteOptions[] = {"--size", "--fit", "--anchor", "--background",
+                                          "--rotate", "--flip", "--orient", "--alpha"};
 
 ParsedCommandLine usage_error(const std::string& problem) {
     ParsedCommandLine result;
@@ -106,6 +128,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             parsed.exit_status = 0;
             parsed.out = std::string("velmora-convert ") + VELMORA_VERSION + "\n";
             return parsed;
+        }
+        if (arg == "--all-kinds") {
+            options.encoding.all_kinds = true;
+            continue;
         }
         if (arg == "--preview" && batch) {
             options.previews_in_folder = true;
@@ -180,6 +206,14 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             return usage_error("--jobs takes a number from 1 to 1024, not " + *v);
         options.jobs = jobs;
     }
+    for (const char* option : kSpriteOptions) {
+        if (const auto* v = value_of(option)) {
+            if (const auto problem = apply_sprite_option(option, *v, options.encoding))
+                return usage_error(*problem);
+        }
+    }
+    if (const auto problem = sprite_option_conflict(options.encoding, value_of("--background") != nullptr))
+        return usage_error(*problem);
     if (const auto* v = value_of("--output"))
         options.output = *v;
     if (const auto* v = value_of("--preview"))
@@ -192,6 +226,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             return usage_error("--inspect reads a frame, not a PICTURE");
         if (batch || options.preview || value_of("--format") || value_of("--dither") || value_of("--jobs"))
             return usage_error("--inspect takes only -o PNG, --byte-order and --colour-order");
+        for (const char* option : kSpriteOptions)
+            if (value_of(option))
+                return usage_error(std::string("--inspect and ") + option + " cannot be combined: a frame is inspected as it is");
+        if (options.encoding.all_kinds)
+            return usage_error("--inspect and --all-kinds cannot be combined: a frame is inspected as it is");
         if (options.output.empty())
             return usage_error("no PNG given (--inspect FRAME -o PNG)");
         return parsed;

@@ -18,6 +18,7 @@ struct Encoding {
     PackOptions pack;
     ByteOrder byte_order = ByteOrder::Little;
     Format format = Format::Raw;
+    bool all_kinds = false;  // opens the picture kinds the window does not
 };
 
 enum class Mode { Single, Batch, Inspect };

@@ -30,7 +30,7 @@ FrameRows::FrameRows(ImageBox& box, const PackOptions& options, Size area)
 // changes its picture.
 FrameRows::FrameRows(ImageBox& box, const PackOptions& options, Rect area)
     : canvas_(box.Canvas()), options_(options), columns_(ImageBox::kWidth) {
-    if (box.picture() && !box.picture()->placement.is_box()) {
+    if (box.picture() && box.picture()->placement.frame_is_target) {
         width_ = columns_ = box.framebuffer().size().width;
         height_ = box.framebuffer().size().height;
     }
@@ -89,8 +89,10 @@ void FrameRows::pack(int y, std::span<std::uint16_t> words) const {
             if ((row[std::size_t(x)] >> 24) == 0)
                 words[std::size_t(x)] = 0;
     }
-    // The right 64 columns of every row of the box's frame are white, in either colour order.
-    std::fill(words.begin() + columns_, words.begin() + width_, kFillWord);
+    // The right 64 columns of every row of the box's frame are white, in either colour
+    // order (and where white is the key, the word next to it).
+    std::fill(words.begin() + columns_, words.begin() + width_,
+              options_.alpha == AlphaOutput::Key && key_word_ == kFillWord ? next_word(kFillWord) : kFillWord);
 }
 
 void FrameRows::pack_alpha(int y, std::span<std::uint8_t> alpha) const {

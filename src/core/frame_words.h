@@ -43,7 +43,7 @@ Size picture_area(bool read_from_own_pixels, int picture_width, int picture_heig
 
 // The frame's words for a painted box, packed a row at a time: columns 0-175 from
 // box.Canvas().Pixels(x, y), columns 176-239 white. A picture painted with a placement
-// other than the box's gives the placement's target size, every column from the canvas. Dithering changes only the pixels
+// that makes the frame its target gives the target's size, every column from the canvas. Dithering changes only the pixels
 // inside picture_area; the background around the picture is packed exactly as without
 // it. Only a dithered picture area is held whole (its levels, made here); every other
 // row is read from the box when it is packed, so the box must stay as it is meanwhile.

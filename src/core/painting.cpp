@@ -343,6 +343,27 @@ ImagePainter::ImagePainter(const ImageHeader& header, bool draws_with_mask, cons
     same_size_ = destination_ == Size{header.width, header.height};
     grown_ = {std::max(header.width, destination_.width), std::max(header.height, destination_.height)};
 
+    const Orientation back = orientation_.inverse();
+    const Size source_shown = turned({header.width, header.height}, orientation_);
+    // The source pixel of a pixel of a grid of that size (unturned), chosen on the picture
+    // as shown: at shown x source size / grid size.
+    auto source_of = [&](Size grid, int x, int y) {
+        const Size grid_shown = turned(grid, orientation_);
+        orientation_.map(grid.width, grid.height, x, y);
+        int source_x = int(std::int64_t(x) * source_shown.width / grid_shown.width);
+        int source_y = int(std::int64_t(y) * source_shown.height / grid_shown.height);
+        back.map(source_shown.width, source_shown.height, source_x, source_y);
+        return std::pair{source_x, source_y};
+    };
+    if (grown_.width > header.width)
+        for (int x = 0; x < grown_.width; ++x)
+            grown_column_.push_back(source_of(grown_, x, 0).first);
+    if (grown_.height > header.height) {
+        for (int y = 0; y < grown_.height; ++y)
+            grown_rows_.emplace_back(source_of(grown_, 0, y).second, y);
+        std::sort(grown_rows_.begin(), grown_rows_.end());
+    }
+
     const std::size_t count = std::size_t(window_.width) * std::size_t(window_.height);
     if (same_size_)
         opaque_.assign(count, 0);
@@ -355,19 +376,10 @@ ImagePainter::ImagePainter(const ImageHeader& header, bool draws_with_mask, cons
         // Each shown pixel takes the picture's pixel at shown x source size / shown size,
         // counted on the picture as shown: so a turned or mirrored stretch drops and
         // repeats the rows and columns that the stretch of the turned picture would.
-        const Orientation back = orientation_.inverse();
-        const Size source_shown = turned({header.width, header.height}, orientation_);
-        auto source_of = [&](int x, int y) {
-            orientation_.map(destination_.width, destination_.height, x, y);
-            int source_x = int(std::int64_t(x) * source_shown.width / fitted.width);
-            int source_y = int(std::int64_t(y) * source_shown.height / fitted.height);
-            back.map(source_shown.width, source_shown.height, source_x, source_y);
-            return std::pair{source_x, source_y};
-        };
         for (int x = window_.left; x < window_.left + window_.width; ++x)
-            source_column_.push_back(source_of(x, window_.top).first);
+            source_column_.push_back(source_of(destination_, x, window_.top).first);
         for (int y = window_.top; y < window_.top + window_.height; ++y)
-            source_row_.emplace_back(source_of(window_.left, y).second, y - window_.top);
+            source_row_.emplace_back(source_of(destination_, window_.left, y).second, y - window_.top);
         std::sort(source_row_.begin(), source_row_.end());
     }
 }
@@ -426,8 +438,8 @@ void ImagePainter::blend_row(int y, const std::uint32_t* pixels, int first, int 
 }
 
 // Where a stretch enlarges, a source row stands for several grown rows and a source
-// column for several grown columns: each grown one is the source's at grown x source
-// size / grown size, so the area average of the grown picture repeats pixels.
+// column for several grown columns, chosen as for the blended stretch (see the
+// constructor), so the area average of the grown picture repeats pixels.
 void ImagePainter::shrink_row(int y, const std::uint32_t* pixels, int first, int step) {
     const bool wider = grown_.width > header_.width;
     const std::uint32_t* row = pixels;
@@ -435,7 +447,7 @@ void ImagePainter::shrink_row(int y, const std::uint32_t* pixels, int first, int
     if (wider) {
         grown_row_.resize(std::size_t(grown_.width));
         for (int x = 0; x < grown_.width; ++x) {
-            const int source = int(std::int64_t(x) * header_.width / grown_.width);
+            const int source = grown_column_[std::size_t(x)];
             if (source >= first && (source - first) % step == 0) {
                 grown_row_[std::size_t(x)] = pixels[source];
                 columns_.push_back(x);
@@ -447,18 +459,25 @@ void ImagePainter::shrink_row(int y, const std::uint32_t* pixels, int first, int
             columns_.push_back(x);
     }
     const bool whole = step == 1 && int(columns_.size()) == (wider ? grown_.width : header_.width);
-    std::int64_t k = (std::int64_t(y) * grown_.height + header_.height - 1) / header_.height;
-    for (; k < grown_.height && k * header_.height / grown_.height == y; ++k) {
+    auto add = [&](int k) {
         if (!alpha_shrink_.empty())
-            alpha_shrink_.front().add(int(k), columns_, row);
+            alpha_shrink_.front().add(k, columns_, row);
         else if (!wider)
-            step == 1 ? shrink_.front().add_row(int(k), row) : shrink_.front().add_scattered(int(k), first, step, row);
+            step == 1 ? shrink_.front().add_row(k, row) : shrink_.front().add_scattered(k, first, step, row);
         else if (whole)
-            shrink_.front().add_row(int(k), row);
+            shrink_.front().add_row(k, row);
         else
             for (const int x : columns_)
-                shrink_.front().add_scattered(int(k), x, grown_.width, row);
+                shrink_.front().add_scattered(k, x, grown_.width, row);
+    };
+    if (grown_.height == header_.height) {
+        add(y);
+        return;
     }
+    const auto rows = std::equal_range(grown_rows_.begin(), grown_rows_.end(), std::pair{y, 0},
+                                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto k = rows.first; k != rows.second; ++k)
+        add(k->second);
 }
 
 void ImagePainter::paint(int y, const std::uint32_t* pixels, int first, int step) {

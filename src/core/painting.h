@@ -143,6 +143,8 @@ private:
     std::vector<TColor> blended_;   // images with alpha: the blended stretch
     std::vector<int> source_column_;                // of each window column in the stretch
     std::vector<std::pair<int, int>> source_row_;  // (source row, window row) of the stretch, sorted
+    std::vector<int> grown_column_;                 // source column of each grown column
+    std::vector<std::pair<int, int>> grown_rows_;  // (source row, grown row), sorted
     std::vector<std::uint32_t> scratch_, grown_row_;
     std::vector<int> columns_;
     std::vector<AreaShrink> shrink_;  // one when shrinking

@@ -54,6 +54,8 @@ struct Placement {
     // Transparency kept (alpha in byte 3 of the painted pixels, nothing blended) instead
     // of blended over the background.
     bool keeps_alpha = false;
+    // The frame is the target alone, without the box frame's white columns.
+    bool frame_is_target = false;
 
     bool operator==(const Placement&) const = default;
     bool is_box() const { return *this == Placement{}; }
