@@ -55,7 +55,7 @@ std::optional<std::string> apply_sprite_option(const std::string& option, const 
     } else if (option == "--anchor") {
         const auto anchor = named<Anchor>(
             value, {{"top-left", Anchor::TopLeft}, {"top", Anchor::Top}, {"top-right", Anchor::TopRight},
-                    {"left", Anchor::Left}, {"centre", Anchor::Centre}, {"center", Anchor::Centre},
+                    {"left", Anchor::Left}, {"centre", Anchor::Centre},
                     {"right", Anchor::Right}, {"bottom-left", Anchor::BottomLeft}, {"bottom", Anchor::Bottom},
                     {"bottom-right", Anchor::BottomRight}});
         if (!anchor)
