@@ -64,7 +64,7 @@ std::vector<std::uint8_t> read_frame_file(const std::string& name) {
 }  // namespace
 
 std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush) {
-    Picture picture = open_picture_file(job.picture, {}, encoding.placement);
+    Picture picture = open_picture_file(job.picture, {}, encoding.placement, encoding.all_kinds);
     const Rect area = picture_rect(picture);
     const auto box = std::make_unique<ImageBox>();
     box->set_picture(std::move(picture));

@@ -8,12 +8,13 @@ namespace velmora {
 
 // The file is never read whole: each reader takes its bytes in pieces, at the offsets it
 // needs, so memory does not grow with the file.
-Picture open_picture_file(const std::string& file_name, const Limits& limits, const Placement& placement) {
+Picture open_picture_file(const std::string& file_name, const Limits& limits, const Placement& placement,
+                          bool all_kinds) {
     const std::string extension = file_extension(file_name);
 
     InputFile file(file_name);
 
-    const KindEntry* entry = find_kind(extension);
+    const KindEntry* entry = find_kind(extension, all_kinds);
     if (!entry)
         throw Error("Unknown picture extension");
 

@@ -14,6 +14,8 @@ namespace velmora {
 // before the extension), "Unknown picture extension", or the reader's own message.
 // An empty file gives an empty picture of the kind.
 // The picture is painted as the placement says (by default as the box paints it).
-Picture open_picture_file(const std::string& file_name, const Limits& limits = {}, const Placement& placement = {});
+// With `all_kinds` the kinds the window does not open are opened too.
+Picture open_picture_file(const std::string& file_name, const Limits& limits = {}, const Placement& placement = {},
+                          bool all_kinds = false);
 
 }  // namespace velmora

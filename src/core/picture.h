@@ -12,7 +12,8 @@
 
 namespace velmora {
 
-// The eight picture kinds, in the order of the format registry.
+// The eight picture kinds of the window, in the order of the format registry, then the
+// kinds only the converter opens (with --all-kinds).
 enum class Kind {
     Bitmap,                  // bmp; the only kind read from its own pixels
     Pixmap,                  // xpm
@@ -22,6 +23,8 @@ enum class Kind {
     IcnsIcon,                // icns
     CursorImage,             // cur
     JpegImage,               // jpg, jpeg, jpe, jfif
+    Targa,                   // tga
+    QuiteOkImage,            // qoi
 };
 
 // A picture as the picture holder keeps it: what a pixel read or a repaint can still
