@@ -10,7 +10,7 @@
 #include "core/registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const velmora::KindEntry* const entry = velmora::find_kind(FUZZ_EXTENSION);
+    static const velmora::KindEntry* const entry = velmora::find_kind(FUZZ_EXTENSION, true);
     const velmora::MemorySource file(std::span<const std::uint8_t>(data, size));
     try {
         entry->check(file);

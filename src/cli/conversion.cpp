@@ -38,8 +38,23 @@ OutputFile write_output(const std::string& name, std::span<const std::uint8_t> b
     return write_output_with(name, [&](OutputFile& file) { file.write(bytes); }, flush);
 }
 
-std::string c_header_for(const FrameWords& words, const Encoding& encoding, const std::string& name) {
-    return c_header(words, encoding.byte_order, c_identifier_for(name == "-" ? "frame" : name));
+std::string c_header_for(const FrameRows& rows, const FrameWords& words, const std::vector<std::uint8_t>* alpha,
+                         const Encoding& encoding, const std::string& name) {
+    return c_header(words, encoding.byte_order, c_identifier_for(name == "-" ? "frame" : name), rows.width(),
+                    rows.height(), alpha);
+}
+
+// What the preview shows of kept transparency: the alpha plane, or the key's pixels
+// transparent and every other one opaque.
+std::vector<std::uint8_t> shown_alpha(const FrameWords& words, const std::vector<std::uint8_t>& alpha,
+                                      const PackOptions& pack) {
+    if (pack.alpha == AlphaOutput::A8)
+        return alpha;
+    const std::uint16_t key = word_of(truncated_levels(pack.key), pack.colour_order);
+    std::vector<std::uint8_t> shown(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i)
+        shown[i] = words[i] == key ? 0 : 0xFF;
+    return shown;
 }
 
 // A frame file's content; a file of any other size is refused with its size.
@@ -56,8 +71,8 @@ constexpr std::uint64_t kLargestPackedFile = std::numeric_limits<std::uint32_t>:
 }  // namespace
 
 std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush) {
-    Picture picture = open_picture_file(job.picture);
-    const Size area = picture_area(picture.is_bitmap(), picture.width(), picture.height());
+    Picture picture = open_picture_file(job.picture, {}, encoding.placement, encoding.all_kinds);
+    const Rect area = picture_rect(picture);
     const auto box = std::make_unique<ImageBox>();
     box->set_picture(std::move(picture));
     box->paint();
@@ -66,20 +81,30 @@ std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding
 
     // The whole frame is held only where it is needed whole: for a preview, a C header or
     // packing.
-    const FrameWords words =
-        job.preview || encoding.format == Format::C || encoding.compression ? rows.all() : FrameWords();
+    const bool held_whole = job.preview || encoding.format == Format::C || encoding.compression;
+    const FrameWords words = held_whole ? rows.all() : FrameWords();
+    const std::vector<std::uint8_t> alpha =
+        rows.has_alpha_plane() && held_whole ? rows.all_alpha() : std::vector<std::uint8_t>();
     std::vector<std::uint8_t> preview;
-    if (job.preview)
-        preview = preview_png(words, encoding.pack.colour_order);
+    if (job.preview) {
+        if (encoding.pack.alpha == AlphaOutput::None) {
+            preview = preview_png(words, encoding.pack.colour_order, rows.width(), rows.height());
+        } else {
+            const auto shown = shown_alpha(words, alpha, encoding.pack);
+            preview = preview_png(words, encoding.pack.colour_order, rows.width(), rows.height(), &shown);
+        }
+    }
     std::vector<OutputFile> written;
     if (encoding.compression) {
-        const auto packed = pack_still(packed_layout(kFrameWidth, kFrameHeight, encoding), pack_settings(encoding), words);
+        const auto layout = packed_layout(rows.width(), rows.height(), encoding, rows.has_alpha_plane());
+        const auto packed = pack_still(layout, pack_settings(encoding), words, alpha);
         written.push_back(write_output(job.frame, packed_output(packed, encoding, job.frame), flush));
     } else if (encoding.format == Format::Raw) {
         written.push_back(write_output_with(
             job.frame, [&](OutputFile& file) { write_raw_frame(rows, encoding.byte_order, file); }, flush));
     } else {
-        const std::string text = c_header_for(words, encoding, job.frame);
+        const std::string text =
+            c_header_for(rows, words, rows.has_alpha_plane() ? &alpha : nullptr, encoding, job.frame);
         written.push_back(
             write_output(job.frame, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), flush));
     }

@@ -11,6 +11,12 @@ constexpr std::string_view kColourOrders[] = {"rgb", "bgr"};
 constexpr std::string_view kDithers[] = {"none", "floyd-steinberg", "ordered"};
 constexpr std::string_view kFormats[] = {"raw", "c"};
 constexpr std::string_view kCompressions[] = {"rle", "lz4"};
+constexpr std::string_view kFits[] = {"contain", "cover", "stretch", "none"};
+constexpr std::string_view kAnchors[] = {"top-left", "top", "top-right", "left", "centre",
+                                         "right", "bottom-left", "bottom", "bottom-right"};
+constexpr std::string_view kTurns[] = {"90", "180", "270"};
+constexpr std::string_view kFlips[] = {"h", "v"};
+constexpr std::string_view kOrients[] = {"exif"};
 
 const OptionInfo kOptions[] = {
     {.name = "--output",
@@ -123,6 +129,76 @@ const OptionInfo kOptions[] = {
      .help = "with --compress: a clip's frame stores only the row spans that changed",
      .details = "With --compress, each frame of a clip after the first stores only the span of each row "
                 "that differs from the previous frame, where that is smaller than the whole frame.",
+     .shapes_output = true},
+    {.name = "--size",
+     .kind = ValueKind::Text,
+     .value_name = "WxH",
+     .help = "a frame of W x H words (each 1 to 4096), the picture painted into all of it, no white columns",
+     .details = "A frame of W x H words (each from 1 to 4096), row by row, with no white columns: "
+                "--size 240x220 fills the whole display. Every kind is painted into it, a BMP too.",
+     .shapes_output = true},
+    {.name = "--fit",
+     .kind = ValueKind::Choice,
+     .choices = kFits,
+     .fallback = "contain",
+     .help = "how the picture fills the box or --size",
+     .details = "contain: shrunk to fit with its aspect ratio kept, never enlarged (the box's rule); "
+                "cover: shrunk to the smallest size that covers the target, the rest cut; stretch: "
+                "to exactly the target's size, averaged where it shrinks and repeated where it grows; "
+                "none: 1:1, cut at the target's edges.",
+     .shapes_output = true},
+    {.name = "--anchor",
+     .kind = ValueKind::Choice,
+     .choices = kAnchors,
+     .fallback = "top-left",
+     .help = "where the picture sits, and for cover and none which part is kept",
+     .details = "Where the picture sits in the box or --size, and for cover and none which part of "
+                "it is kept; a centred offset is rounded down (toward the top-left).",
+     .shapes_output = true},
+    {.name = "--background",
+     .kind = ValueKind::Text,
+     .value_name = "RRGGBB",
+     .fallback = "F0F0F0",
+     .help = "the colour around the picture and under its transparency",
+     .details = "The colour, in hexadecimal, that fills what the picture does not cover and that its "
+                "transparency is blended over (default F0F0F0, the window's).",
+     .shapes_output = true},
+    {.name = "--rotate",
+     .kind = ValueKind::Choice,
+     .choices = kTurns,
+     .help = "turn the picture clockwise by that many degrees",
+     .details = "Turn the picture clockwise before it is fitted (after --orient, before --flip).",
+     .shapes_output = true},
+    {.name = "--flip",
+     .kind = ValueKind::Choice,
+     .choices = kFlips,
+     .help = "mirror the picture left to right (h) or top to bottom (v)",
+     .details = "Mirror the picture left to right (h) or top to bottom (v) before it is fitted, after "
+                "--orient and --rotate.",
+     .shapes_output = true},
+    {.name = "--orient",
+     .kind = ValueKind::Choice,
+     .choices = kOrients,
+     .help = "first turn the picture as its Exif orientation says (JPEG, PNG)",
+     .details = "First turn the picture as the orientation tag of its Exif data says (a JPEG's APP1 "
+                "Exif, a PNG's eXIf chunk), as cameras and phones store it. Off by default, as the "
+                "window ignores it.",
+     .shapes_output = true},
+    {.name = "--alpha",
+     .kind = ValueKind::Text,
+     .value_name = "key=RRGGBB[,T]|a8",
+     .help = "keep transparency instead of blending it: key=RRGGBB[,T] makes every pixel with alpha "
+             "below T (default 128) the key colour's word, a8 writes one alpha byte per pixel after the words",
+     .details = "Keep transparency instead of blending it. key=RRGGBB[,T]: every pixel with alpha below "
+                "T (default 128), and what the picture does not cover, is the key colour's word, and "
+                "an opaque pixel whose word would be the key's is moved one green step. a8: the words, "
+                "then one alpha byte per pixel in the same order (RGB565A8); uncovered pixels are word "
+                "0 with alpha 0; with --format c a second array NAME_ALPHA. Alpha is shrunk with the "
+                "colours, each colour weighted by its alpha. The preview shows transparency over a "
+                "grey checkerboard.",
+     .shapes_output = true},
+    {.name = "--all-kinds",
+     .help = "also open the picture kinds the window does not: tga, qoi, tif and tiff",
      .shapes_output = true},
     {.name = "--help", .short_name = "-h", .help = "show this help and exit"},
     {.name = "--version", .help = "show the version and exit"},

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "cli/option_table.h"
+#include "cli/sprite_options.h"
 
 namespace velmora::cli {
 namespace {
@@ -194,6 +195,18 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             return usage_error("--jobs takes a number from 1 to 1024, not " + *v);
         options.jobs = jobs;
     }
+    // The options that place the picture and keep its transparency (cli/sprite_options).
+    constexpr const char* kSpriteOptions[] = {"--size", "--fit", "--anchor", "--background",
+                                              "--rotate", "--flip", "--orient", "--alpha"};
+    for (const char* option : kSpriteOptions) {
+        if (const auto* v = value_of(option)) {
+            if (const auto problem = apply_sprite_option(option, *v, options.encoding))
+                return usage_error(*problem);
+        }
+    }
+    if (const auto problem = sprite_option_conflict(options.encoding, value_of("--background") != nullptr))
+        return usage_error(*problem);
+    options.encoding.all_kinds = value_of("--all-kinds") != nullptr;
     if (const auto* v = value_of("--output"))
         options.output = *v;
     if (const auto* v = value_of("--preview"))
@@ -207,6 +220,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         if (batch || options.preview || value_of("--format") || value_of("--dither") || value_of("--jobs") ||
             value_of("--compress") || value_of("--delta") || value_of("--frames") || value_of("--fps"))
             return usage_error("--inspect takes only -o PNG, --byte-order and --colour-order");
+        for (const char* option : {"--size", "--fit", "--anchor", "--background", "--rotate", "--flip", "--orient",
+                                   "--alpha", "--all-kinds"})
+            if (value_of(option))
+                return usage_error(std::string("--inspect and ") + option + " cannot be combined: a frame is inspected as it is");
         // Without -o a packed file is described; a raw frame is refused once read.
         return parsed;
     }

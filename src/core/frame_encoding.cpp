@@ -1,5 +1,6 @@
 #include "core/frame_encoding.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <set>
@@ -44,13 +45,23 @@ void put_in_byte_order(std::span<std::uint16_t> words, ByteOrder order) {
 
 void write_raw_frame(const FrameRows& rows, ByteOrder order, OutputFile& file) {
     constexpr int kRowsAtOnce = 20;
-    static_assert(kFrameHeight % kRowsAtOnce == 0);
-    std::vector<std::uint16_t> words(std::size_t(kFrameWidth) * kRowsAtOnce);
-    for (int top = 0; top < kFrameHeight; top += kRowsAtOnce) {
-        for (int y = top; y < top + kRowsAtOnce; ++y)
-            rows.pack(y, std::span(words).subspan(std::size_t(y - top) * kFrameWidth).first<kFrameWidth>());
-        put_in_byte_order(words, order);
-        file.write({reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 2});
+    const std::size_t width = std::size_t(rows.width());
+    std::vector<std::uint16_t> words(width * kRowsAtOnce);
+    for (int top = 0; top < rows.height(); top += kRowsAtOnce) {
+        const int count = std::min(kRowsAtOnce, rows.height() - top);
+        for (int y = top; y < top + count; ++y)
+            rows.pack(y, std::span(words).subspan(std::size_t(y - top) * width, width));
+        const auto packed = std::span(words).first(width * std::size_t(count));
+        put_in_byte_order(packed, order);
+        file.write({reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size() * 2});
+    }
+    // The RGB565A8 layout: every word, then every alpha byte in the same order.
+    if (rows.has_alpha_plane()) {
+        std::vector<std::uint8_t> alpha(width);
+        for (int y = 0; y < rows.height(); ++y) {
+            rows.pack_alpha(y, alpha);
+            file.write(alpha);
+        }
     }
 }
 
@@ -85,7 +96,8 @@ std::string c_identifier_for(const std::string& file_name) {
     return name;
 }
 
-std::string c_header(const FrameWords& words, ByteOrder order, const std::string& name) {
+std::string c_header(const FrameWords& words, ByteOrder order, const std::string& name, int width, int height,
+                     const std::vector<std::uint8_t>* alpha) {
     std::string upper = name;
     for (char& c : upper)
         if (c >= 'a' && c <= 'z')
@@ -93,19 +105,19 @@ std::string c_header(const FrameWords& words, ByteOrder order, const std::string
     const std::string guard = upper + "_H";
     std::string text;
     text.reserve(words.size() * 8 + 512);
-    text += "/* A " + std::to_string(kFrameWidth) + " x " + std::to_string(kFrameHeight) + " RGB565 frame, ";
+    text += "/* A " + std::to_string(width) + " x " + std::to_string(height) + (alpha ? " RGB565A8" : " RGB565") + " frame, ";
     text += order == ByteOrder::Little ? "little-endian" : "big-endian (each word's bytes swapped)";
     text += ", written by velmora-convert. */\n";
     text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
-    text += "#define " + upper + "_WIDTH " + std::to_string(kFrameWidth) + "\n";
-    text += "#define " + upper + "_HEIGHT " + std::to_string(kFrameHeight) + "\n\n";
-    text += "const uint16_t " + name + "[" + std::to_string(kFrameHeight) + "][" + std::to_string(kFrameWidth) +
+    text += "#define " + upper + "_WIDTH " + std::to_string(width) + "\n";
+    text += "#define " + upper + "_HEIGHT " + std::to_string(height) + "\n\n";
+    text += "const uint16_t " + name + "[" + std::to_string(height) + "][" + std::to_string(width) +
             "] = {\n";
     char literal[8];
-    for (int y = 0; y < kFrameHeight; ++y) {
+    for (int y = 0; y < height; ++y) {
         text += "    {";
-        for (int x = 0; x < kFrameWidth; ++x) {
-            std::uint16_t word = words[std::size_t(y) * kFrameWidth + std::size_t(x)];
+        for (int x = 0; x < width; ++x) {
+            std::uint16_t word = words[std::size_t(y) * std::size_t(width) + std::size_t(x)];
             if (order == ByteOrder::Big)
                 word = swapped(word);
             std::snprintf(literal, sizeof literal, "0x%04X", unsigned(word));
@@ -113,9 +125,24 @@ std::string c_header(const FrameWords& words, ByteOrder order, const std::string
                 text += x % 12 == 0 ? ",\n     " : ", ";
             text += literal;
         }
-        text += y + 1 < kFrameHeight ? "},\n" : "}\n";
+        text += y + 1 < height ? "},\n" : "}\n";
     }
-    text += "};\n\n#endif /* " + guard + " */\n";
+    text += "};\n";
+    if (alpha) {
+        text += "\nconst uint8_t " + name + "_ALPHA[" + std::to_string(height) + "][" + std::to_string(width) + "] = {\n";
+        for (int y = 0; y < height; ++y) {
+            text += "    {";
+            for (int x = 0; x < width; ++x) {
+                std::snprintf(literal, sizeof literal, "0x%02X", unsigned((*alpha)[std::size_t(y) * std::size_t(width) + std::size_t(x)]));
+                if (x > 0)
+                    text += x % 12 == 0 ? ",\n     " : ", ";
+                text += literal;
+            }
+            text += y + 1 < height ? "},\n" : "}\n";
+        }
+        text += "};\n";
+    }
+    text += "\n#endif /* " + guard + " */\n";
     return text;
 }
 

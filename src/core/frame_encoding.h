@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/frame_export.h"
 #include "core/frame_words.h"
 #include "core/system/files.h"
 
@@ -17,7 +18,8 @@ enum class ByteOrder { Little, Big };
 // bytes as the raw frame file has them, two per word.
 void put_in_byte_order(std::span<std::uint16_t> words, ByteOrder order);
 
-// Writes the raw frame file of the rows, 105,600 bytes, a few rows at a time: the whole
+// Writes the raw frame file of the rows, 105,600 bytes for the box's frame (then, for
+// AlphaOutput::A8, one alpha byte per word), a few rows at a time: the whole
 // frame is never held, since its fresh memory would cost more than packing it.
 void write_raw_frame(const FrameRows& rows, ByteOrder order, OutputFile& file);
 
@@ -36,6 +38,9 @@ std::string c_identifier_for(const std::string& file_name);
 // literals, with an include guard and NAME_WIDTH / NAME_HEIGHT. The array's bytes in a
 // little-endian controller's memory are the raw frame's bytes in the given order, so with
 // ByteOrder::Big each literal holds its word with the two bytes swapped.
-std::string c_header(const FrameWords& words, ByteOrder order, const std::string& name);
+// Another width and height name the words' own size; with `alpha` (one byte per word) a
+// second array `const uint8_t NAME_ALPHA[height][width]` follows.
+std::string c_header(const FrameWords& words, ByteOrder order, const std::string& name, int width = kFrameWidth,
+                     int height = kFrameHeight, const std::vector<std::uint8_t>* alpha = nullptr);
 
 }  // namespace velmora

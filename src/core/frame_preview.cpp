@@ -23,13 +23,23 @@ void check(int status) {
 
 }  // namespace
 
-std::vector<std::uint8_t> preview_png(const FrameWords& words, ColourOrder order) {
+std::vector<std::uint8_t> preview_png(const FrameWords& words, ColourOrder order, int width, int height,
+                                      const std::vector<std::uint8_t>* alpha) {
+    constexpr std::uint32_t kLightSquare = 204, kDarkSquare = 153, kSquare = 8;
     std::vector<std::uint8_t> pixels;
     pixels.reserve(words.size() * 3);
-    for (const std::uint16_t word : words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
         std::uint8_t red, green, blue;
-        ColorToBytes(shown_colour(word, order), red, green, blue);
-        pixels.insert(pixels.end(), {red, green, blue});
+        ColorToBytes(shown_colour(words[i], order), red, green, blue);
+        if (!alpha) {
+            pixels.insert(pixels.end(), {red, green, blue});
+            continue;
+        }
+        const std::uint32_t x = std::uint32_t(i % std::size_t(width)), y = std::uint32_t(i / std::size_t(width));
+        const std::uint32_t square = (x / kSquare + y / kSquare) % 2 ? kDarkSquare : kLightSquare;
+        const std::uint32_t a = (*alpha)[i];
+        for (const std::uint8_t channel : {red, green, blue})
+            pixels.push_back(std::uint8_t((channel * a + square * (255 - a) + 127) / 255));
     }
 
     std::unique_ptr<spng_ctx, ContextDeleter> context(spng_ctx_new(SPNG_CTX_ENCODER));
@@ -37,8 +47,8 @@ std::vector<std::uint8_t> preview_png(const FrameWords& words, ColourOrder order
         throw Error("Unable to encode the preview: out of memory");
     check(spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1));
     spng_ihdr header{};
-    header.width = kFrameWidth;
-    header.height = kFrameHeight;
+    header.width = std::uint32_t(width);
+    header.height = std::uint32_t(height);
     header.bit_depth = 8;
     header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
     check(spng_set_ihdr(context.get(), &header));

@@ -36,14 +36,16 @@ class ImageBox::WindowSurface final : public Surface {
 public:
     explicit WindowSurface(const ImageBox& box) : box_(box) {}
     TColor Pixels(int x, int y) const override {
-        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
+        const Size size = box_.framebuffer_.size();
+        if (x < 0 || y < 0 || x >= size.width || y >= size.height)
             return kInvalidColor;
         return box_.framebuffer_.at(x, y);
     }
     void read_row(int y, std::span<TColor> out) const override {
         std::size_t inside = 0;
-        if (y >= 0 && y < kHeight) {
-            inside = std::min(out.size(), std::size_t(kWidth));
+        const Size size = box_.framebuffer_.size();
+        if (y >= 0 && y < size.height) {
+            inside = std::min(out.size(), std::size_t(size.width));
             box_.framebuffer_.read_row(y, out.first(inside));
         }
         std::fill(out.begin() + std::ptrdiff_t(inside), out.end(), kInvalidColor);
@@ -64,7 +66,7 @@ const Surface& ImageBox::Canvas() {
         picture_ = blank_picture();
         picture_changed();
     }
-    if (picture_->is_bitmap())
+    if (picture_->is_read_from_own_pixels())
         return *picture_surface_;
     return *window_surface_;
 }
@@ -81,7 +83,14 @@ void ImageBox::picture_changed() {
 }
 
 void ImageBox::paint() {
-    framebuffer_ = picture_ && !picture_->empty() ? Framebuffer(picture_->painted) : Framebuffer();
+    if (picture_ && !picture_->placement.is_box()) {
+        // Where transparency is kept, what the picture does not cover is transparent.
+        const Placement& placement = picture_->placement;
+        framebuffer_ = Framebuffer(picture_->empty() ? nullptr : picture_->painted, placement.target,
+                                   placement.keeps_alpha ? 0 : placement.background);
+    } else {
+        framebuffer_ = picture_ && !picture_->empty() ? Framebuffer(picture_->painted) : Framebuffer();
+    }
     needs_repaint_ = false;
 }
 

@@ -36,7 +36,8 @@ public:
     ImageBox& operator=(const ImageBox&) = delete;
 
     // The surface pixel reads go to at this moment: a bitmap picture's own pixels, or
-    // the box's framebuffer for every other kind. While the holder is empty, the fetch
+    // the box's framebuffer for every other kind and for any picture painted with a
+    // placement other than the box's (the framebuffer then has the placement's size). While the holder is empty, the fetch
     // first stores the black 176 x 220 blank picture (a picture change).
     const Surface& Canvas();
 

@@ -13,6 +13,8 @@ struct ImageHeader {
     bool has_alpha = false;
     // The colour depth the file stores the image with; chooses an icon's current image.
     int bits_per_pixel = 24;
+    // The orientation tag of the file's Exif data (1 to 8), 0 where it has none.
+    int exif_orientation = 0;
 };
 
 // Where a reader hands over what it decodes: for each image, begin() with its size and

@@ -8,12 +8,13 @@ namespace velmora {
 
 // The file is never read whole: each reader takes its bytes in pieces, at the offsets it
 // needs, so memory does not grow with the file.
-Picture open_picture_file(const std::string& file_name, const Limits& limits) {
+Picture open_picture_file(const std::string& file_name, const Limits& limits, const Placement& placement,
+                          bool all_kinds) {
     const std::string extension = file_extension(file_name);
 
     InputFile file(file_name);
 
-    const KindEntry* entry = find_kind(extension);
+    const KindEntry* entry = find_kind(extension, all_kinds);
     if (!entry)
         throw Error("Unknown picture extension");
 
@@ -24,11 +25,12 @@ Picture open_picture_file(const std::string& file_name, const Limits& limits) {
     if (file.size() == 0) {
         Picture empty;
         empty.kind = entry->kind;
+        empty.placement = placement;
         return empty;
     }
 
     entry->check(file);
-    PictureBuilder builder(entry->kind);
+    PictureBuilder builder(entry->kind, placement);
     entry->decode(file, limits, builder);
     return builder.finish();
 }

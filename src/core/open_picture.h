@@ -4,6 +4,7 @@
 
 #include "core/limits.h"
 #include "core/picture.h"
+#include "core/placement.h"
 
 namespace velmora {
 
@@ -12,6 +13,9 @@ namespace velmora {
 // "Unable to open file "<name>"" when the file cannot be opened for reading (checked
 // before the extension), "Unknown picture extension", or the reader's own message.
 // An empty file gives an empty picture of the kind.
-Picture open_picture_file(const std::string& file_name, const Limits& limits = {});
+// The picture is painted as the placement says (by default as the box paints it).
+// With `all_kinds` the kinds the window does not open are opened too.
+Picture open_picture_file(const std::string& file_name, const Limits& limits = {}, const Placement& placement = {},
+                          bool all_kinds = false);
 
 }  // namespace velmora

@@ -9,17 +9,16 @@ namespace velmora {
 namespace {
 
 constexpr TColor kColorBits = 0x00FFFFFFu;
-constexpr std::uint32_t kOpaqueBackground = kWindowBackground | 0xFF000000u;
 
 // Premultiplies (truncating) and composes source-over onto the background. The
 // background's share, background x (255 - alpha) / 255, is rounded to the nearest integer,
 // so an opaque pixel keeps its colour and a transparent one gives the background exactly.
-TColor blend_over_background(std::uint32_t pixel) {
+TColor blend_over(std::uint32_t pixel, TColor background) {
     const std::uint32_t alpha = pixel >> 24;
     TColor result = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         const std::uint32_t channel = (pixel >> shift) & 0xFF;
-        const std::uint32_t back = (kWindowBackground >> shift) & 0xFF;
+        const std::uint32_t back = (background >> shift) & 0xFF;
         const std::uint32_t value = channel * alpha / 255 + (back * (255 - alpha) + 127) / 255;
         result |= value << shift;
     }
@@ -65,20 +64,28 @@ bool blends_with_alpha(const Image& image) {
 }
 
 AreaShrink::AreaShrink(int source_width, int source_height, Size destination)
-    : source_width_(source_width), source_height_(source_height), destination_(destination) {
-    const std::size_t columns = std::size_t(destination.width);
+    : AreaShrink(source_width, source_height, destination, {0, 0, destination.width, destination.height}) {}
+
+AreaShrink::AreaShrink(int source_width, int source_height, Size destination, Rect window)
+    : source_width_(source_width), source_height_(source_height), destination_(destination), window_(window) {
+    const std::size_t columns = std::size_t(window.width);
     first_column_.resize(columns);
     column_count_.resize(columns);
-    for (int j = 0; j < destination.width; ++j) {
+    for (int j = window.left; j < window.left + window.width; ++j) {
         const std::int64_t start = std::int64_t(j) * source_width;
         const std::int64_t first = start / destination.width;
         const std::int64_t last = (start + source_width - 1) / destination.width;
-        first_column_[std::size_t(j)] = int(first);
-        column_count_[std::size_t(j)] = int(last - first + 1);
+        first_column_[std::size_t(j - window.left)] = int(first);
+        column_count_[std::size_t(j - window.left)] = int(last - first + 1);
         for (std::int64_t i = first; i <= last; ++i)
             column_weight_.push_back(overlap(i, j, source_width, destination.width));
     }
     row_sums_.resize(3 * columns);
+}
+
+bool AreaShrink::reaches_window(int y) const {
+    const Span span = destinations_of(y, source_height_, destination_.height);
+    return span.last >= window_.top && span.first < window_.top + window_.height;
 }
 
 // A pixel's red and blue are the 16-bit halves of (pixel & 0x00FF00FF), green and alpha
@@ -111,10 +118,12 @@ PairSums sum_pairs(const std::uint32_t* __restrict pixels, int count) {
 // a few times) in place, where a call would cost more than the sums.
 void AreaShrink::add_row(int y, const std::uint32_t* pixels) {
     constexpr int kShortRun = 16;
+    if (!reaches_window(y))
+        return;
     const std::uint32_t* weight = column_weight_.data();
     std::uint32_t* sums = row_sums_.data();
     const std::uint32_t whole = std::uint32_t(destination_.width);
-    for (int j = 0; j < destination_.width; ++j, sums += 3) {
+    for (int j = 0; j < window_.width; ++j, sums += 3) {
         const int count = column_count_[std::size_t(j)];
         const std::uint32_t* source = pixels + first_column_[std::size_t(j)];
         std::uint32_t red = 0, green = 0, blue = 0;
@@ -152,13 +161,16 @@ void AreaShrink::add_row(int y, const std::uint32_t* pixels) {
 }
 
 void AreaShrink::add_scattered(int y, int first, int step, const std::uint32_t* pixels) {
+    if (!reaches_window(y))
+        return;
     std::fill(row_sums_.begin(), row_sums_.end(), 0u);
+    const std::int64_t left = window_.left, right = std::int64_t(window_.left) + window_.width;
     for (std::int64_t x = first; x < source_width_; x += step) {
         const std::uint32_t pixel = pixels[x];
         const Span span = destinations_of(x, source_width_, destination_.width);
-        for (std::int64_t j = span.first; j <= span.last; ++j) {
+        for (std::int64_t j = std::max(span.first, left); j <= std::min(span.last, right - 1); ++j) {
             const std::uint32_t weight = overlap(x, j, source_width_, destination_.width);
-            std::uint32_t* sums = &row_sums_[std::size_t(j) * 3];
+            std::uint32_t* sums = &row_sums_[std::size_t(j - left) * 3];
             sums[0] += weight * (pixel & 0xFF);
             sums[1] += weight * ((pixel >> 8) & 0xFF);
             sums[2] += weight * ((pixel >> 16) & 0xFF);
@@ -172,17 +184,20 @@ void AreaShrink::add_column_sums(int y) {
     // Made at the first row, on the thread that adds the rows. calloc leaves a large
     // block's pages untouched until a row is added to them.
     if (!sums_.values) {
-        sums_.values.reset(static_cast<std::uint64_t*>(std::calloc(count * std::size_t(destination_.height), 8)));
+        sums_.values.reset(static_cast<std::uint64_t*>(std::calloc(count * std::size_t(window_.height), 8)));
         if (!sums_.values)
             throw std::bad_alloc();
     }
-    const Span span = destinations_of(y, source_height_, destination_.height);
+    // Destination rows from here on count from the window's top.
+    Span span = destinations_of(y, source_height_, destination_.height);
+    span.first = std::max<std::int64_t>(span.first, window_.top) - window_.top;
+    span.last = std::min<std::int64_t>(span.last, window_.top + window_.height - 1) - window_.top;
     if (sums_.first == sums_.end)
         sums_.first = sums_.end = int(span.first);
     sums_.first = std::min(sums_.first, int(span.first));
     sums_.end = std::max(sums_.end, int(span.last) + 1);
     for (std::int64_t k = span.first; k <= span.last; ++k) {
-        const std::uint64_t weight = overlap(y, k, source_height_, destination_.height);
+        const std::uint64_t weight = overlap(y, k + window_.top, source_height_, destination_.height);
         std::uint64_t* sums = sums_.values.get() + std::size_t(k) * count;
         for (std::size_t i = 0; i < count; ++i)
             sums[i] += weight * row_sums_[i];
@@ -227,14 +242,14 @@ private:
 
 std::vector<TColor> AreaShrink::result() const {
     const RoundingDivision average(std::uint64_t(source_width_) * std::uint64_t(source_height_));
-    const std::size_t width = std::size_t(destination_.width), count = row_sums_.size();
-    std::vector<TColor> out(width * std::size_t(destination_.height));
+    const std::size_t width = std::size_t(window_.width), count = row_sums_.size();
+    std::vector<TColor> out(width * std::size_t(window_.height));
     std::vector<const Sums*> all{&sums_};
     for (const Sums& sums : merged_)
         all.push_back(&sums);
     std::vector<std::uint64_t> row(count);
     // A row that no source row was added to averages to 0.
-    for (int k = 0; k < destination_.height; ++k) {
+    for (int k = 0; k < window_.height; ++k) {
         // One part's sums are used where they are; only several are added up.
         const std::uint64_t* total = nullptr;
         for (const Sums* sums : all) {
@@ -272,88 +287,220 @@ std::vector<TColor> shrink_area_average(const Image& image, int width, int heigh
     return shrink.result();
 }
 
-ImagePainter::ImagePainter(const ImageHeader& header, bool draws_with_mask)
+namespace {
+
+// The part of a rectangle of a width x height grid that an orientation maps it to.
+Rect oriented_rect(Rect rect, int width, int height, Orientation orientation) {
+    int x0 = rect.left, y0 = rect.top, x1 = rect.left + rect.width - 1, y1 = rect.top + rect.height - 1;
+    orientation.map(width, height, x0, y0);
+    orientation.map(width, height, x1, y1);
+    return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + 1, std::abs(y1 - y0) + 1};
+}
+
+Size turned(Size size, Orientation orientation) {
+    return orientation.swaps_sides() ? Size{size.height, size.width} : size;
+}
+
+}  // namespace
+
+std::vector<TColor> oriented(std::vector<TColor> pixels, int width, int height, Orientation orientation) {
+    if (orientation == Orientation{})
+        return pixels;
+    const Size size = turned({width, height}, orientation);
+    std::vector<TColor> out(pixels.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int to_x = x, to_y = y;
+            orientation.map(width, height, to_x, to_y);
+            out[std::size_t(to_y) * std::size_t(size.width) + std::size_t(to_x)] =
+                pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+        }
+    return out;
+}
+
+ImagePainter::ImagePainter(const ImageHeader& header, bool draws_with_mask, const Placement& placement)
     : header_(header),
       draws_with_mask_(draws_with_mask),
-      destination_(destination_size(header.width, header.height)),
-      same_size_(destination_ == Size{header.width, header.height}) {
-    if (destination_.width <= 0 || destination_.height <= 0)
+      placement_(placement),
+      orientation_(placement.follows_exif ? Orientation::from_exif(header.exif_orientation).then(placement.orientation)
+                                          : placement.orientation) {
+    // The fitted picture and its part inside the target, first as shown (turned), then
+    // unturned, as the rows arrive.
+    const Size fitted = fitted_size(turned({header.width, header.height}, orientation_).width,
+                                    turned({header.width, header.height}, orientation_).height, placement.target,
+                                    placement.fit);
+    if (fitted.width <= 0 || fitted.height <= 0)
         return;
-    const std::size_t count = std::size_t(destination_.width) * std::size_t(destination_.height);
+    const Size offset = anchored_offset(fitted, placement.target, placement.anchor);
+    const int left = std::max(0, -offset.width), top = std::max(0, -offset.height);
+    const int right = std::min(fitted.width, placement.target.width - offset.width);
+    const int bottom = std::min(fitted.height, placement.target.height - offset.height);
+    if (right <= left || bottom <= top)
+        return;
+    shown_ = {offset.width + left, offset.height + top, right - left, bottom - top};
+    destination_ = turned(fitted, orientation_);
+    window_ = oriented_rect({left, top, right - left, bottom - top}, fitted.width, fitted.height, orientation_.inverse());
+    same_size_ = destination_ == Size{header.width, header.height};
+    grown_ = {std::max(header.width, destination_.width), std::max(header.height, destination_.height)};
+
+    const Orientation back = orientation_.inverse();
+    const Size source_shown = turned({header.width, header.height}, orientation_);
+    // The source pixel of a pixel of a grid of that size (unturned), chosen on the picture
+    // as shown: at shown x source size / grid size.
+    auto source_of = [&](Size grid, int x, int y) {
+        const Size grid_shown = turned(grid, orientation_);
+        orientation_.map(grid.width, grid.height, x, y);
+        int source_x = int(std::int64_t(x) * source_shown.width / grid_shown.width);
+        int source_y = int(std::int64_t(y) * source_shown.height / grid_shown.height);
+        back.map(source_shown.width, source_shown.height, source_x, source_y);
+        return std::pair{source_x, source_y};
+    };
+    if (grown_.width > header.width)
+        for (int x = 0; x < grown_.width; ++x)
+            grown_column_.push_back(source_of(grown_, x, 0).first);
+    if (grown_.height > header.height) {
+        for (int y = 0; y < grown_.height; ++y)
+            grown_rows_.emplace_back(source_of(grown_, 0, y).second, y);
+        std::sort(grown_rows_.begin(), grown_rows_.end());
+    }
+
+    const std::size_t count = std::size_t(window_.width) * std::size_t(window_.height);
     if (same_size_)
         opaque_.assign(count, 0);
+    else if (placement.keeps_alpha)
+        alpha_shrink_.emplace_back(grown_.width, grown_.height, destination_, window_);
     else
-        shrink_.emplace_back(header.width, header.height, destination_);
-    if (header.has_alpha) {
+        shrink_.emplace_back(grown_.width, grown_.height, destination_, window_);
+    if (header.has_alpha && !placement.keeps_alpha) {
         blended_.assign(count, 0);
-        for (int x = 0; x < destination_.width; ++x)
-            source_column_.push_back(int(std::int64_t(x) * header.width / destination_.width));
+        // Each shown pixel takes the picture's pixel at shown x source size / shown size,
+        // counted on the picture as shown: so a turned or mirrored stretch drops and
+        // repeats the rows and columns that the stretch of the turned picture would.
+        for (int x = window_.left; x < window_.left + window_.width; ++x)
+            source_column_.push_back(source_of(destination_, x, window_.top).first);
+        for (int y = window_.top; y < window_.top + window_.height; ++y)
+            source_row_.emplace_back(source_of(destination_, window_.left, y).second, y - window_.top);
+        std::sort(source_row_.begin(), source_row_.end());
     }
 }
 
 // Every pixel that the mask marks transparent becomes the background, opaque, before any
 // scaling: at its own size it leaves the background as it was, and a shrink averages it
-// in as background.
-const std::uint32_t* ImagePainter::masked(const std::uint32_t* pixels, const std::uint8_t* mask) {
-    if (!mask || !draws_with_mask_)
+// in as background. Where alpha is kept it becomes transparent instead, and a picture
+// without alpha is opaque.
+const std::uint32_t* ImagePainter::prepared(const std::uint32_t* pixels, const std::uint8_t* mask, int first, int step) {
+    const bool masks = mask && draws_with_mask_;
+    const bool opaque = placement_.keeps_alpha && !header_.has_alpha;
+    if (!masks && !opaque)
         return pixels;
+    const std::uint32_t hidden = placement_.keeps_alpha ? 0u : placement_.background | 0xFF000000u;
     scratch_.resize(std::size_t(header_.width));
-    for (std::size_t x = 0; x < scratch_.size(); ++x)
-        scratch_[x] = mask[x] ? kOpaqueBackground : pixels[x];
+    for (int x = first; x < header_.width; x += step) {
+        const std::uint32_t pixel = opaque ? pixels[x] | 0xFF000000u : pixels[x];
+        scratch_[std::size_t(x)] = masks && mask[x] ? hidden : pixel;
+    }
     return scratch_.data();
 }
 
-// The blend stretches without averaging: each destination pixel takes the source pixel
-// at dst x src / dst size, so rows and columns are dropped or repeated. Source row y feeds
-// the destination rows whose source row it is.
+void ImagePainter::copy_row(int y, const std::uint32_t* pixels, int first, int step) {
+    if (y < window_.top || y >= window_.top + window_.height)
+        return;
+    TColor* out = &opaque_[std::size_t(y - window_.top) * std::size_t(window_.width)];
+    int x = window_.left;
+    if (x < first)
+        x = first;
+    else if ((x - first) % step != 0)
+        x += step - (x - first) % step;
+    for (; x < window_.left + window_.width; x += step) {
+        const std::uint32_t pixel = pixels[x];
+        // A transparent pixel's colour is not kept: it would show in no frame.
+        if (placement_.keeps_alpha)
+            out[x - window_.left] = pixel >> 24 ? pixel : 0;
+        else
+            out[x - window_.left] = pixel & kColorBits;
+    }
+}
+
+// The blend stretches without averaging: each window pixel takes its source pixel, so
+// rows and columns are dropped or repeated. Source row y feeds the window rows whose
+// source row it is.
 void ImagePainter::blend_row(int y, const std::uint32_t* pixels, int first, int step) {
-    const std::int64_t height = header_.height, rows = destination_.height;
-    for (std::int64_t k = (std::int64_t(y) * rows + height - 1) / height; k < rows && k * height / rows == y; ++k) {
-        TColor* out = &blended_[std::size_t(k) * std::size_t(destination_.width)];
-        for (int x = 0; x < destination_.width; ++x) {
+    const auto rows = std::equal_range(source_row_.begin(), source_row_.end(), std::pair{y, 0},
+                                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto row = rows.first; row != rows.second; ++row) {
+        TColor* out = &blended_[std::size_t(row->second) * std::size_t(window_.width)];
+        for (int x = 0; x < window_.width; ++x) {
             const int source = source_column_[std::size_t(x)];
             if (source >= first && (source - first) % step == 0)
-                out[x] = blend_over_background(pixels[source]);
+                out[x] = blend_over(pixels[source], placement_.background);
         }
     }
 }
 
-void ImagePainter::row(int y, const std::uint32_t* pixels, const std::uint8_t* mask) {
-    if (destination_.width <= 0 || destination_.height <= 0)
+// Where a stretch enlarges, a source row stands for several grown rows and a source
+// column for several grown columns, chosen as for the blended stretch (see the
+// constructor), so the area average of the grown picture repeats pixels.
+void ImagePainter::shrink_row(int y, const std::uint32_t* pixels, int first, int step) {
+    const bool wider = grown_.width > header_.width;
+    const std::uint32_t* row = pixels;
+    columns_.clear();
+    if (wider) {
+        grown_row_.resize(std::size_t(grown_.width));
+        for (int x = 0; x < grown_.width; ++x) {
+            const int source = grown_column_[std::size_t(x)];
+            if (source >= first && (source - first) % step == 0) {
+                grown_row_[std::size_t(x)] = pixels[source];
+                columns_.push_back(x);
+            }
+        }
+        row = grown_row_.data();
+    } else if (!alpha_shrink_.empty()) {
+        for (int x = first; x < header_.width; x += step)
+            columns_.push_back(x);
+    }
+    const bool whole = step == 1 && int(columns_.size()) == (wider ? grown_.width : header_.width);
+    auto add = [&](int k) {
+        if (!alpha_shrink_.empty())
+            alpha_shrink_.front().add(k, columns_, row);
+        else if (!wider)
+            step == 1 ? shrink_.front().add_row(k, row) : shrink_.front().add_scattered(k, first, step, row);
+        else if (whole)
+            shrink_.front().add_row(k, row);
+        else
+            for (const int x : columns_)
+                shrink_.front().add_scattered(k, x, grown_.width, row);
+    };
+    if (grown_.height == header_.height) {
+        add(y);
         return;
+    }
+    const auto rows = std::equal_range(grown_rows_.begin(), grown_rows_.end(), std::pair{y, 0},
+                                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto k = rows.first; k != rows.second; ++k)
+        add(k->second);
+}
+
+void ImagePainter::paint(int y, const std::uint32_t* pixels, int first, int step) {
     if (header_.has_alpha) {
-        for (int x = 0; x < header_.width; ++x)
+        for (int x = first; x < header_.width; x += step)
             rule_.see(pixels[x] >> 24);
+        if (!placement_.keeps_alpha)
+            blend_row(y, pixels, first, step);
     }
-    const std::uint32_t* drawn = masked(pixels, mask);
-    if (header_.has_alpha)
-        blend_row(y, drawn, 0, 1);
-    if (same_size_) {
-        TColor* out = &opaque_[std::size_t(y) * std::size_t(header_.width)];
-        for (int x = 0; x < header_.width; ++x)
-            out[x] = drawn[x] & kColorBits;
-    } else {
-        shrink_.front().add_row(y, drawn);
-    }
+    if (same_size_)
+        copy_row(y, pixels, first, step);
+    else
+        shrink_row(y, pixels, first, step);
+}
+
+void ImagePainter::row(int y, const std::uint32_t* pixels, const std::uint8_t* mask) {
+    if (paints())
+        paint(y, prepared(pixels, mask, 0, 1), 0, 1);
 }
 
 void ImagePainter::scattered(int y, int first, int step, const std::uint32_t* pixels, const std::uint8_t* mask) {
-    if (destination_.width <= 0 || destination_.height <= 0)
-        return;
-    if (header_.has_alpha) {
-        for (int x = first; x < header_.width; x += step)
-            rule_.see(pixels[x] >> 24);
-    }
-    const std::uint32_t* drawn = masked(pixels, mask);
-    if (header_.has_alpha)
-        blend_row(y, drawn, first, step);
-    if (same_size_) {
-        TColor* out = &opaque_[std::size_t(y) * std::size_t(header_.width)];
-        for (int x = first; x < header_.width; x += step)
-            out[x] = drawn[x] & kColorBits;
-    } else {
-        shrink_.front().add_scattered(y, first, step, drawn);
-    }
+    if (paints())
+        paint(y, prepared(pixels, mask, first, step), first, step);
 }
 
 // A pixel that one painter never painted is 0 in its buffers, so adding them keeps the
@@ -366,19 +513,27 @@ void ImagePainter::merge(ImagePainter&& other) {
         blended_[i] += other.blended_[i];
     if (!shrink_.empty())
         shrink_.front().merge(std::move(other.shrink_.front()));
+    if (!alpha_shrink_.empty())
+        alpha_shrink_.front().merge(other.alpha_shrink_.front());
 }
 
 PaintedImage ImagePainter::finish() {
     PaintedImage painted;
-    if (destination_.width <= 0 || destination_.height <= 0)
+    if (!paints())
         return painted;
-    painted.size = destination_;
-    if (header_.has_alpha && rule_.blends())
-        painted.pixels = std::move(blended_);
+    std::vector<TColor> pixels;
+    if (header_.has_alpha && !placement_.keeps_alpha && rule_.blends())
+        pixels = std::move(blended_);
     else if (same_size_)
-        painted.pixels = std::move(opaque_);
+        pixels = std::move(opaque_);
+    else if (!alpha_shrink_.empty())
+        pixels = alpha_shrink_.front().result();
     else
-        painted.pixels = shrink_.front().result();
+        pixels = shrink_.front().result();
+    painted.pixels = oriented(std::move(pixels), window_.width, window_.height, orientation_);
+    painted.size = {shown_.width, shown_.height};
+    painted.left = shown_.left;
+    painted.top = shown_.top;
     return painted;
 }
 

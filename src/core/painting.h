@@ -10,6 +10,8 @@
 #include "core/image.h"
 #include "core/image_sink.h"
 #include "core/painted_image.h"
+#include "core/alpha_shrink.h"
+#include "core/placement.h"
 
 namespace velmora {
 
@@ -53,11 +55,13 @@ bool blends_with_alpha(const Image& image);
 class AreaShrink {
 public:
     AreaShrink(int source_width, int source_height, Size destination);
+    // Only the destination pixels inside `window` are made; result() holds them alone.
+    AreaShrink(int source_width, int source_height, Size destination, Rect window);
     void add_row(int y, const std::uint32_t* pixels);
     void add_scattered(int y, int first, int step, const std::uint32_t* pixels);
     // Takes over the rows that another shrink of the same image took.
     void merge(AreaShrink&& other);
-    // destination.width x destination.height colours (byte 3 zero), row-major.
+    // The window's colours (byte 3 zero), row-major.
     std::vector<TColor> result() const;
 
 private:
@@ -74,13 +78,15 @@ private:
     };
 
     void add_column_sums(int y);
+    bool reaches_window(int y) const;
     const std::uint64_t* sums_of_row(const Sums& sums, int k) const {
         return sums.values.get() + std::size_t(k) * row_sums_.size();
     }
 
     int source_width_, source_height_;
     Size destination_;
-    std::vector<int> first_column_;           // per destination column: first source column
+    Rect window_;
+    std::vector<int> first_column_;           // per window column: first source column
     std::vector<int> column_count_;           // and how many it covers
     std::vector<std::uint32_t> column_weight_;  // their overlaps, one run per destination column
     std::vector<std::uint32_t> row_sums_;     // one row's weighted sums per destination column, 3 channels
@@ -91,15 +97,23 @@ private:
 // Resamples an image to width x height by area averaging (see AreaShrink).
 std::vector<TColor> shrink_area_average(const Image& image, int width, int height);
 
-// Paints one image as its rows arrive. Icon, cursor and icns pictures draw through the
-// image's mask: a masked pixel shows the background. Whether the image is blended is
-// known only once its last alpha value has arrived, so an image with alpha is painted
-// both ways and finish() keeps the one the blend rule asks for. A blended image is
-// stretched without averaging (rows and columns dropped or repeated); every other image
-// is copied at its own size or shrunk by area averaging, its alpha ignored.
+// Paints one image as its rows arrive, as the placement asks (by default as the box
+// does: shrunk to fit at its top-left corner). Icon, cursor and icns pictures draw
+// through the image's mask: a masked pixel shows the background. Whether the image is
+// blended is known only once its last alpha value has arrived, so an image with alpha
+// is painted both ways and finish() keeps the one the blend rule asks for. A blended
+// image is stretched without averaging (rows and columns dropped or repeated); every
+// other image is copied at its own size or shrunk by area averaging, its alpha ignored.
+// Where the placement keeps alpha nothing is blended: the shrink averages alpha too.
+//
+// A turned or mirrored picture is painted unturned and its painted part turned at the
+// end: the area average and the copy give the same pixels either way, and the stretch
+// chooses its rows and columns as if the picture had been turned first. So only the
+// painted part is ever held, whatever the picture's size; likewise only the part of the
+// fitted picture inside the target is painted.
 class ImagePainter {
 public:
-    ImagePainter(const ImageHeader& header, bool draws_with_mask);
+    ImagePainter(const ImageHeader& header, bool draws_with_mask, const Placement& placement = {});
     void row(int y, const std::uint32_t* pixels, const std::uint8_t* mask);
     void scattered(int y, int first, int step, const std::uint32_t* pixels, const std::uint8_t* mask);
     // Takes in the rows that another painter of the same image painted (each row was
@@ -108,19 +122,36 @@ public:
     PaintedImage finish();
 
 private:
-    const std::uint32_t* masked(const std::uint32_t* pixels, const std::uint8_t* mask);
+    bool paints() const { return !window_.empty(); }
+    const std::uint32_t* prepared(const std::uint32_t* pixels, const std::uint8_t* mask, int first, int step);
+    void paint(int y, const std::uint32_t* pixels, int first, int step);
+    void copy_row(int y, const std::uint32_t* pixels, int first, int step);
     void blend_row(int y, const std::uint32_t* pixels, int first, int step);
+    void shrink_row(int y, const std::uint32_t* pixels, int first, int step);
 
     ImageHeader header_;
     bool draws_with_mask_;
-    Size destination_;
+    Placement placement_;
+    Orientation orientation_;  // the picture's own (Exif), then the placement's
+    Size destination_;         // the fitted picture, unturned
+    Rect window_;              // its part that shows in the target, unturned
+    Rect shown_;               // where that part goes in the target, turned
+    Size grown_;               // the source with rows and columns repeated where a stretch enlarges
     bool same_size_;
     BlendRule rule_;
-    std::vector<TColor> opaque_;    // at the same size: the copied colours
+    std::vector<TColor> opaque_;    // at the same size: the copied colours (pixels, with kept alpha)
     std::vector<TColor> blended_;   // images with alpha: the blended stretch
-    std::vector<int> source_column_;  // of each destination column in the stretch
-    std::vector<std::uint32_t> scratch_;
+    std::vector<int> source_column_;                // of each window column in the stretch
+    std::vector<std::pair<int, int>> source_row_;  // (source row, window row) of the stretch, sorted
+    std::vector<int> grown_column_;                 // source column of each grown column
+    std::vector<std::pair<int, int>> grown_rows_;  // (source row, grown row), sorted
+    std::vector<std::uint32_t> scratch_, grown_row_;
+    std::vector<int> columns_;
     std::vector<AreaShrink> shrink_;  // one when shrinking
+    std::vector<AlphaAreaShrink> alpha_shrink_;  // one when shrinking with alpha kept
 };
+
+// Turns a width x height block of pixels as the orientation says.
+std::vector<TColor> oriented(std::vector<TColor> pixels, int width, int height, Orientation orientation);
 
 }  // namespace velmora

@@ -20,7 +20,7 @@ auto distance(const ImageHeader& image, int wanted) {
 class PictureBuilder::Part final : public ImageSink {
 public:
     Part(PictureBuilder& builder, const ImageHeader& header)
-        : builder_(builder), painter(header, builder.picture_.draws_with_mask()) {}
+        : builder_(builder), painter(header, builder.picture_.draws_with_mask(), builder.placement_) {}
     void begin(const ImageHeader&) override {}
     void row(int y, const std::uint32_t* pixels, const std::uint8_t* mask) override {
         painter.row(y, pixels, mask);
@@ -53,9 +53,10 @@ void PictureBuilder::join() {
     part_.reset();
 }
 
-PictureBuilder::PictureBuilder(Kind kind)
-    : wanted_size_(kind == Kind::CursorImage ? kStandardCursorSize : kStandardIconSize) {
+PictureBuilder::PictureBuilder(Kind kind, const Placement& placement)
+    : placement_(placement), wanted_size_(kind == Kind::CursorImage ? kStandardCursorSize : kStandardIconSize) {
     picture_.kind = kind;
+    picture_.placement = placement;
 }
 
 void PictureBuilder::begin(const ImageHeader& header) {
@@ -63,10 +64,10 @@ void PictureBuilder::begin(const ImageHeader& header) {
     painter_.clear();
     if (index == 0 || (picture_.holds_image_list() && distance(header, wanted_size_) < distance(candidate_, wanted_size_))) {
         candidate_ = header;
-        painter_.emplace_back(header, picture_.draws_with_mask());
+        painter_.emplace_back(header, picture_.draws_with_mask(), placement_);
         if (index > 0)
             picture_.current = index;
-        if (picture_.is_bitmap()) {
+        if (picture_.is_read_from_own_pixels()) {
             picture_.stored_width = std::min(header.width, Framebuffer::kWidth);
             picture_.stored_height = std::min(header.height, Framebuffer::kHeight);
             picture_.stored.assign(std::size_t(picture_.stored_width) * std::size_t(picture_.stored_height), 0);
@@ -75,7 +76,7 @@ void PictureBuilder::begin(const ImageHeader& header) {
 }
 
 void PictureBuilder::keep_stored(int y, int first, int step, const std::uint32_t* pixels) {
-    if (!picture_.is_bitmap() || y >= picture_.stored_height)
+    if (!picture_.is_read_from_own_pixels() || y >= picture_.stored_height)
         return;
     TColor* out = &picture_.stored[std::size_t(y) * std::size_t(picture_.stored_width)];
     for (int x = first; x < picture_.stored_width; x += step)

@@ -8,10 +8,12 @@
 #include "core/image.h"
 #include "core/image_sink.h"
 #include "core/painting.h"
+#include "core/placement.h"
 
 namespace velmora {
 
-// The eight picture kinds, in the order of the format registry.
+// The eight picture kinds of the window, in the order of the format registry, then the
+// kinds only the converter opens (with --all-kinds).
 enum class Kind {
     Bitmap,                  // bmp; the only kind read from its own pixels
     Pixmap,                  // xpm
@@ -21,6 +23,8 @@ enum class Kind {
     IcnsIcon,                // icns
     CursorImage,             // cur
     JpegImage,               // jpg, jpeg, jpe, jfif
+    Targa,                   // tga
+    QuiteOkImage,            // qoi
 };
 
 // A picture as the picture holder keeps it: what a pixel read or a repaint can still
@@ -40,6 +44,8 @@ struct Picture {
     std::vector<TColor> stored;
     int stored_width = 0;
     int stored_height = 0;
+    // Where and how the picture was painted.
+    Placement placement;
 
     int width() const { return image_count ? shown.width : 0; }
     int height() const { return image_count ? shown.height : 0; }
@@ -47,6 +53,8 @@ struct Picture {
 
     // Only the bitmap kind counts as a TBitmap.
     bool is_bitmap() const { return kind == Kind::Bitmap; }
+    // A bitmap is read from its own pixels, unscaled, in the box alone.
+    bool is_read_from_own_pixels() const { return is_bitmap() && placement.is_box(); }
     // Icon, cursor and icns pictures always draw through their current image's mask.
     bool draws_with_mask() const {
         return kind == Kind::Icon || kind == Kind::CursorImage || kind == Kind::IcnsIcon;
@@ -66,7 +74,7 @@ inline constexpr int kScreenBitsPerPixel = 32;
 // painted; the others are decoded and checked by their reader but not kept.
 class PictureBuilder final : public ImageSink {
 public:
-    explicit PictureBuilder(Kind kind);
+    explicit PictureBuilder(Kind kind, const Placement& placement = {});
     ~PictureBuilder() override;
     void begin(const ImageHeader& header) override;
     void row(int y, const std::uint32_t* pixels, const std::uint8_t* mask) override;
@@ -81,6 +89,7 @@ private:
     void keep_stored(int y, int first, int step, const std::uint32_t* pixels);
 
     Picture picture_;
+    Placement placement_;
     std::vector<ImagePainter> painter_;  // the image being painted, when it may become current
     std::unique_ptr<Part> part_;  // a second thread's rows of the image being painted
     ImageHeader candidate_;

@@ -9,6 +9,8 @@
 #include "core/formats/jpeg.h"
 #include "core/formats/png.h"
 #include "core/formats/pnm.h"
+#include "core/formats/qoi.h"
+#include "core/formats/tga.h"
 #include "core/formats/xpm.h"
 
 namespace velmora {
@@ -23,6 +25,12 @@ constexpr KindEntry kKinds[] = {
     {Kind::IcnsIcon, "icns", "OSX Icon Resource", check_icns, decode_icns},
     {Kind::CursorImage, "cur", "Cursor", check_ico, decode_ico},
     {Kind::JpegImage, "jpg;jpeg;jpe;jfif", "Joint Picture Expert Group", check_jpeg, decode_jpeg},
+};
+
+// Opened only when asked for: the window says "Unknown picture extension" to them.
+constexpr KindEntry kOtherKinds[] = {
+    {Kind::Targa, "tga", "Truevision Targa", check_tga, decode_tga},
+    {Kind::QuiteOkImage, "qoi", "Quite OK Image", check_qoi, decode_qoi},
 };
 
 bool list_contains(std::string_view list, std::string_view ext) {
@@ -41,7 +49,9 @@ bool list_contains(std::string_view list, std::string_view ext) {
 
 std::span<const KindEntry> picture_kinds() { return kKinds; }
 
-const KindEntry* find_kind(std::string_view ext) {
+std::span<const KindEntry> other_picture_kinds() { return kOtherKinds; }
+
+const KindEntry* find_kind(std::string_view ext, bool all_kinds) {
     if (ext.empty())
         return nullptr;
     std::string lowered(ext);
@@ -52,6 +62,11 @@ const KindEntry* find_kind(std::string_view ext) {
     for (auto entry = std::rbegin(kKinds); entry != std::rend(kKinds); ++entry) {
         if (list_contains(entry->extensions, lowered))
             return &*entry;
+    }
+    if (all_kinds) {
+        for (const KindEntry& entry : kOtherKinds)
+            if (list_contains(entry.extensions, lowered))
+                return &entry;
     }
     return nullptr;
 }

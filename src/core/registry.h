@@ -30,9 +30,13 @@ struct KindEntry {
 // The eight entries, in registration order.
 std::span<const KindEntry> picture_kinds();
 
+// The kinds that only the converter opens, when asked to (--all-kinds).
+std::span<const KindEntry> other_picture_kinds();
+
 // The entry whose extension list holds ext (lower-cased, one leading dot removed),
-// searched from the last entry to the first; nullptr when none does.
-const KindEntry* find_kind(std::string_view ext);
+// searched from the last entry to the first, then among the other kinds when
+// `all_kinds`; nullptr when none does.
+const KindEntry* find_kind(std::string_view ext, bool all_kinds = false);
 
 // The check and decode of a kind, every image kept whole: for the program icon and tests.
 std::vector<Image> read_images(const KindEntry& entry, const ByteSource& file, const Limits& limits = {});

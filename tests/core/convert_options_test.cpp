@@ -141,7 +141,9 @@ TEST(ConvertOptions, EveryOptionGivesTheSameFrameInABatchAndAlone) {
     std::filesystem::remove(dir / "c-broken.ppm");
     for (const Arguments& options : {Arguments{"--dither", "floyd-steinberg", "--colour-order", "bgr"},
                                      Arguments{"--dither", "ordered", "--byte-order", "big"},
-                                     Arguments{"--format", "c", "--dither", "floyd-steinberg"}}) {
+                                     Arguments{"--format", "c", "--dither", "floyd-steinberg"},
+                                     Arguments{"--size", "64x48", "--fit", "cover", "--anchor", "centre", "--rotate",
+                                               "90", "--alpha", "a8"}}) {
         std::filesystem::remove_all(dir / "out");
         Arguments batch_options{"-d", "out", "-j", "4"};
         batch_options.insert(batch_options.end(), options.begin(), options.end());

@@ -5,6 +5,9 @@
 #   check-frames.sh TABLE TESTDATA CONVERTER [WRAPPER...]      compare, list every difference
 #   check-frames.sh --update TABLE TESTDATA CONVERTER [WRAPPER...]  write the table anew
 #
+# CHECK_FRAMES_OPTIONS (default none) are given to every conversion, and with --update
+# CHECK_FRAMES_PATHS (an extended regular expression, default every file) picks the
+# pictures of a table made for them.
 # WRAPPER runs the converter (for example "wine" for the Windows build). Pictures are named
 # relative to TESTDATA, so the same table serves every platform. CHECK_FRAMES_JOBS (default
 # 4) converters run at once: under Wine a start costs more waiting than work.
@@ -15,6 +18,7 @@ if [ "${1:-}" = "--update" ]; then update=1; shift; fi
 [ $# -ge 3 ] || { echo "usage: $0 [--update] TABLE TESTDATA CONVERTER [WRAPPER...]" >&2; exit 2; }
 table=$(realpath -m "$1"); testdata=$2; converter=$(realpath "$3"); shift 3
 wrapper=("$@")
+read -r -a options <<<"${CHECK_FRAMES_OPTIONS:-}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,7 +28,7 @@ cd "$testdata" || exit 2
 # names this run's own frame and message files.
 result_of() {
     local picture=$1 scratch=$2
-    if "${wrapper[@]}" "$converter" "$picture" -o "$scratch.frame" 2>"$scratch.err" >/dev/null; then
+    if "${wrapper[@]}" "$converter" "${options[@]}" "$picture" -o "$scratch.frame" 2>"$scratch.err" >/dev/null; then
         printf '%s\tframe %s\n' "$picture" "$(sha256sum <"$scratch.frame" | cut -d' ' -f1)"
     else
         # A failure without a message (a crash, or the wrapper failing to start it) says how
@@ -49,7 +53,8 @@ results_of() {
 }
 
 if ((update)); then
-    find . -type f ! -name SOURCES.md | sed 's|^\./||' | LC_ALL=C sort | results_of >"$work/table"
+    find . -type f ! -name SOURCES.md | sed 's|^\./||' | grep -E "${CHECK_FRAMES_PATHS:-.}" | LC_ALL=C sort |
+        results_of >"$work/table"
     cp "$work/table" "$table"
     echo "wrote $(wc -l <"$table") lines to $table"
     exit 0

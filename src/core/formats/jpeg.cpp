@@ -15,6 +15,7 @@
 #include <jerror.h>
 
 #include "core/error.h"
+#include "core/exif.h"
 
 namespace velmora {
 namespace {
@@ -149,6 +150,8 @@ bool begin_decode(Decoder* decoder, const ByteSource& file) {
     decoder->input.manager.resync_to_restart = jpeg_resync_to_restart;
     decoder->input.manager.term_source = end_input;
     decoder->info.src = &decoder->input.manager;
+    // The Exif segment, for the orientation it states.
+    jpeg_save_markers(&decoder->info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&decoder->info, TRUE);
     return true;
 }
@@ -252,6 +255,8 @@ public:
                 std::uint64_t(file.size()) * 8)
             throw Error("JPEG error");
         decoder_.max_scans = scan_cap(info);
+        for (jpeg_saved_marker_ptr marker = info.marker_list; marker && !exif_orientation_; marker = marker->next)
+            exif_orientation_ = exif_orientation_of_app1({marker->data, marker->data_length});
         grey_ = info.num_components == 1;
         cmyk_ = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
         if (grey_) {
@@ -281,7 +286,8 @@ public:
 
     const jpeg_decompress_struct& info() const { return decoder_.info; }
     ImageHeader header() const {
-        return {int(decoder_.info.output_width), int(decoder_.info.output_height), false, grey_ ? 8 : 24};
+        return {int(decoder_.info.output_width), int(decoder_.info.output_height), false, grey_ ? 8 : 24,
+                exif_orientation_};
     }
     // Rows are identical whichever decoder makes them only where no state runs across
     // them: the grey quantizer's error diffusion does, and a progressive file is decoded
@@ -331,6 +337,7 @@ private:
     Decoder decoder_{};
     DecoderGuard guard_;  // destroying a never-created decoder is a no-op
     bool grey_ = false, cmyk_ = false;
+    int exif_orientation_ = 0;
     std::uint32_t shades_[256] = {};  // the quantizer's palette
     static constexpr int kMaxBatch = 16;
     std::vector<std::uint32_t> pixels_;  // the rows of one decode_rows call

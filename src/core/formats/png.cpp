@@ -13,6 +13,7 @@
 
 #include "core/byte_cursor.h"
 #include "core/error.h"
+#include "core/exif.h"
 
 namespace velmora {
 namespace {
@@ -237,7 +238,11 @@ void decode_png(const ByteSource& file, const Limits& limits, ImageSink& sink) {
     check(spng_decode_image(ctx, nullptr, 0, format.decoder_format(), format.decoder_flags()));
 
     const int bits_per_pixel = has_alpha ? 32 : header.bit_depth * channels_of(header.color_type);
-    sink.begin({int(header.width), int(header.height), has_alpha, bits_per_pixel});
+    // An eXIf chunk comes before the image data, so the decoder has read it by now.
+    int orientation = 0;
+    if (spng_exif exif{}; spng_get_exif(ctx, &exif) == SPNG_OK)
+        orientation = exif_orientation({reinterpret_cast<const std::uint8_t*>(exif.data), exif.length});
+    sink.begin({int(header.width), int(header.height), has_alpha, bits_per_pixel, orientation});
     std::vector<std::uint8_t> decoded(format.row_bytes(header.width));
     std::vector<std::uint32_t> row(header.width);
     // Where each interlace pass starts in a row and how far apart its pixels are.
