@@ -126,7 +126,9 @@ bool show_error_report(const std::string& text, const std::string& caption) {
     // of must not pass for Cancel's orderly end.
     const int plain = MessageBoxW(IsWindow(owner) ? owner : nullptr, report.text.c_str(), report.caption.c_str(),
                                   MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON1);
-    if (plain == 0)
+    // OK and Cancel (also Escape and the close box) are its only answers: anything else
+    // (0 as documented, -1 from some systems) means it was never shown.
+    if (plain != IDOK && plain != IDCANCEL)
         Application::end_now(win32::kUnshownReportExitCode);
     return plain == IDOK;
 }
