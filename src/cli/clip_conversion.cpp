@@ -1,5 +1,6 @@
 #include "cli/clip_conversion.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "cli/interruption.h"
+#include "cli/packed_output.h"
 #include "core/animation/animated_preview.h"
 #include "core/animation/clip_header.h"
 #include "core/animation/frame_source.h"
@@ -183,7 +185,8 @@ std::string frame_file_name(const std::string& name, std::uint64_t index, Format
 }
 
 bool needs_frame_count(const ClipJob& job, const Encoding& encoding) {
-    return job.preview.has_value() || (job.folder.empty() && encoding.format == Format::C);
+    return job.preview.has_value() ||
+           (job.folder.empty() && encoding.format == Format::C && !encoding.compression);
 }
 
 ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std::function<void(std::uint64_t)>& progress) {
@@ -210,7 +213,12 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
         file.write(bytes);
         result.bytes += bytes.size();
     };
-    if (in_one_file && encoding.format == Format::C)
+    // --compress: the frames go into one packed file, written whole at the end.
+    std::optional<PackedWriter> packed;
+    if (encoding.compression)
+        packed.emplace(packed_layout(kFrameWidth, kFrameHeight, encoding), pack_settings(encoding));
+    const bool c_frames = in_one_file && encoding.format == Format::C && !packed;
+    if (c_frames)
         write(*output, bytes_of(clip_header_start(identifier, announced, encoding.byte_order)));
 
     std::vector<std::uint32_t> delays;
@@ -218,18 +226,20 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
     std::uint64_t index = 0;
     for (std::optional<CanvasFeed::Frame> frame; (frame = feed.next()); ++index) {
         stop_if_interrupted();
-        if (in_one_file && encoding.format == Format::C && index >= announced)
+        if (c_frames && index >= announced)
             throw Error("Frame " + std::to_string(index + 1) + ": the clip changed while it was read");
         if (frame->canvas)
             painted.paint(*frame->canvas);
         const FrameRows rows(*painted.box, encoding.pack, painted.area);
-        const bool whole_frame = preview || encoding.format == Format::C;
+        const bool whole_frame = preview || encoding.format == Format::C || packed;
         const FrameWords words = whole_frame ? rows.all() : FrameWords();
 
         OutputFile* file = in_one_file ? &*output : nullptr;
         if (!in_one_file)
             file = &frame_files.emplace_back(in_folder(job.folder, frame_file_name(name, index, encoding.format)));
-        if (encoding.format == Format::Raw) {
+        if (packed) {
+            packed->add({words, {}, std::uint16_t(std::clamp(frame->delay_ms, 0, 65535))});
+        } else if (encoding.format == Format::Raw) {
             write_raw_frame(rows, encoding.byte_order, *file);
             result.bytes += kFrameBytes;
         } else if (in_one_file) {
@@ -249,8 +259,10 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
     }
     if (announced && result.frames != announced)
         throw Error("Frame " + std::to_string(result.frames + 1) + ": the clip changed while it was read");
-    if (in_one_file && encoding.format == Format::C)
+    if (c_frames)
         write(*output, bytes_of(clip_header_end(identifier, delays)));
+    if (packed)
+        write(*output, packed_output(packed->finish(), encoding, job.output));
     if (preview)
         preview->finish();
 

@@ -87,7 +87,10 @@ ParsedCommandLine frames_options(ParsedCommandLine& parsed, const std::string* f
     } else if (options.output.empty()) {
         return usage_error("no output given (-o FRAMES, or -d FOLDER)");
     }
-    const bool counted = options.preview || options.previews_in_folder || (!folder && options.encoding.format == Format::C);
+    if (options.encoding.compression && folder)
+        return usage_error("--compress packs a clip into one file: -o PACKED, not -d");
+    const bool counted = options.preview || options.previews_in_folder ||
+                         (!folder && options.encoding.format == Format::C && !options.encoding.compression);
     if (options.pictures.front() == "-" && counted)
         return usage_error("--frames - reads standard input once, and " +
                            std::string(options.encoding.format == Format::C && !folder ? "--format c" : "--preview") +

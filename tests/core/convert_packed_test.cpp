@@ -107,6 +107,31 @@ TEST(ConvertPacked, InspectShowsAndDescribesAPackedFile) {
     EXPECT_FALSE(std::filesystem::exists(dir / "l.png"));
 }
 
+// A clip (--frames) packs into one file whose frames are the raw frames of the clip, each
+// with its delay; with --delta the frames after the first store what changed.
+TEST(ConvertPacked, AClipUnpacksToItsRawFrames) {
+    TempDir dir;
+    const std::string clip = std::string(VELMORA_TESTDATA_DIR) + "/../../fuzz/seeds/seed.gif";
+    ASSERT_EQ(convert(dir, {"--frames", clip, "-o", "frames.rgb565"}).exit_code, 0);
+    const auto raw = read_bytes(dir / "frames.rgb565");
+    const std::size_t count = raw.size() / kFrameBytes;
+    ASSERT_GT(count, 1u);
+    for (const char* method : {"rle", "lz4"}) {
+        const auto run = convert(dir, {"--frames", clip, "-o", "clip.vmpk", "--compress", method, "--delta"});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const UnpackedClip unpacked = unpack_clip(read_bytes(dir / "clip.vmpk"));
+        ASSERT_EQ(unpacked.frames.size(), count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::vector<std::uint8_t> frame(raw.begin() + std::ptrdiff_t(k * kFrameBytes),
+                                                  raw.begin() + std::ptrdiff_t((k + 1) * kFrameBytes));
+            EXPECT_EQ(unpacked.frames[k].words, words_of_raw_frame(frame, ByteOrder::Little)) << method << " " << k;
+            EXPECT_GT(unpacked.frames[k].delay_ms, 0) << k;
+        }
+    }
+    const auto folder = convert(dir, {"--frames", clip, "-d", "out", "--compress", "rle"});
+    EXPECT_EQ(folder.exit_code, 2);
+}
+
 TEST(ConvertPacked, ABatchNamesPackedFilesAfterTheirPictures) {
     TempDir dir;
     const auto run = convert(dir, {testing::testdata("pngsuite/basn2c08.png"), testing::testdata("pngsuite/basn0g08.png"),
