@@ -12,7 +12,9 @@
 #include "core/animation/timeline.h"
 #include "core/animation/webp_frames.h"
 #include "core/error.h"
+#include "core/system/files.h"
 #include "support/clip_builders.h"
+#include "support/test_files.h"
 
 namespace velmora {
 namespace {
@@ -358,6 +360,21 @@ TEST(Timeline, RefusesMoreOutputFramesThanTheLimit) {
                   }
               }),
               "Too many frames: more than 100000");
+}
+
+// Clips that once crashed a frame source (found by the fuzz targets): decoded whole or
+// refused with a message.
+TEST(ClipRegressions, FormerCrashersDecodeOrFailCleanly) {
+    for (const char* file : {"gif-long-control-block.gif"}) {
+        SCOPED_TRACE(file);
+        const std::string message = error_of([&] {
+            const auto source = open_frame_source(testdata(std::string("regressions/") + file));
+            while (source->next())
+                (void)picture_of_canvas(source->canvas());
+        });
+        EXPECT_TRUE(message == "(no error)" || message.rfind("Frame ", 0) == 0 || message.rfind("GIF error: ", 0) == 0)
+            << message;
+    }
 }
 
 }  // namespace
