@@ -104,6 +104,17 @@ TEST(Compositor, ClipsFramesAndAppliesEachDisposalBeforeTheNextFrame) {
     EXPECT_EQ(compositor.canvas().pixels, (std::vector<std::uint32_t>{T, T, T, T, T, T, T, T, T, T, T, B}));
 }
 
+TEST(Compositor, AFrameWhollyOutsideTheCanvasChangesNothing) {
+    Compositor compositor(2, 2);
+    const auto red = filled(3, R);
+    for (const Disposal disposal : {Disposal::Restore, Disposal::Clear, Disposal::Keep}) {
+        compositor.begin_frame({-13, 1, 3, 5}, Blend::Replace, disposal);
+        for (int y = 0; y < 5; ++y)
+            compositor.row(y, red.data());
+        EXPECT_EQ(compositor.canvas().pixels, filled(4, T));
+    }
+}
+
 TEST(Compositor, RefusesEmptyAndHugeCanvasesBeforeAllocating) {
     EXPECT_EQ(error_of([] { Compositor(0, 5); }), "The animation's canvas is empty");
     EXPECT_EQ(error_of([] { Compositor(65535, 65535); }),
