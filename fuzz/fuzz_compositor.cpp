@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         last = {std::max(x, 0), std::max(y, 0), std::min(x + w, width), std::min(y + h, height), disposal};
         framed = true;
         compositor.begin_frame({x, y, w, h}, blend, disposal);
-        std::vector<std::uint32_t> row(std::size_t(w));
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(w));
         for (int yy = 0; yy < h; ++yy) {
             for (int xx = 0; xx < w; ++xx)
                 row[std::size_t(xx)] = seed * std::uint32_t(xx + 3 * yy + 1);

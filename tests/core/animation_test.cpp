@@ -12,7 +12,9 @@
 #include "core/animation/timeline.h"
 #include "core/animation/webp_frames.h"
 #include "core/error.h"
+#include "core/system/files.h"
 #include "support/clip_builders.h"
+#include "support/test_files.h"
 
 namespace velmora {
 namespace {
@@ -100,6 +102,17 @@ TEST(Compositor, ClipsFramesAndAppliesEachDisposalBeforeTheNextFrame) {
     const auto blue = filled(1, B);
     compositor.row(0, blue.data());
     EXPECT_EQ(compositor.canvas().pixels, (std::vector<std::uint32_t>{T, T, T, T, T, T, T, T, T, T, T, B}));
+}
+
+TEST(Compositor, AFrameWhollyOutsideTheCanvasChangesNothing) {
+    Compositor compositor(2, 2);
+    const auto red = filled(3, R);
+    for (const Disposal disposal : {Disposal::Restore, Disposal::Clear, Disposal::Keep}) {
+        compositor.begin_frame({-13, 1, 3, 5}, Blend::Replace, disposal);
+        for (int y = 0; y < 5; ++y)
+            compositor.row(y, red.data());
+        EXPECT_EQ(compositor.canvas().pixels, filled(4, T));
+    }
 }
 
 TEST(Compositor, RefusesEmptyAndHugeCanvasesBeforeAllocating) {
@@ -358,6 +371,21 @@ TEST(Timeline, RefusesMoreOutputFramesThanTheLimit) {
                   }
               }),
               "Too many frames: more than 100000");
+}
+
+// Clips that once crashed a frame source (found by the fuzz targets): decoded whole or
+// refused with a message.
+TEST(ClipRegressions, FormerCrashersDecodeOrFailCleanly) {
+    for (const char* file : {"gif-long-control-block.gif"}) {
+        SCOPED_TRACE(file);
+        const std::string message = error_of([&] {
+            const auto source = open_frame_source(testdata(std::string("regressions/") + file));
+            while (source->next())
+                (void)picture_of_canvas(source->canvas());
+        });
+        EXPECT_TRUE(message == "(no error)" || message.rfind("Frame ", 0) == 0 || message.rfind("GIF error: ", 0) == 0)
+            << message;
+    }
 }
 
 }  // namespace

@@ -136,8 +136,7 @@ private:
         chunk.length = cursor_.u32be();
         if (chunk.length > kMaxChunkLength)
             throw Error("PNG error: invalid chunk length");
-        const auto type = cursor_.bytes(4);
-        std::copy(type.begin(), type.end(), chunk.type.begin());
+        std::memcpy(chunk.type.data(), cursor_.bytes(4).data(), chunk.type.size());
         return chunk;
     }
 

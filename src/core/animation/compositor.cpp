@@ -49,8 +49,10 @@ Compositor::Compositor(std::int64_t width, std::int64_t height) {
     canvas_.pixels.assign(std::size_t(width) * std::size_t(height), 0);
 }
 
+bool Compositor::Clip::empty() const { return x0 == x1 || y0 == y1; }
+
 void Compositor::dispose() {
-    if (!framed_)
+    if (!framed_ || clip_.empty())
         return;
     const int clip_width = clip_.x1 - clip_.x0;
     for (int y = clip_.y0; y < clip_.y1; ++y) {
@@ -73,7 +75,7 @@ void Compositor::begin_frame(const FrameRect& rect, Blend blend, Disposal dispos
     const auto clamp_x = [&](std::int64_t v) { return int(std::clamp<std::int64_t>(v, 0, canvas_.width)); };
     const auto clamp_y = [&](std::int64_t v) { return int(std::clamp<std::int64_t>(v, 0, canvas_.height)); };
     clip_ = {clamp_x(rect.x), clamp_x(rect.x + rect.width), clamp_y(rect.y), clamp_y(rect.y + rect.height)};
-    if (disposal == Disposal::Restore) {
+    if (disposal == Disposal::Restore && !clip_.empty()) {
         const int clip_width = clip_.x1 - clip_.x0;
         saved_.resize(std::size_t(clip_width) * std::size_t(clip_.y1 - clip_.y0));
         for (int y = clip_.y0; y < clip_.y1; ++y)

@@ -65,6 +65,7 @@ public:
 private:
     struct Clip {
         int x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // the rectangle's part inside the canvas
+        bool empty() const;
     };
     void dispose();
     void put(int y, int first, int step, const std::uint32_t* pixels);

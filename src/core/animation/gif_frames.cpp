@@ -30,6 +30,12 @@ int read_gif_bytes(GifFileType* gif, GifByteType* destination, int length) {
     return int(count);
 }
 
+// giflib's text for an error code, which it leaves null for codes it does not know.
+Error gif_error(int code) {
+    const char* text = GifErrorString(code);
+    return Error(std::string("GIF error: ") + (text ? text : "error " + std::to_string(code)));
+}
+
 Disposal disposal_of(int mode) {
     switch (mode) {
         case DISPOSE_BACKGROUND: return Disposal::Clear;
@@ -45,7 +51,7 @@ public:
         int error = 0;
         gif_.reset(DGifOpen(&cursor_, read_gif_bytes, &error));
         if (!gif_)
-            throw Error(std::string("GIF error: ") + GifErrorString(error));
+            throw gif_error(error);
         compositor_.emplace(gif_->SWidth, gif_->SHeight);
     }
 
@@ -81,14 +87,15 @@ protected:
 private:
     void check(int result) const {
         if (result == GIF_ERROR)
-            throw Error(std::string("GIF error: ") + GifErrorString(gif_->Error));
+            throw gif_error(gif_->Error);
     }
 
     void read_extension(GraphicsControlBlock& control) {
         int code = 0;
         GifByteType* block = nullptr;
         check(DGifGetExtension(gif_.get(), &code, &block));
-        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+        // A graphic control block of any other length than 4 is ignored, as browsers do.
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4)
             check(DGifExtensionToGCB(block[0], block + 1, &control));
         while (block)
             check(DGifGetExtensionNext(gif_.get(), &block));
