@@ -198,7 +198,7 @@ const OptionInfo kOptions[] = {
                 "grey checkerboard.",
      .shapes_output = true},
     {.name = "--all-kinds",
-     .help = "also open the picture kinds the window does not: tga, qoi, tif and tiff",
+     .help = "also open picture kinds the window does not: tga and qoi",
      .shapes_output = true},
     {.name = "--help", .short_name = "-h", .help = "show this help and exit"},
     {.name = "--version", .help = "show the version and exit"},
