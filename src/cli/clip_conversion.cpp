@@ -153,19 +153,32 @@ private:
     std::thread worker_;  // last: started once everything above is made
 };
 
-// The box painted with one canvas, as a still PNG of it would be.
+// The box painted with one canvas, as a still PNG of it would be, in the run's placement.
 struct PaintedCanvas {
+    explicit PaintedCanvas(const Placement& placement) : placement(placement) {}
+
+    Placement placement;
     std::unique_ptr<ImageBox> box = std::make_unique<ImageBox>();
-    Size area;
+    Rect area;
 
     void paint(const Canvas& canvas) {
-        Picture picture = picture_of_canvas(canvas);
-        area = picture_area(picture.is_bitmap(), picture.width(), picture.height());
+        Picture picture = picture_of_canvas(canvas, placement);
+        area = picture_rect(picture);
         box = std::make_unique<ImageBox>();
         box->set_picture(std::move(picture));
         box->paint();
     }
 };
+
+// The frame's size in words: the target alone, or the box's frame with its white columns.
+Size frame_size(const Placement& placement) {
+    return placement.frame_is_target ? placement.target : Size{kFrameWidth, kFrameHeight};
+}
+
+std::uint64_t raw_frame_bytes(const FrameRows& rows) {
+    const std::uint64_t pixels = std::uint64_t(rows.width()) * std::uint64_t(rows.height());
+    return pixels * (rows.has_alpha_plane() ? 3 : 2);
+}
 
 }  // namespace
 
@@ -216,13 +229,15 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
     // --compress: the frames go into one packed file, written whole at the end.
     std::optional<PackedWriter> packed;
     if (encoding.compression)
-        packed.emplace(packed_layout(kFrameWidth, kFrameHeight, encoding), pack_settings(encoding));
+        packed.emplace(packed_layout(frame_size(encoding.placement).width, frame_size(encoding.placement).height,
+                                     encoding, encoding.pack.alpha == AlphaOutput::A8),
+                       pack_settings(encoding));
     const bool c_frames = in_one_file && encoding.format == Format::C && !packed;
     if (c_frames)
         write(*output, bytes_of(clip_header_start(identifier, announced, encoding.byte_order)));
 
     std::vector<std::uint32_t> delays;
-    PaintedCanvas painted;
+    PaintedCanvas painted(encoding.placement);
     std::uint64_t index = 0;
     for (std::optional<CanvasFeed::Frame> frame; (frame = feed.next()); ++index) {
         stop_if_interrupted();
@@ -238,10 +253,11 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
         if (!in_one_file)
             file = &frame_files.emplace_back(in_folder(job.folder, frame_file_name(name, index, encoding.format)));
         if (packed) {
-            packed->add({words, {}, std::uint16_t(std::clamp(frame->delay_ms, 0, 65535))});
+            const std::vector<std::uint8_t> alpha = rows.has_alpha_plane() ? rows.all_alpha() : std::vector<std::uint8_t>();
+            packed->add({words, alpha, std::uint16_t(std::clamp(frame->delay_ms, 0, 65535))});
         } else if (encoding.format == Format::Raw) {
             write_raw_frame(rows, encoding.byte_order, *file);
-            result.bytes += kFrameBytes;
+            result.bytes += raw_frame_bytes(rows);
         } else if (in_one_file) {
             write(*file, bytes_of(clip_header_frame(words, encoding.byte_order, index, index + 1 == announced)));
         } else {

@@ -65,26 +65,28 @@ std::unique_ptr<FrameSource> open_frame_source(const std::string& name, const Li
     return kind->open(std::move(file), limits);
 }
 
-Picture picture_of_canvas(const Canvas& canvas) {
+Picture picture_of_canvas(const Canvas& canvas, const Placement& placement) {
     const Canvas::Opacity opacity = canvas.opacity();
     if (opacity == Canvas::Opacity::Invisible) {
         Picture background_alone;
         background_alone.kind = Kind::PortableNetworkGraphic;
+        background_alone.placement = placement;
         return background_alone;
     }
     // An image whose alpha is 255 throughout is drawn as one without alpha: said so at
     // once, the painter need not paint it both ways until its last pixel decides.
-    PictureBuilder builder(Kind::PortableNetworkGraphic);
+    PictureBuilder builder(Kind::PortableNetworkGraphic, placement);
     builder.begin({canvas.width, canvas.height, opacity == Canvas::Opacity::Mixed, 32});
     for (int y = 0; y < canvas.height; ++y)
         builder.row(y, &canvas.pixels[std::size_t(y) * std::size_t(canvas.width)], nullptr);
     return builder.finish();
 }
 
-Picture open_animation_still(const std::string& file_name, const Limits& limits) {
+Picture open_animation_still(const std::string& file_name, const Limits& limits, const Placement& placement) {
     const auto source = open_frame_source(file_name, limits);
-    source->next();
-    return picture_of_canvas(source->canvas());
+    if (!source->next())
+        throw Error("Frame 1: the clip has no frame");
+    return picture_of_canvas(source->canvas(), placement);
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include "core/animation/compositor.h"
 #include "core/limits.h"
 #include "core/picture.h"
+#include "core/placement.h"
 
 namespace velmora {
 
@@ -51,9 +52,10 @@ bool is_clip_extension(const std::string& file_name);
 
 // The picture an RGBA PNG of the canvas would give, painted exactly as such a still
 // picture is; a canvas with no visible pixel gives an empty picture: the background alone.
-Picture picture_of_canvas(const Canvas& canvas);
+Picture picture_of_canvas(const Canvas& canvas, const Placement& placement = {});
 
 // A GIF or WebP file as a still picture: its first composited canvas.
-Picture open_animation_still(const std::string& file_name, const Limits& limits = {});
+Picture open_animation_still(const std::string& file_name, const Limits& limits = {},
+                             const Placement& placement = {});
 
 }  // namespace velmora
