@@ -6,31 +6,32 @@
 
 namespace velmora {
 
-// The file is never read whole: each reader takes its bytes in pieces, at the offsets it
-// needs, so memory does not grow with the file.
-Picture open_picture_file(const std::string& file_name, const Limits& limits) {
-    const std::string extension = file_extension(file_name);
-
-    InputFile file(file_name);
-
-    const KindEntry* entry = find_kind(extension);
+// The source is never read whole: each reader takes its bytes in pieces, at the offsets
+// it needs, so memory does not grow with the file.
+Picture open_picture(const ByteSource& bytes, const std::string& file_name, const Limits& limits) {
+    const KindEntry* entry = find_kind(file_extension(file_name));
     if (!entry)
         throw Error("Unknown picture extension");
 
-    if (file.size() > limits.max_file_bytes)
-        throw Error("Picture file too large: " + std::to_string(file.size()) + " bytes (at most " +
+    if (bytes.size() > limits.max_file_bytes)
+        throw Error("Picture file too large: " + std::to_string(bytes.size()) + " bytes (at most " +
                     std::to_string(limits.max_file_bytes) + ")");
 
-    if (file.size() == 0) {
+    if (bytes.size() == 0) {
         Picture empty;
         empty.kind = entry->kind;
         return empty;
     }
 
-    entry->check(file);
+    entry->check(bytes);
     PictureBuilder builder(entry->kind);
-    entry->decode(file, limits, builder);
+    entry->decode(bytes, limits, builder);
     return builder.finish();
+}
+
+Picture open_picture_file(const std::string& file_name, const Limits& limits) {
+    const InputFile file(file_name);
+    return open_picture(file, file_name, limits);
 }
 
 }  // namespace velmora

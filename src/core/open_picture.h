@@ -2,16 +2,21 @@
 
 #include <string>
 
+#include "core/byte_source.h"
 #include "core/limits.h"
 #include "core/picture.h"
 
 namespace velmora {
 
-// Opens a picture file: the kind comes from the extension, the content is checked
-// and decoded by that kind's reader. Throws Error with the message the user sees:
-// "Unable to open file "<name>"" when the file cannot be opened for reading (checked
-// before the extension), "Unknown picture extension", or the reader's own message.
-// An empty file gives an empty picture of the kind.
+// Opens a picture held by any byte source (a file, a buffer in memory): the kind comes
+// from the extension of `file_name`, the content is checked and decoded by that kind's
+// reader. Throws Error with the message the user sees: "Unknown picture extension",
+// "Picture file too large: ..." or the reader's own message. An empty source gives an
+// empty picture of the kind.
+Picture open_picture(const ByteSource& bytes, const std::string& file_name, const Limits& limits = {});
+
+// Opens a picture file as open_picture does, and first "Unable to open file "<name>""
+// when the file cannot be opened for reading (checked before the extension).
 Picture open_picture_file(const std::string& file_name, const Limits& limits = {});
 
 }  // namespace velmora
