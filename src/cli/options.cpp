@@ -1,7 +1,10 @@
 #include "cli/options.h"
 
+#include <array>
 #include <charconv>
 #include <map>
+
+#include "cli/option_table.h"
 
 namespace velmora::cli {
 namespace {
@@ -11,41 +14,18 @@ constexpr const char* kUsage =
     "       velmora-convert PICTURE... -d FOLDER [OPTION]...\n"
     "       velmora-convert --inspect FRAME -o PNG [--byte-order B] [--colour-order C]\n";
 
-constexpr const char* kHelp =
+constexpr const char* kAbout =
     "Turns a picture file (bmp, xpm, png, pbm, pgm, ppm, ico, cur, icns, jpg, jpeg, jpe, jfif)\n"
     "into a raw 240 x 220 RGB565 frame: 105,600 bytes, 16-bit little-endian words, row by\n"
     "row from the top-left, the right 64 columns white.\n"
-    "\n"
-    "  -o, --output FRAME     where the frame goes; no suffix is added; \"-\" is standard output\n"
-    "  -d, --directory FOLDER one frame per PICTURE in FOLDER (made if missing), named after\n"
-    "                         the picture without its extension plus .rgb565 (.h with --format c)\n"
-    "  -j, --jobs N           with -d: convert N pictures at once (default: one per core)\n"
-    "      --preview PNG      also write what the display shows as a 240 x 220 PNG; with -d,\n"
-    "                         --preview alone writes NAME.png beside each frame\n"
-    "      --inspect FRAME    turn an existing frame file into that PNG (-o PNG)\n"
-    "      --byte-order little|big            word byte order (default little)\n"
-    "      --colour-order rgb|bgr             bgr puts blue in the top 5 bits (default rgb)\n"
-    "      --dither none|floyd-steinberg|ordered  spread the packing error over the\n"
-    "                         picture's own pixels (default none)\n"
-    "      --format raw|c     raw frame, or a C header with const uint16_t NAME[220][240]\n"
-    "  -h, --help             show this help and exit\n"
-    "      --version          show the version and exit\n"
-    "      --                 end of options\n"
+    "\n";
+
+constexpr const char* kClosing =
     "\n"
     "Without options the frame is byte for byte the one the window writes. Every file is\n"
     "written under a temporary name and renamed when complete, so a failure leaves no\n"
     "partial file behind. Exit status: 0 on success, 1 when a picture cannot be converted\n"
     "or a file cannot be written, 2 on a usage error.\n";
-
-// Options that take a value, by every name they go by.
-const std::map<std::string, std::string, std::less<>> kValueOptions = {
-    {"-o", "--output"},           {"--output", "--output"},
-    {"-d", "--directory"},        {"--directory", "--directory"},
-    {"-j", "--jobs"},             {"--jobs", "--jobs"},
-    {"--inspect", "--inspect"},   {"--byte-order", "--byte-order"},
-    {"--colour-order", "--colour-order"}, {"--color-order", "--colour-order"},
-    {"--dither", "--dither"},     {"--format", "--format"},
-};
 
 ParsedCommandLine usage_error(const std::string& problem) {
     ParsedCommandLine result;
@@ -63,18 +43,19 @@ bool asks_for_folder(const std::vector<std::string>& arguments) {
         if (arg == "-d" || arg == "--directory" || arg.starts_with("--directory=") ||
             (arg.starts_with("-d") && arg.size() > 2))
             return true;
-        if (kValueOptions.contains(arg))
+        // --preview is left out: with -d it takes no value.
+        if (const OptionInfo* option = find_option(arg);
+            option && option->kind != ValueKind::None && option->name != "--preview")
             ++i;
     }
     return false;
 }
 
-// One option's value checked against its choices; empty when it is none of them.
-template <typename T>
-std::optional<T> choice(const std::string& value, std::initializer_list<std::pair<const char*, T>> choices) {
-    for (const auto& [name, result] : choices)
-        if (value == name)
-            return result;
+// A Choice option's value, as the index of its choice; a usage error names the choices.
+std::optional<std::size_t> choice_index(const OptionInfo& option, const std::string& value) {
+    for (std::size_t i = 0; i < option.choices.size(); ++i)
+        if (option.choices[i] == value)
+            return i;
     return std::nullopt;
 }
 
@@ -84,7 +65,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     ParsedCommandLine parsed;
     Options& options = parsed.options;
     const bool batch = asks_for_folder(arguments);
-    std::map<std::string, std::string> values;  // by canonical option name
+    std::map<std::string, std::string, std::less<>> values;  // by long option name; a switch's value is empty
     bool options_done = false;
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -99,7 +80,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         }
         if (arg == "-h" || arg == "--help") {
             parsed.exit_status = 0;
-            parsed.out = std::string(kUsage) + kHelp;
+            parsed.out = std::string(kUsage) + kAbout + options_help() + kClosing;
             return parsed;
         }
         if (arg == "--version") {
@@ -122,57 +103,48 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             value = arg.substr(2);
             has_value = true;
         }
-        std::string canonical;
-        if (name == "--preview") {
-            if (batch && has_value)
-                return usage_error("with -d, --preview takes no file name: each preview goes beside its frame");
-            canonical = "--preview";
-        } else if (const auto known = kValueOptions.find(name); known != kValueOptions.end()) {
-            canonical = known->second;
-        } else {
+        const OptionInfo* option = find_option(name);
+        if (!option)
             return usage_error("unknown option " + arg);
+        if (option->name == "--preview" && batch && has_value)
+            return usage_error("with -d, --preview takes no file name: each preview goes beside its frame");
+        if (option->kind == ValueKind::None) {
+            if (has_value)
+                return usage_error("option " + std::string(option->name) + " takes no value");
+        } else {
+            if (!has_value) {
+                if (i + 1 >= arguments.size())
+                    return usage_error("option " + arg + " needs a value");
+                value = arguments[++i];
+            }
+            if (value.empty())
+                return usage_error("the value of " + name + " is empty");
+            if (option->kind == ValueKind::Choice && !choice_index(*option, value))
+                return usage_error(std::string(option->name) + " is " + choices_sentence(*option) + ", not " + value);
         }
-        if (!has_value) {
-            if (i + 1 >= arguments.size())
-                return usage_error("option " + arg + " needs a value");
-            value = arguments[++i];
-        }
-        if (value.empty())
-            return usage_error("the value of " + name + " is empty");
-        if (!values.emplace(canonical, value).second)
-            return usage_error("option " + canonical + " is given twice");
+        if (!values.emplace(option->name, value).second)
+            return usage_error("option " + std::string(option->name) + " is given twice");
     }
 
     auto value_of = [&](const char* option) -> const std::string* {
         const auto found = values.find(option);
         return found == values.end() ? nullptr : &found->second;
     };
-    if (const auto* v = value_of("--byte-order")) {
-        const auto order = choice<ByteOrder>(*v, {{"little", ByteOrder::Little}, {"big", ByteOrder::Big}});
-        if (!order)
-            return usage_error("--byte-order is little or big, not " + *v);
-        options.encoding.byte_order = *order;
-    }
-    if (const auto* v = value_of("--colour-order")) {
-        const auto order = choice<ColourOrder>(*v, {{"rgb", ColourOrder::Rgb}, {"bgr", ColourOrder::Bgr}});
-        if (!order)
-            return usage_error("--colour-order is rgb or bgr, not " + *v);
-        options.encoding.pack.colour_order = *order;
-    }
-    if (const auto* v = value_of("--dither")) {
-        const auto dither = choice<Dither>(*v, {{"none", Dither::None},
-                                                {"floyd-steinberg", Dither::FloydSteinberg},
-                                                {"ordered", Dither::Ordered}});
-        if (!dither)
-            return usage_error("--dither is none, floyd-steinberg or ordered, not " + *v);
-        options.encoding.pack.dither = *dither;
-    }
-    if (const auto* v = value_of("--format")) {
-        const auto format = choice<Format>(*v, {{"raw", Format::Raw}, {"c", Format::C}});
-        if (!format)
-            return usage_error("--format is raw or c, not " + *v);
-        options.encoding.format = *format;
-    }
+    // A Choice's value as its place among the choices, which the enums follow.
+    auto chosen = [&](const char* option) -> std::optional<std::size_t> {
+        const auto found = values.find(option);
+        if (found == values.end())
+            return std::nullopt;
+        return choice_index(*find_option(option), found->second);
+    };
+    if (const auto order = chosen("--byte-order"))
+        options.encoding.byte_order = std::array{ByteOrder::Little, ByteOrder::Big}[*order];
+    if (const auto order = chosen("--colour-order"))
+        options.encoding.pack.colour_order = std::array{ColourOrder::Rgb, ColourOrder::Bgr}[*order];
+    if (const auto dither = chosen("--dither"))
+        options.encoding.pack.dither = std::array{Dither::None, Dither::FloydSteinberg, Dither::Ordered}[*dither];
+    if (const auto format = chosen("--format"))
+        options.encoding.format = std::array{Format::Raw, Format::C}[*format];
     if (const auto* v = value_of("--jobs")) {
         unsigned jobs = 0;
         const auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), jobs);

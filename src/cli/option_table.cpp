@@ -1,0 +1,333 @@
+#include "cli/option_table.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace velmora::cli {
+namespace {
+
+constexpr std::string_view kByteOrders[] = {"little", "big"};
+constexpr std::string_view kColourOrders[] = {"rgb", "bgr"};
+constexpr std::string_view kDithers[] = {"none", "floyd-steinberg", "ordered"};
+constexpr std::string_view kFormats[] = {"raw", "c"};
+
+const OptionInfo kOptions[] = {
+    {.name = "--output",
+     .short_name = "-o",
+     .kind = ValueKind::File,
+     .value_name = "FRAME",
+     .help = "where the frame goes; no suffix is added; \"-\" is standard output"},
+    {.name = "--directory",
+     .short_name = "-d",
+     .kind = ValueKind::Folder,
+     .value_name = "FOLDER",
+     .help = "one frame per PICTURE in FOLDER (made if missing), named after the picture without "
+             "its extension plus .rgb565 (.h with --format c)",
+     .details = "Convert every PICTURE into FOLDER (made if missing), each frame named after its "
+                "picture's file name without the extension, plus .rgb565 (.h with --format c). Two "
+                "pictures that would write the same name (compared without regard to case) are an "
+                "error before anything is written. Each failure is one line \"PICTURE: message\" on "
+                "standard error and the others go on; a last line counts what was converted and what "
+                "failed. On a terminal a progress count is shown and cleared."},
+    {.name = "--jobs",
+     .short_name = "-j",
+     .kind = ValueKind::Number,
+     .value_name = "N",
+     .help = "with -d: convert N pictures at once (default: one per core)"},
+    {.name = "--preview",
+     .kind = ValueKind::File,
+     .value_name = "PNG",
+     .help = "also write what the display shows as a 240 x 220 PNG; with -d, --preview alone "
+             "writes NAME.png beside each frame",
+     .details = "Also write what the display shows: a PNG of the words widened back to 8 bits by bit "
+                "replication, so the banding of the packing is visible. With -d, --preview takes no "
+                "name and writes NAME.png beside each frame."},
+    {.name = "--inspect",
+     .kind = ValueKind::File,
+     .value_name = "FRAME",
+     .help = "turn an existing frame file into that PNG (-o PNG)",
+     .details = "Turn an existing frame file into that PNG (-o PNG). A file that is not 105,600 bytes "
+                "is refused with its size."},
+    {.name = "--byte-order",
+     .kind = ValueKind::Choice,
+     .choices = kByteOrders,
+     .fallback = "little",
+     .help = "word byte order",
+     .details = "Low byte first (the default, as the window writes) or high byte first.",
+     .shapes_output = true},
+    {.name = "--colour-order",
+     .alias = "--color-order",
+     .kind = ValueKind::Choice,
+     .choices = kColourOrders,
+     .fallback = "rgb",
+     .help = "bgr puts blue in the top 5 bits",
+     .details = "With bgr, blue is in bits 15-11 and red in bits 4-0, for displays wired that way.",
+     .shapes_output = true},
+    {.name = "--dither",
+     .kind = ValueKind::Choice,
+     .choices = kDithers,
+     .fallback = "none",
+     .help = "spread the packing error over the picture's own pixels",
+     .details = "Spread each channel's packing error over the picture's own pixels so that, over an "
+                "area, the display shows the picture's colour: Floyd-Steinberg error diffusion "
+                "(serpentine) or an 8 x 8 Bayer pattern. The background around the picture and the "
+                "white columns are never dithered, and colours the display shows exactly are left "
+                "alone. Deterministic.",
+     .shapes_output = true},
+    {.name = "--format",
+     .kind = ValueKind::Choice,
+     .choices = kFormats,
+     .fallback = "raw",
+     .help = "raw frame, or a C header with const uint16_t NAME[220][240]",
+     .details = "The raw frame (the default) or a C header with an include guard, NAME_WIDTH, "
+                "NAME_HEIGHT and const uint16_t NAME[220][240] of hexadecimal words, NAME made from "
+                "the output file's name. With --byte-order big each word's bytes are swapped, so "
+                "that the array's bytes in a little-endian controller's memory are the big-endian "
+                "frame.",
+     .shapes_output = true},
+    {.name = "--help", .short_name = "-h", .help = "show this help and exit"},
+    {.name = "--version", .help = "show the version and exit"},
+};
+
+constexpr std::size_t kHelpColumn = 25;
+constexpr std::size_t kLineWidth = 90;
+
+// "-o, --output FRAME", "    --byte-order little|big": an option as --help lists it.
+std::string help_names(const OptionInfo& option) {
+    std::string text = option.short_name.empty() ? "    " : std::string(option.short_name) + ", ";
+    text += option.name;
+    if (option.kind == ValueKind::Choice) {
+        text += ' ';
+        for (std::size_t i = 0; i < option.choices.size(); ++i)
+            text += (i ? "|" : "") + std::string(option.choices[i]);
+    } else if (!option.value_name.empty()) {
+        text += ' ';
+        text += option.value_name;
+    }
+    return text;
+}
+
+// Words wrapped to the line width, every line after the first starting at `indent`.
+std::string wrapped(std::string_view text, std::size_t first_column, std::size_t indent) {
+    std::string out;
+    std::size_t column = first_column;
+    bool line_start = true;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        if (!line_start && column + 1 + word.size() > kLineWidth) {
+            out += '\n' + std::string(indent, ' ');
+            column = indent;
+            line_start = true;
+        }
+        if (!line_start) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        line_start = false;
+    }
+    return out;
+}
+
+// Text for roff: hyphens as \-, backslashes doubled, and no line starting with a dot.
+std::string roff(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Lines as roff text: one starting with a dot or a quote would be read as a request.
+std::string roff_lines(const std::string& text) {
+    std::string out;
+    bool line_start = true;
+    for (const char c : text) {
+        if (line_start && (c == '.' || c == '\''))
+            out += "\\&";
+        out += c;
+        line_start = c == '\n';
+    }
+    return out;
+}
+
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::string_view kind_name(ValueKind kind) {
+    switch (kind) {
+    case ValueKind::None: return "switch";
+    case ValueKind::Choice: return "choice";
+    case ValueKind::Number: return "number";
+    case ValueKind::Text: return "text";
+    case ValueKind::File: return "file";
+    case ValueKind::Folder: return "folder";
+    }
+    return "text";
+}
+
+}  // namespace
+
+std::span<const OptionInfo> option_table() {
+    return kOptions;
+}
+
+const OptionInfo* find_option(std::string_view name) {
+    if (name.empty())
+        return nullptr;
+    const auto found = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionInfo& option) {
+        return option.name == name || option.short_name == name || option.alias == name;
+    });
+    return found == std::end(kOptions) ? nullptr : found;
+}
+
+std::string choices_sentence(const OptionInfo& option) {
+    std::string text;
+    const auto& choices = option.choices;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (i)
+            text += i + 1 == choices.size() ? " or " : ", ";
+        text += choices[i];
+    }
+    return text;
+}
+
+std::string options_help() {
+    std::string text;
+    for (const OptionInfo& option : kOptions) {
+        std::string line = "  " + help_names(option);
+        // Names too long for the column put the help on a line of its own.
+        line += line.size() < kHelpColumn ? std::string(kHelpColumn - line.size(), ' ')
+                                              : "\n" + std::string(kHelpColumn, ' ');
+        std::string help(option.help);
+        if (!option.fallback.empty())
+            help += " (default " + std::string(option.fallback) + ")";
+        const std::size_t column = line.size() - (line.rfind('\n') + 1);  // npos + 1 is 0
+        text += line + wrapped(help, column, kHelpColumn) + '\n';
+    }
+    const std::string end_of_options = "      --";
+    text += end_of_options + std::string(kHelpColumn - end_of_options.size(), ' ') + "end of options\n";
+    return text;
+}
+
+std::string options_man_section() {
+    std::string text = ".SH OPTIONS\n";
+    for (const OptionInfo& option : kOptions) {
+        text += ".TP\n.B ";
+        if (!option.short_name.empty())
+            text += roff(option.short_name) + ", ";
+        text += roff(option.name);
+        if (!option.alias.empty())
+            text += ", " + roff(option.alias);
+        if (option.kind == ValueKind::Choice) {
+            std::string values;
+            for (std::size_t i = 0; i < option.choices.size(); ++i)
+                values += (i ? "|" : "") + std::string(option.choices[i]);
+            text += " \\fR" + roff(values) + "\\fP";
+        } else if (!option.value_name.empty()) {
+            text += " \\fI" + roff(option.value_name) + "\\fP";
+        }
+        text += '\n';
+        std::string paragraph(option.details.empty() ? option.help : option.details);
+        if (!paragraph.empty())
+            paragraph[0] = char(std::toupper(static_cast<unsigned char>(paragraph[0])));
+        if (!paragraph.ends_with('.'))
+            paragraph += '.';
+        text += roff_lines(wrapped(roff(paragraph), 0, 0)) + '\n';
+    }
+    return text;
+}
+
+std::string bash_completion(std::string_view picture_extensions) {
+    std::string names, cases;
+    for (const OptionInfo& option : kOptions) {
+        std::string all(option.name);
+        if (!option.short_name.empty())
+            all = std::string(option.short_name) + '|' + all;
+        if (!option.alias.empty())
+            all += '|' + std::string(option.alias);
+        for (const std::string_view name : {option.short_name, option.name, option.alias})
+            if (!name.empty())
+                names += (names.empty() ? "" : " ") + std::string(name);
+        switch (option.kind) {
+        case ValueKind::None:
+        case ValueKind::Text:
+            break;
+        case ValueKind::Choice: {
+            std::string values;
+            for (const auto value : option.choices)
+                values += (values.empty() ? "" : " ") + std::string(value);
+            cases += "        " + all + ") COMPREPLY=($(compgen -W '" + values + "' -- \"$cur\")); return ;;\n";
+            break;
+        }
+        case ValueKind::Number:
+            cases += "        " + all + ") return ;;\n";
+            break;
+        case ValueKind::File:
+            cases += "        " + all + ") compopt -o filenames; COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n";
+            break;
+        case ValueKind::Folder:
+            cases += "        " + all + ") compopt -o filenames; COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n";
+            break;
+        }
+    }
+    std::string lower(picture_extensions), upper(picture_extensions);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return "# bash completion for velmora-convert\n"
+           "_velmora_convert() {\n"
+           "    local cur prev\n"
+           "    cur=${COMP_WORDS[COMP_CWORD]}\n"
+           "    prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+           "    local pictures='@(" + lower + "|" + upper + ")'\n"
+           "\n"
+           "    case $prev in\n" + cases +
+           "    esac\n"
+           "    if [[ $cur == -* ]]; then\n"
+           "        COMPREPLY=($(compgen -W '" + names + "' -- \"$cur\"))\n"
+           "        return\n"
+           "    fi\n"
+           "    compopt -o filenames\n"
+           "    COMPREPLY=($(compgen -d -- \"$cur\") $(compgen -f -X \"!*.$pictures\" -- \"$cur\"))\n"
+           "}\n"
+           "complete -F _velmora_convert velmora-convert\n";
+}
+
+std::string options_json() {
+    std::string text = "[";
+    for (const OptionInfo& option : kOptions) {
+        text += text.size() > 1 ? ",\n" : "\n";
+        text += "{\"name\":" + json_string(option.name.substr(2));
+        text += ",\"kind\":" + json_string(kind_name(option.kind));
+        if (!option.value_name.empty())
+            text += ",\"value\":" + json_string(option.value_name);
+        if (!option.choices.empty()) {
+            text += ",\"choices\":[";
+            for (std::size_t i = 0; i < option.choices.size(); ++i)
+                text += (i ? "," : "") + json_string(option.choices[i]);
+            text += ']';
+        }
+        if (!option.fallback.empty())
+            text += ",\"default\":" + json_string(option.fallback);
+        text += ",\"help\":" + json_string(option.help);
+        text += ",\"shapesOutput\":" + std::string(option.shapes_output ? "true" : "false") + '}';
+    }
+    return text + "\n]\n";
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "cli/option_table.h"
+
+namespace velmora::cli {
+namespace {
+
+bool contains(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Help, man page, completion and the page's list all name every option and every value.
+TEST(OptionTable, EveryDescriptionNamesEveryOptionAndValue) {
+    const std::string help = options_help();
+    const std::string man = options_man_section();
+    const std::string completion = bash_completion("png|jpg");
+    const std::string json = options_json();
+    for (const OptionInfo& option : option_table()) {
+        SCOPED_TRACE(std::string(option.name));
+        EXPECT_TRUE(contains(help, option.name));
+        EXPECT_TRUE(contains(completion, option.name));
+        EXPECT_TRUE(contains(json, "\"name\":\"" + std::string(option.name.substr(2)) + "\""));
+        std::string roff_name;
+        for (const char c : option.name)
+            roff_name += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_TRUE(contains(man, roff_name));
+        for (const std::string_view choice : option.choices) {
+            EXPECT_TRUE(contains(help, choice));
+            EXPECT_TRUE(contains(completion, choice));
+            EXPECT_TRUE(contains(json, "\"" + std::string(choice) + "\""));
+        }
+        EXPECT_EQ(find_option(option.name), &option);
+        if (!option.short_name.empty()) {
+            EXPECT_EQ(find_option(option.short_name), &option);
+        }
+        if (!option.alias.empty()) {
+            EXPECT_EQ(find_option(option.alias), &option);
+        }
+    }
+    EXPECT_EQ(find_option("--no-such-option"), nullptr);
+    EXPECT_EQ(find_option(""), nullptr);
+}
+
+// Lines of the man page that start with a dot are requests; text never does, since roff
+// would swallow it ("... plus .rgb565" wrapped before ".rgb565").
+TEST(OptionTable, ManPageTextNeverStartsARequest) {
+    std::istringstream lines(options_man_section());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with('.') || line.starts_with('\'')) {
+            EXPECT_TRUE(line == ".SH OPTIONS" || line == ".TP" || line.starts_with(".B ")) << line;
+        }
+        EXPECT_LE(line.size(), 100u) << line;
+    }
+}
+
+TEST(OptionTable, HelpLinesStayNarrowAndChoicesReadAsASentence) {
+    std::istringstream lines(options_help());
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 90u) << line;
+    EXPECT_EQ(choices_sentence(*find_option("--dither")), "none, floyd-steinberg or ordered");
+    EXPECT_EQ(choices_sentence(*find_option("--byte-order")), "little or big");
+}
+
+}  // namespace
+}  // namespace velmora::cli
