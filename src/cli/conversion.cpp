@@ -33,6 +33,20 @@ OutputFile write_output(const std::string& name, std::span<const std::uint8_t> b
     return write_output_with(name, [&](OutputFile& file) { file.write(bytes); }, flush);
 }
 
+// Each output a file, written whole or not at all.
+class FileOutputs final : public Outputs {
+public:
+    explicit FileOutputs(OutputFile::Flush flush) : flush_(flush) {}
+    void put(const std::string& name, const std::function<void(ByteSink&)>& write) override {
+        written_.push_back(write_output_with(name, write, flush_));
+    }
+    std::vector<OutputFile> take() { return std::move(written_); }
+
+private:
+    OutputFile::Flush flush_;
+    std::vector<OutputFile> written_;
+};
+
 std::string c_header_for(const FrameWords& words, const Encoding& encoding, const std::string& name) {
     return c_header(words, encoding.byte_order, c_identifier_for(name == "-" ? "frame" : name));
 }
@@ -48,8 +62,7 @@ std::vector<std::uint8_t> read_frame_file(const std::string& name) {
 
 }  // namespace
 
-std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush) {
-    Picture picture = open_picture_file(job.picture);
+void convert_opened_picture(Picture picture, const Job& job, const Encoding& encoding, Outputs& outputs) {
     const Size area = picture_area(picture.is_bitmap(), picture.width(), picture.height());
     const auto box = std::make_unique<ImageBox>();
     box->set_picture(std::move(picture));
@@ -62,18 +75,22 @@ std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding
     std::vector<std::uint8_t> preview;
     if (job.preview)
         preview = preview_png(words, encoding.pack.colour_order);
-    std::vector<OutputFile> written;
     if (encoding.format == Format::Raw) {
-        written.push_back(write_output_with(
-            job.frame, [&](OutputFile& file) { write_raw_frame(rows, encoding.byte_order, file); }, flush));
+        outputs.put(job.frame, [&](ByteSink& sink) { write_raw_frame(rows, encoding.byte_order, sink); });
     } else {
         const std::string text = c_header_for(words, encoding, job.frame);
-        written.push_back(
-            write_output(job.frame, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), flush));
+        outputs.put(job.frame, [&](ByteSink& sink) {
+            sink.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        });
     }
     if (job.preview)
-        written.push_back(write_output(*job.preview, preview, flush));
-    return written;
+        outputs.put(*job.preview, [&](ByteSink& sink) { sink.write(preview); });
+}
+
+std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush) {
+    FileOutputs outputs(flush);
+    convert_opened_picture(open_picture_file(job.picture), job, encoding, outputs);
+    return outputs.take();
 }
 
 void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding) {

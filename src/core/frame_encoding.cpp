@@ -42,7 +42,7 @@ void put_in_byte_order(std::span<std::uint16_t> words, ByteOrder order) {
     }
 }
 
-void write_raw_frame(const FrameRows& rows, ByteOrder order, OutputFile& file) {
+void write_raw_frame(const FrameRows& rows, ByteOrder order, ByteSink& sink) {
     constexpr int kRowsAtOnce = 20;
     static_assert(kFrameHeight % kRowsAtOnce == 0);
     std::vector<std::uint16_t> words(std::size_t(kFrameWidth) * kRowsAtOnce);
@@ -50,7 +50,7 @@ void write_raw_frame(const FrameRows& rows, ByteOrder order, OutputFile& file) {
         for (int y = top; y < top + kRowsAtOnce; ++y)
             rows.pack(y, std::span(words).subspan(std::size_t(y - top) * kFrameWidth).first<kFrameWidth>());
         put_in_byte_order(words, order);
-        file.write({reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 2});
+        sink.write({reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 2});
     }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/frame_words.h"
-#include "core/system/files.h"
+#include "core/byte_sink.h"
 
 namespace velmora {
 
@@ -17,9 +17,9 @@ enum class ByteOrder { Little, Big };
 // bytes as the raw frame file has them, two per word.
 void put_in_byte_order(std::span<std::uint16_t> words, ByteOrder order);
 
-// Writes the raw frame file of the rows, 105,600 bytes, a few rows at a time: the whole
+// Writes the raw frame of the rows, 105,600 bytes, a few rows at a time: the whole
 // frame is never held, since its fresh memory would cost more than packing it.
-void write_raw_frame(const FrameRows& rows, ByteOrder order, OutputFile& file);
+void write_raw_frame(const FrameRows& rows, ByteOrder order, ByteSink& sink);
 
 // Throws Error naming the file and its size unless size is a frame's 105,600 bytes.
 void check_frame_size(std::uint64_t size, const std::string& file_name);
