@@ -9,12 +9,15 @@ const fs = require("fs");
 const path = require("path");
 const { load } = require("./velmora-node.js");
 
-// Deliberately corrupt JPEGs whose damaged rows come out of libjpeg-turbo differently
-// without its SIMD code (the native build has it, the WebAssembly build cannot): the
-// corrupt data decodes to different garbage, each build's consistently.
+// Two deliberately corrupt JPEGs (made to crash decoders) whose damaged data libjpeg-turbo
+// turns into different garbage in the WebAssembly build; each build gives its own frame
+// every time. The first decodes differently with and without libjpeg-turbo's SIMD code
+// (the native build has it, WebAssembly has none); the second differs from a native build
+// without SIMD as well: its entropy data drives libjpeg-turbo's arithmetic past its range
+// (its name says which), where code for another machine may give other values.
 const kKnown = new Map([
-  ["jpeg/jpeg-decoder/crashtest/imagetestsuite/b0b8914cc5f7a6eff409f16d8cc236c5.jpg", "corrupt data; decoded without SIMD"],
-  ["jpeg/jpeg-decoder/crashtest/subtract-with-overflow.jpg", "corrupt data; decoded without SIMD"],
+  ["jpeg/jpeg-decoder/crashtest/dc-predictor-overflow.jpg", "corrupt; libjpeg-turbo without SIMD"],
+  ["jpeg/jpeg-decoder/crashtest/subtract-with-overflow.jpg", "corrupt; overflowing arithmetic in libjpeg-turbo"],
 ]);
 
 async function main() {

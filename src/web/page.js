@@ -130,17 +130,17 @@
     entry.message = null;
   }
 
-  // The folded frame names already taken: two pictures that would write the same name are
-  // refused as velmora-convert -d refuses them (compared without regard to case).
+  // Two pictures that would write the same name are refused as velmora-convert -d refuses
+  // them: names compared with ASCII letters folded to lower case.
   function refuseSameNames() {
     const taken = new Map();
     for (const entry of entries) {
       if (!entry.result) continue;
-      const folded = entry.result.frameName.toLowerCase();
+      const folded = entry.result.frameName.replace(/[A-Z]/g, (c) => c.toLowerCase());
       const first = taken.get(folded);
       if (first) {
-        entry.message = "\"" + entry.result.frameName + "\" would also be written for \"" + first.file.name +
-          "\": rename one of the pictures";
+        entry.message = first.file.name + " and " + entry.file.name + " would both write \"" +
+          entry.result.frameName + "\"";
         entry.result = null;
       } else {
         taken.set(folded, entry);
@@ -185,6 +185,7 @@
         entry.download.setAttribute("aria-label", "Download " + entry.result.frameName);
       } else {
         failed += 1;
+        entry.download.disabled = true;
         entry.thumbnail.removeAttribute("src");
         entry.thumbnail.alt = "";
         entry.error.textContent = entry.message;

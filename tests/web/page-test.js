@@ -11,7 +11,8 @@ const os = require("os");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
 
-const [pagePath, converter, testdata, ...rest] = process.argv.slice(2);
+const [pagePath, converterPath, testdata, ...rest] = process.argv.slice(2);
+const converter = path.resolve(converterPath);
 const screenshot = rest[0] === "--screenshot" ? rest[1] : null;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "velmora-page-"));
 
@@ -40,7 +41,8 @@ function native(picture, options) {
   try {
     execFileSync(converter, [...args, "-d", "out", name], { cwd: dir, stdio: ["ignore", "ignore", "pipe"] });
   } catch (error) {
-    return { message: error.stderr.toString().split("\n")[0] };
+    // A batch's line is "PICTURE: message".
+    return { message: error.stderr.toString().split("\n")[0].replace(name + ": ", "") };
   }
   const [frameName] = fs.readdirSync(path.join(dir, "out"));
   return { frameName, frame: fs.readFileSync(path.join(dir, "out", frameName)) };
@@ -123,7 +125,10 @@ async function main() {
           const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
           try {
             const frame = await velmora.convert(bytes, name, options);
-            return { frame: btoa(String.fromCharCode(...frame)) };
+            let text = "";
+            for (let at = 0; at < frame.length; at += 0x8000)
+              text += String.fromCharCode(...frame.subarray(at, at + 0x8000));
+            return { frame: btoa(text) };
           } catch (error) {
             return { message: error.message, isError: error instanceof Error };
           }
@@ -199,7 +204,11 @@ async function main() {
       await page.screenshot({ path: screenshot, fullPage: true });
     }
     await page.click("#download-all");
-    const files = unzip(await waitForFile(downloads, "frames.zip"));
+    const archive = await waitForFile(downloads, "frames.zip");
+    // An independent reader takes it too: Python's zipfile checks every file's CRC.
+    execFileSync("python3", ["-c", "import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)",
+                             path.join(downloads, "frames.zip")]);
+    const files = unzip(archive);
     const expectedNames = [];
     for (const picture of batch) {
       const expected = native(picture, {});
