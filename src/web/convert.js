@@ -34,7 +34,10 @@ function copyOut(module, pointer, size) {
 }
 
 function velmoraConvertIn(module, bytes, name, list) {
-  const picture = new Uint8Array(bytes);
+  // A view, not a copy: copying a typed array element by element would cost more than
+  // some conversions.
+  const picture = ArrayBuffer.isView(bytes) ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength)
+                                            : new Uint8Array(bytes);
   const packed = packedArguments(list);
   const nameBytes = new TextEncoder().encode(name + "\0");
   const picturePointer = module._malloc(Math.max(picture.length, 1));
