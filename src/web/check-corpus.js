@@ -29,7 +29,8 @@ async function main() {
     const [picture, pinned] = line.split("\t");
     let now;
     try {
-      const { frame } = velmora.convert(fs.readFileSync(path.join(testdata, picture)), picture);
+      // Read in pieces, as the page reads a File; the page's tests give bytes in memory.
+      const { frame } = velmora.convert(path.join(testdata, picture), picture);
       now = "frame " + crypto.createHash("sha256").update(frame).digest("hex");
     } catch (error) {
       now = "error " + error.message.split("\n")[0];

@@ -33,27 +33,37 @@ function copyOut(module, pointer, size) {
   return module.HEAPU8.slice(pointer, pointer + size).buffer;
 }
 
-function velmoraConvertIn(module, bytes, name, list) {
+// Copies the bytes into the module's memory: their address, to be freed; 0 when there is no room.
+function velmoraCopyIn(module, bytes) {
+  const pointer = module._malloc(Math.max(bytes.length, 1));
+  if (pointer) module.HEAPU8.set(bytes, pointer);
+  return pointer;
+}
+
+// One conversion. `picture` is the bytes (an ArrayBuffer or a typed array), or a reader
+// {size, read(offset, target)} that fills the Uint8Array `target` from `offset` and returns
+// how many bytes it put there: a large file is then read in pieces, never held whole.
+// Returns {frameName, frame, preview} (ArrayBuffers) or {message}.
+function velmoraConvertIn(module, picture, name, list) {
+  const reader = typeof picture.read === "function" ? picture : null;
   // A view, not a copy: copying a typed array element by element would cost more than
   // some conversions.
-  const picture = ArrayBuffer.isView(bytes) ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength)
-                                            : new Uint8Array(bytes);
+  const bytes = reader ? null
+    : ArrayBuffer.isView(picture) ? new Uint8Array(picture.buffer, picture.byteOffset, picture.byteLength)
+    : new Uint8Array(picture);
   const packed = packedArguments(list);
-  const nameBytes = new TextEncoder().encode(name + "\0");
-  const picturePointer = module._malloc(Math.max(picture.length, 1));
-  const argumentsPointer = module._malloc(Math.max(packed.length, 1));
-  const namePointer = module._malloc(nameBytes.length);
-  if (!picturePointer || !argumentsPointer || !namePointer) {
-    module._free(picturePointer);
-    module._free(argumentsPointer);
-    module._free(namePointer);
-    return { message: "Out of memory" };
-  }
+  const pointers = [velmoraCopyIn(module, packed), velmoraCopyIn(module, new TextEncoder().encode(name + "\0"))];
+  if (bytes) pointers.push(velmoraCopyIn(module, bytes));
   try {
-    module.HEAPU8.set(picture, picturePointer);
-    module.HEAPU8.set(packed, argumentsPointer);
-    module.HEAPU8.set(nameBytes, namePointer);
-    const ok = module._velmora_convert(picturePointer, picture.length, namePointer, argumentsPointer, packed.length);
+    if (pointers.some((pointer) => !pointer)) return { message: "Out of memory" };
+    const [argumentsPointer, namePointer, bytesPointer] = pointers;
+    let ok;
+    if (reader) {
+      module.velmoraRead = (offset, target) => reader.read(offset, target);
+      ok = module._velmora_convert_read(reader.size, namePointer, argumentsPointer, packed.length);
+    } else {
+      ok = module._velmora_convert(bytesPointer, bytes.length, namePointer, argumentsPointer, packed.length);
+    }
     if (!ok) return { message: module.UTF8ToString(module._velmora_message()) };
     return {
       frameName: module.UTF8ToString(module._velmora_frame_name()),
@@ -61,9 +71,8 @@ function velmoraConvertIn(module, bytes, name, list) {
       preview: copyOut(module, module._velmora_preview(), module._velmora_preview_size()),
     };
   } finally {
-    module._free(picturePointer);
-    module._free(argumentsPointer);
-    module._free(namePointer);
+    module.velmoraRead = null;
+    for (const pointer of pointers) if (pointer) module._free(pointer);
   }
 }
 

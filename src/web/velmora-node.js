@@ -3,6 +3,7 @@
 //   velmora.convert(bytes, "sky.png", {"dither": "ordered"})  -> {frameName, frame, preview}
 "use strict";
 
+const fs = require("fs");
 const path = require("path");
 const { velmoraArguments, velmoraConvertIn } = require("./convert.js");
 
@@ -11,9 +12,23 @@ async function load(modulePath) {
   const table = JSON.parse(module.UTF8ToString(module._velmora_options_json()));
   return {
     table,
+    // `picture`: the bytes, or a file's name, read in pieces as the page reads a File.
     // Throws an Error with the converter's message.
-    convert(bytes, fileName, options = {}) {
-      const reply = velmoraConvertIn(module, bytes, fileName, velmoraArguments(options, table));
+    convert(picture, fileName, options = {}) {
+      let source = picture, fd = null;
+      if (typeof picture === "string") {
+        fd = fs.openSync(picture, "r");
+        source = {
+          size: fs.fstatSync(fd).size,
+          read: (offset, target) => fs.readSync(fd, target, 0, target.length, offset),
+        };
+      }
+      let reply;
+      try {
+        reply = velmoraConvertIn(module, source, fileName, velmoraArguments(options, table));
+      } finally {
+        if (fd !== null) fs.closeSync(fd);
+      }
       if (reply.message !== undefined) throw new Error(reply.message);
       return { frameName: reply.frameName, frame: new Uint8Array(reply.frame), preview: new Uint8Array(reply.preview) };
     },

@@ -56,23 +56,25 @@ const velmora = (() => {
     };
   }
 
-  // A copy of the picture's bytes, which goes to the worker: the caller's stay as they are.
-  async function bytesOf(picture) {
-    if (picture instanceof Blob) return new Uint8Array(await picture.arrayBuffer());
-    if (picture instanceof ArrayBuffer) return new Uint8Array(picture.slice(0));
+  // What goes to the worker: a Blob (a File) as it is, which the worker reads in pieces, or a
+  // copy of the bytes, so that the caller's stay as they are.
+  function pictureFor(picture) {
+    if (picture instanceof Blob) return picture;
+    if (picture instanceof ArrayBuffer) return picture.slice(0);
     if (ArrayBuffer.isView(picture))
-      return new Uint8Array(picture.buffer.slice(picture.byteOffset, picture.byteOffset + picture.byteLength));
+      return picture.buffer.slice(picture.byteOffset, picture.byteOffset + picture.byteLength);
     throw new TypeError("velmora: the picture is an ArrayBuffer, a typed array or a Blob");
   }
 
   async function run(picture, fileName, chosen = {}) {
-    const bytes = await bytesOf(picture);
+    const sent = pictureFor(picture);
     const list = velmoraArguments(chosen, table);
     if (!worker) startWorker();
     const id = nextId++;
     return new Promise((resolve, reject) => {
       waiting.set(id, { resolve, reject });
-      worker.postMessage({ id, bytes: bytes.buffer, name: String(fileName), arguments: list }, [bytes.buffer]);
+      worker.postMessage({ id, picture: sent, name: String(fileName), arguments: list },
+                         sent instanceof ArrayBuffer ? [sent] : []);
     });
   }
 

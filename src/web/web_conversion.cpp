@@ -65,7 +65,7 @@ std::string without_folder(const std::string& name) {
 
 }  // namespace
 
-WebConversion convert_in_memory(std::span<const std::uint8_t> bytes, const std::string& file_name,
+WebConversion convert_in_memory(const ByteSource& bytes, const std::string& file_name,
                                 const std::vector<std::string>& options) {
     refuse_other_options(options);
     std::vector<std::string> arguments = options;
@@ -79,14 +79,18 @@ WebConversion convert_in_memory(std::span<const std::uint8_t> bytes, const std::
     const cli::Job& job = jobs.front();
 
     MemoryOutputs outputs;
-    const MemorySource source(bytes);
-    cli::convert_opened_picture(open_picture(source, file_name), job, command.options.encoding, outputs);
+    cli::convert_opened_picture(open_picture(bytes, file_name), job, command.options.encoding, outputs);
     WebConversion result;
     result.frame_name = without_folder(job.frame);
     result.frame = outputs.take(job.frame);
     if (job.preview)
         result.preview = outputs.take(*job.preview);
     return result;
+}
+
+WebConversion convert_in_memory(std::span<const std::uint8_t> bytes, const std::string& file_name,
+                                const std::vector<std::string>& options) {
+    return convert_in_memory(MemorySource(bytes), file_name, options);
 }
 
 }  // namespace velmora::web

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_source.h"
+
 namespace velmora::web {
 
 // What the page shows and saves for one picture.
@@ -14,11 +16,13 @@ struct WebConversion {
     std::vector<std::uint8_t> preview; // what the display shows, as --preview writes it
 };
 
-// Converts a picture held in memory as `velmora-convert OPTION... -d FOLDER --preview
+// Converts a picture (a file the page reads in pieces, or bytes in memory) as `velmora-convert OPTION... -d FOLDER --preview
 // FILE_NAME` would, without a file: `options` are the converter's own arguments
 // ("--dither=ordered", "--format", "c"), only those that shape what a conversion writes.
 // Throws Error with the converter's message: a usage error's problem ("--dither is none,
 // floyd-steinberg or ordered, not x"), or the conversion's ("Unknown picture extension").
+WebConversion convert_in_memory(const ByteSource& bytes, const std::string& file_name,
+                                const std::vector<std::string>& options);
 WebConversion convert_in_memory(std::span<const std::uint8_t> bytes, const std::string& file_name,
                                 const std::vector<std::string>& options);
 

@@ -1,16 +1,25 @@
 // The conversion's worker: the WebAssembly module and convert.js (put before this file when
 // the page is made) convert one picture per message, so the page never waits for it.
-// In: {id, bytes: ArrayBuffer, name, arguments: [string]}.
+// In: {id, picture: ArrayBuffer or Blob (a File), name, arguments: [string]}; a Blob is read
+// in slices as the readers ask for them, so a large file is never held whole.
 // Out: {id, frameName, frame: ArrayBuffer, preview: ArrayBuffer} or {id, message}.
 "use strict";
 
 const velmoraModule = createVelmoraModule();
 
 self.onmessage = async (event) => {
-  const { id, bytes, name, arguments: list } = event.data;
+  const { id, picture, name, arguments: list } = event.data;
   let reply;
   try {
-    reply = velmoraConvertIn(await velmoraModule, bytes, name, list);
+    const source = picture instanceof Blob ? {
+      size: picture.size,
+      read(offset, target) {
+        const piece = new FileReaderSync().readAsArrayBuffer(picture.slice(offset, offset + target.length));
+        target.set(new Uint8Array(piece));
+        return piece.byteLength;
+      },
+    } : picture;
+    reply = velmoraConvertIn(await velmoraModule, source, name, list);
   } catch (error) {
     reply = { message: String(error && error.message ? error.message : error) };
   }
