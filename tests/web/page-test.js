@@ -219,6 +219,13 @@ async function main() {
     assert.deepStrictEqual(Object.keys(files).sort(), expectedNames.sort());
     checks += 1;
 
+    // At 200 % zoom the page is half as wide in CSS pixels: it reflows, with nothing
+    // wider than the window.
+    await page.setViewport({ width: 550, height: 1300 });
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+    assert.ok(overflow <= 0, "at 200 % zoom the page is " + overflow + " px wider than the window");
+    checks += 1;
+
     assert.deepStrictEqual(requests, [], "requests left the page");
     assert.deepStrictEqual(problems, [], "errors in the page");
     console.log(`page test: ${checks} checks passed in Chromium, offline, from ${pagePath}`);
