@@ -1,5 +1,5 @@
 # The codec libraries on Linux, as the INTERFACE targets velmora_codecs (libjpeg, OpenJPEG,
-# libspng, zlib) and velmora_spng. Where Debian's static archives are installed and
+# libspng, giflib, libwebp, zlib) and velmora_spng. Where Debian's static archives are installed and
 # libspng's source is at hand (Debian ships libspng without a static archive;
 # scripts/install-deps fetches its source into deps/src), they are linked statically, and
 # the converter can be one static executable: a small picture's whole conversion takes a
@@ -21,8 +21,10 @@ if(VELMORA_STATIC_CODECS)
   endif()
   find_library(VELMORA_JPEG_ARCHIVE NAMES libjpeg.a)
   find_library(VELMORA_ZLIB_ARCHIVE NAMES libz.a)
+  find_library(VELMORA_GIF_ARCHIVE NAMES libgif.a)
+  find_library(VELMORA_WEBP_ARCHIVE NAMES libwebp.a)
   if(spng_folder AND EXISTS "${spng_folder}/spng/spng.c" AND VELMORA_JPEG_ARCHIVE AND VELMORA_ZLIB_ARCHIVE
-     AND TARGET openjp2_static)
+     AND TARGET openjp2_static AND VELMORA_GIF_ARCHIVE AND VELMORA_WEBP_ARCHIVE)
     set(VELMORA_CODECS_STATIC ON)
   else()
     message(STATUS "Codecs: shared libraries (static ones need libspng's source, from scripts/install-deps)")
@@ -42,10 +44,13 @@ if(VELMORA_CODECS_STATIC)
   target_link_libraries(velmora_spng INTERFACE spng_from_source)
   target_include_directories(velmora_codecs INTERFACE ${JPEG_INCLUDE_DIRS})
   target_link_libraries(velmora_codecs INTERFACE "${VELMORA_JPEG_ARCHIVE}" openjp2_static velmora_spng
-                        "${VELMORA_ZLIB_ARCHIVE}" m)
+                        "${VELMORA_GIF_ARCHIVE}" "${VELMORA_WEBP_ARCHIVE}" "${VELMORA_ZLIB_ARCHIVE}" m)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+  pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+  find_library(VELMORA_GIF_LIBRARY NAMES gif REQUIRED)
   target_link_libraries(velmora_spng INTERFACE PkgConfig::SPNG)
-  target_link_libraries(velmora_codecs INTERFACE JPEG::JPEG openjp2 velmora_spng ZLIB::ZLIB)
+  target_link_libraries(velmora_codecs INTERFACE JPEG::JPEG openjp2 velmora_spng "${VELMORA_GIF_LIBRARY}" PkgConfig::WEBP
+                        ZLIB::ZLIB)
 endif()

@@ -42,7 +42,17 @@ int velmora_main(int argc, char** argv, const StartOptions& options) {
 
     register_resource("MAINICON", "ICO", embedded::main_icon);
 
-    Application app(argc, argv);
+    std::unique_ptr<Application> application;
+    try {
+        application = std::make_unique<Application>(argc, argv);
+    } catch (...) {
+        // Without the application (on Windows, its hidden window) there is nothing to go
+        // on with: reported as a window that cannot be built is.
+        if (!show_start_error_report(error_message(std::current_exception()), argc > 0 ? argv[0] : nullptr))
+            Application::end_now(0);
+        return 217;
+    }
+    Application& app = *application;
     // The toolkit has taken its own options (Qt's -style, -platform...) out of argv.
     const StartArguments start = read_start_arguments(arguments_after_name(argc, argv));
     app.load_icon();

@@ -19,7 +19,8 @@ struct StartOptions {
 // The whole program: registers the icon, initialises the application, creates the main
 // window, opens the picture the arguments name once the window is shown (or reports an
 // unknown option) and runs until the window is closed. Returns the exit code: 0 after a
-// close, 217 after OK in the report of an error while the main window was being built;
+// close, 217 after OK in the report of an error while the application or the main window
+// was being built;
 // with --help or --version prints the text and returns 0 without starting the toolkit.
 // argv[0] is the program's name; every argument is UTF-8.
 int velmora_main(int argc, char** argv, const StartOptions& options = {});

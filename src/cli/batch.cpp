@@ -147,7 +147,9 @@ private:
 }  // namespace
 
 std::vector<Job> folder_jobs(const Options& options) {
-    const char* frame_suffix = options.encoding.format == Format::C ? ".h" : ".rgb565";
+    const char* frame_suffix = options.encoding.format == Format::C ? ".h"
+                               : options.encoding.compression ? kPackedSuffix
+                                                              : ".rgb565";
     std::vector<Job> jobs;
     for (const std::string& picture : options.pictures) {
         const std::string stem = stem_of(picture);

@@ -1,17 +1,22 @@
 #include "cli/conversion.h"
 
+#include <array>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
 #include <utility>
 
 #include "cli/interruption.h"
+#include "cli/packed_output.h"
 #include "core/byte_source.h"
 #include "core/error.h"
 #include "core/frame_export.h"
 #include "core/frame_preview.h"
 #include "core/image_box.h"
 #include "core/open_picture.h"
+#include "core/packed/clip_png.h"
+#include "core/packed/packed_reader.h"
 #include "core/system/files.h"
 
 namespace velmora::cli {
@@ -60,6 +65,8 @@ std::vector<std::uint8_t> read_frame_file(const std::string& name) {
     return bytes;
 }
 
+constexpr std::uint64_t kLargestPackedFile = std::numeric_limits<std::uint32_t>::max();
+
 }  // namespace
 
 void convert_opened_picture(Picture picture, const Job& job, const Encoding& encoding, Outputs& outputs) {
@@ -70,12 +77,18 @@ void convert_opened_picture(Picture picture, const Job& job, const Encoding& enc
     const FrameRows rows(*box, encoding.pack, area);
     stop_if_interrupted();
 
-    // The whole frame is held only where it is needed whole: for a preview or a C header.
-    const FrameWords words = job.preview || encoding.format == Format::C ? rows.all() : FrameWords();
+    // The whole frame is held only where it is needed whole: for a preview, a C header or
+    // packing.
+    const FrameWords words =
+        job.preview || encoding.format == Format::C || encoding.compression ? rows.all() : FrameWords();
     std::vector<std::uint8_t> preview;
     if (job.preview)
         preview = preview_png(words, encoding.pack.colour_order);
-    if (encoding.format == Format::Raw) {
+    if (encoding.compression) {
+        const auto packed = pack_still(packed_layout(kFrameWidth, kFrameHeight, encoding), pack_settings(encoding), words);
+        const std::vector<std::uint8_t> bytes = packed_output(packed, encoding, job.frame);
+        outputs.put(job.frame, [&](ByteSink& sink) { sink.write(bytes); });
+    } else if (encoding.format == Format::Raw) {
         outputs.put(job.frame, [&](ByteSink& sink) { write_raw_frame(rows, encoding.byte_order, sink); });
     } else {
         const std::string text = c_header_for(words, encoding, job.frame);
@@ -93,7 +106,25 @@ std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding
     return outputs.take();
 }
 
-void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding) {
+void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding,
+                   std::string* description) {
+    InputFile file(frame);
+    std::array<std::uint8_t, 4> magic{};
+    if (read_fully(file, 0, magic) == magic.size() && looks_packed(magic)) {
+        // A packed file holds its own layout: the orders given are not needed.
+        if (file.size() > kLargestPackedFile)
+            throw Error("The packed file \"" + frame + "\" is larger than 4 GiB");
+        std::vector<std::uint8_t> bytes(file.size());
+        bytes.resize(read_fully(file, 0, bytes));
+        const UnpackedClip clip = unpack_clip(bytes);
+        if (png.empty())
+            *description = packed_summary(clip, frame);
+        else
+            write_output(png, clip_png(clip));
+        return;
+    }
+    if (png.empty())
+        throw UsageError("no PNG given (--inspect FRAME -o PNG); only a packed file is described without one");
     const auto words = words_of_raw_frame(read_frame_file(frame), encoding.byte_order);
     write_output(png, preview_png(words, encoding.pack.colour_order));
 }

@@ -7,6 +7,7 @@
 
 #include "cli/options.h"
 #include "core/byte_sink.h"
+#include "core/error.h"
 #include "core/picture.h"
 #include "core/system/files.h"
 
@@ -42,7 +43,15 @@ void convert_opened_picture(Picture picture, const Job& job, const Encoding& enc
 std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding,
                                         OutputFile::Flush flush = OutputFile::Flush::Now);
 
-// Turns an existing frame file into its preview PNG. Throws Error.
-void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding);
+// A usage error found only once the input is read (exit status 2).
+struct UsageError : Error {
+    using Error::Error;
+};
+
+// Turns an existing frame file into its preview PNG, or a packed file into a PNG (an
+// animated PNG for a clip); with no PNG named, puts a packed file's summary into
+// description (a raw frame is then a UsageError). Throws Error.
+void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding,
+                   std::string* description = nullptr);
 
 }  // namespace velmora::cli

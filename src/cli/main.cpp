@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "cli/batch.h"
+#include "cli/clip_conversion.h"
 #include "cli/conversion.h"
 #include "cli/interruption.h"
 #include "cli/options.h"
+#include "core/animation/frame_source.h"
+#include "core/frame_encoding.h"
 #include "core/system/files.h"
 #include "core/system/process.h"
 
@@ -30,6 +33,13 @@ bool refuse_conflicts(const std::vector<Job>& jobs) {
     return !problems.empty();
 }
 
+bool make_folder(const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::path path(std::u8string(folder.begin(), folder.end()));
+    std::filesystem::create_directories(path, error);
+    return std::filesystem::is_directory(path, error);
+}
+
 int run_single(const Options& options) {
     const Job job{options.pictures.front(), options.output, options.preview};
     if (refuse_conflicts({job}))
@@ -39,14 +49,62 @@ int run_single(const Options& options) {
     } catch (const std::exception& error) {
         // The message alone, exactly as the window's error report would carry it.
         std::fprintf(stderr, "%s\n", error.what());
+        if (std::string(error.what()) == "Unknown picture extension" && velmora::is_clip_extension(job.picture))
+            std::fprintf(stderr, "velmora-convert: --frames opens GIF, animated PNG and WebP files\n");
         return 1;
+    }
+    return 0;
+}
+
+// 1795200 as "1,795,200".
+std::string with_thousands(std::uint64_t number) {
+    std::string digits = std::to_string(number);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(std::size_t(at), ",");
+    return digits;
+}
+
+int run_frames(const Options& options) {
+    ClipJob job{options.pictures.front(), options.output, options.folder, options.preview, options.frames_per_second};
+    if (options.previews_in_folder)
+        job.preview = (options.folder.ends_with('/') ? options.folder : options.folder + "/") + clip_name(job.clip) + ".png";
+    if (!options.folder.empty() && !make_folder(options.folder)) {
+        std::fprintf(stderr, "Unable to create folder \"%s\"\n", options.folder.c_str());
+        return 1;
+    }
+    const bool terminal = velmora::standard_error_is_terminal();
+    const auto progress = [&](std::uint64_t frames) {
+        if (terminal)
+            std::fprintf(stderr, "\rframe %llu", static_cast<unsigned long long>(frames));
+    };
+    const auto clear_progress = [&] {
+        if (terminal)
+            std::fprintf(stderr, "\r%*s\r", 30, "");
+    };
+    try {
+        const ClipResult result = convert_clip(job, options.encoding, progress);
+        clear_progress();
+        std::fprintf(stderr, "velmora-convert: %llu frame%s, %s bytes\n", static_cast<unsigned long long>(result.frames),
+                     result.frames == 1 ? "" : "s", with_thousands(result.bytes).c_str());
+    } catch (const std::exception& error) {
+        clear_progress();
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    } catch (const Interrupted&) {
+        clear_progress();
+        throw;
     }
     return 0;
 }
 
 int run_inspect(const Options& options) {
     try {
-        inspect_frame(options.inspected_frame, options.output, options.encoding);
+        std::string description;
+        inspect_frame(options.inspected_frame, options.output, options.encoding, &description);
+        std::fputs(description.c_str(), stdout);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "velmora-convert: %s\n", error.what());
+        return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
@@ -54,12 +112,6 @@ int run_inspect(const Options& options) {
     return 0;
 }
 
-bool make_folder(const std::string& folder) {
-    std::error_code error;
-    const std::filesystem::path path(std::u8string(folder.begin(), folder.end()));
-    std::filesystem::create_directories(path, error);
-    return std::filesystem::is_directory(path, error);
-}
 
 int run_batch(const Options& options) {
     const auto jobs = folder_jobs(options);
@@ -107,6 +159,9 @@ int main(int argc, char** argv) {
             break;
         case Mode::Single:
             status = run_single(command.options);
+            break;
+        case Mode::Frames:
+            status = run_frames(command.options);
             break;
         }
     } catch (const Interrupted&) {

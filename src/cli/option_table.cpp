@@ -10,6 +10,7 @@ constexpr std::string_view kByteOrders[] = {"little", "big"};
 constexpr std::string_view kColourOrders[] = {"rgb", "bgr"};
 constexpr std::string_view kDithers[] = {"none", "floyd-steinberg", "ordered"};
 constexpr std::string_view kFormats[] = {"raw", "c"};
+constexpr std::string_view kCompressions[] = {"rle", "lz4"};
 
 const OptionInfo kOptions[] = {
     {.name = "--output",
@@ -45,9 +46,31 @@ const OptionInfo kOptions[] = {
     {.name = "--inspect",
      .kind = ValueKind::File,
      .value_name = "FRAME",
-     .help = "turn an existing frame file into that PNG (-o PNG)",
+     .help = "turn an existing frame file into that PNG (-o PNG); a packed file alone is described",
      .details = "Turn an existing frame file into that PNG (-o PNG). A file that is not 105,600 bytes "
-                "is refused with its size."},
+                "is refused with its size. A packed file (--compress) becomes a PNG, or an animated "
+                "PNG for a clip; without -o its frames, their sizes and its ratio to raw are printed."},
+    {.name = "--frames",
+     .help = "every frame of an animation (gif, png, webp) or of PNM pictures on standard input (-)",
+     .details = "Convert every frame of an animation: a GIF, an animated (or still) PNG, a WebP, or "
+                "\"-\": binary PNM pictures one after another on standard input, as a video tool "
+                "writes them with -f image2pipe -c:v ppm -. Each frame is the still conversion of "
+                "what is on screen at that moment (a canvas with no visible pixel shows the "
+                "background alone). With -o the frames go back to back into one file (one C header "
+                "with NAME_FRAMES and NAME_DELAYS_MS with --format c); with -d each is "
+                "NAME-0001.rgb565, NAME-0002.rgb565, ... and --preview writes NAME.png, an animated "
+                "PNG. A GIF delay of 0 or 1 hundredth is taken as 10. A clip that fails part way is "
+                "an error naming the frame, and no output is left. Canvases above 2,097,152 pixels "
+                "and more than 100,000 frames are refused."},
+    {.name = "--fps",
+     .kind = ValueKind::Number,
+     .value_name = "N",
+     .help = "with --frames: N frames a second, each what is on screen at that moment",
+     .details = "With --frames: a constant rate of N frames a second (1 to 1000): output frame k "
+                "shows what is on screen at time k/N by the clip's own delays. Without it, one output "
+                "frame per frame of the clip, with its delay. PNM pictures on standard input have no "
+                "delays: each is one frame at the rate (25 a second without --fps).",
+     .shapes_output = true},
     {.name = "--byte-order",
      .kind = ValueKind::Choice,
      .choices = kByteOrders,
@@ -84,6 +107,22 @@ const OptionInfo kOptions[] = {
                 "the output file's name. With --byte-order big each word's bytes are swapped, so "
                 "that the array's bytes in a little-endian controller's memory are the big-endian "
                 "frame.",
+     .shapes_output = true},
+    {.name = "--compress",
+     .kind = ValueKind::Choice,
+     .choices = kCompressions,
+     .help = "write a packed file (decoder/velmora_unpack.h unpacks it) with word runs or LZ4",
+     .details = "Write a packed file instead of the raw words: a small header, a table of frames and "
+                "each frame's rows in bands, compressed with runs of equal 16-bit words (rle) or LZ4 "
+                "blocks (lz4); a frame that compression would make larger is stored raw. The single "
+                "header decoder/velmora_unpack.h unpacks it on the device, into a buffer or row by row. "
+                "With --format c the output is its bytes as const uint8_t NAME_PACKED[] and "
+                "NAME_PACKED_SIZE. --inspect shows a packed file.",
+     .shapes_output = true},
+    {.name = "--delta",
+     .help = "with --compress: a clip's frame stores only the row spans that changed",
+     .details = "With --compress, each frame of a clip after the first stores only the span of each row "
+                "that differs from the previous frame, where that is smaller than the whole frame.",
      .shapes_output = true},
     {.name = "--help", .short_name = "-h", .help = "show this help and exit"},
     {.name = "--version", .help = "show the version and exit"},

@@ -12,7 +12,9 @@ namespace {
 constexpr const char* kUsage =
     "Usage: velmora-convert PICTURE -o FRAME [OPTION]...\n"
     "       velmora-convert PICTURE... -d FOLDER [OPTION]...\n"
-    "       velmora-convert --inspect FRAME -o PNG [--byte-order B] [--colour-order C]\n";
+    "       velmora-convert --inspect FRAME -o PNG [--byte-order B] [--colour-order C]\n"
+    "       velmora-convert --inspect PACKED\n"
+    "       velmora-convert --frames CLIP -o FRAMES | -d FOLDER [--fps N] [OPTION]...\n";
 
 constexpr const char* kAbout =
     "Turns a picture file (bmp, xpm, png, pbm, pgm, ppm, ico, cur, icns, jpg, jpeg, jpe, jfif)\n"
@@ -57,6 +59,41 @@ std::optional<std::size_t> choice_index(const OptionInfo& option, const std::str
         if (option.choices[i] == value)
             return i;
     return std::nullopt;
+}
+
+// The checks of a clip's conversion (--frames), once the options are read.
+ParsedCommandLine frames_options(ParsedCommandLine& parsed, const std::string* folder, const std::string* fps,
+                                 bool jobs) {
+    Options& options = parsed.options;
+    options.mode = Mode::Frames;
+    if (jobs)
+        return usage_error("-j goes with a batch of pictures, not --frames: a clip's frames are made in order");
+    if (fps) {
+        int rate = 0;
+        const auto [end, error] = std::from_chars(fps->data(), fps->data() + fps->size(), rate);
+        if (error != std::errc() || end != fps->data() + fps->size() || rate < 1 || rate > 1000)
+            return usage_error("--fps takes a number from 1 to 1000, not " + *fps);
+        options.frames_per_second = rate;
+    }
+    if (options.pictures.empty())
+        return usage_error("no CLIP given (--frames CLIP, or - for standard input)");
+    if (options.pictures.size() > 1)
+        return usage_error("--frames takes one CLIP");
+    if (folder) {
+        options.folder = *folder;
+        if (!options.output.empty())
+            return usage_error("-o names one file for all frames; with -d each frame is a file of its own");
+    } else if (options.output.empty()) {
+        return usage_error("no output given (-o FRAMES, or -d FOLDER)");
+    }
+    const bool counted = options.preview || options.previews_in_folder || (!folder && options.encoding.format == Format::C);
+    if (options.pictures.front() == "-" && counted)
+        return usage_error("--frames - reads standard input once, and " +
+                           std::string(options.encoding.format == Format::C && !folder ? "--format c" : "--preview") +
+                           " needs the frame count first: save the stream to a file");
+    if (options.preview && (*options.preview == options.output || (*options.preview == "-" && options.output == "-")))
+        return usage_error("the frames and the preview cannot go to the same file");
+    return std::move(parsed);
 }
 
 }  // namespace
@@ -145,6 +182,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         options.encoding.pack.dither = std::array{Dither::None, Dither::FloydSteinberg, Dither::Ordered}[*dither];
     if (const auto format = chosen("--format"))
         options.encoding.format = std::array{Format::Raw, Format::C}[*format];
+    if (const auto compression = chosen("--compress"))
+        options.encoding.compression = std::array{Compression::Rle, Compression::Lz4}[*compression];
+    options.encoding.delta = value_of("--delta") != nullptr;
+    if (options.encoding.delta && !options.encoding.compression)
+        return usage_error("--delta goes with --compress rle|lz4");
     if (const auto* v = value_of("--jobs")) {
         unsigned jobs = 0;
         const auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), jobs);
@@ -162,12 +204,16 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         options.inspected_frame = *frame;
         if (!options.pictures.empty())
             return usage_error("--inspect reads a frame, not a PICTURE");
-        if (batch || options.preview || value_of("--format") || value_of("--dither") || value_of("--jobs"))
+        if (batch || options.preview || value_of("--format") || value_of("--dither") || value_of("--jobs") ||
+            value_of("--compress") || value_of("--delta") || value_of("--frames") || value_of("--fps"))
             return usage_error("--inspect takes only -o PNG, --byte-order and --colour-order");
-        if (options.output.empty())
-            return usage_error("no PNG given (--inspect FRAME -o PNG)");
+        // Without -o a packed file is described; a raw frame is refused once read.
         return parsed;
     }
+    if (value_of("--frames"))
+        return frames_options(parsed, value_of("--directory"), value_of("--fps"), value_of("--jobs") != nullptr);
+    if (value_of("--fps"))
+        return usage_error("--fps goes with --frames");
     if (const auto* folder = value_of("--directory")) {
         options.mode = Mode::Batch;
         options.folder = *folder;

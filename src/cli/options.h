@@ -6,6 +6,7 @@
 
 #include "core/frame_encoding.h"
 #include "core/frame_words.h"
+#include "core/packed/packed_writer.h"
 
 namespace velmora::cli {
 
@@ -16,9 +17,11 @@ struct Encoding {
     PackOptions pack;
     ByteOrder byte_order = ByteOrder::Little;
     Format format = Format::Raw;
+    std::optional<Compression> compression;  // --compress: a packed file instead of raw words
+    bool delta = false;                      // --delta, with --compress
 };
 
-enum class Mode { Single, Batch, Inspect };
+enum class Mode { Single, Batch, Inspect, Frames };
 
 struct Options {
     Mode mode = Mode::Single;
@@ -27,8 +30,9 @@ struct Options {
     std::string folder;                  // -d
     std::optional<std::string> preview;  // --preview PNG, with -o
     bool previews_in_folder = false;     // --preview, with -d
-    std::string inspected_frame;         // --inspect FRAME
+    std::string inspected_frame;         // --inspect FRAME; without -o, a packed file is described
     unsigned jobs = 0;                   // -j; 0 is one per core
+    std::optional<int> frames_per_second;  // --fps, with --frames
     Encoding encoding;
 };
 

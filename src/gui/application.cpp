@@ -36,7 +36,7 @@ ModalScope::ModalScope() { ++modal_depth; }
 ModalScope::~ModalScope() { --modal_depth; }
 bool ModalScope::active() { return modal_depth > 0; }
 
-std::string Application::title() const { return application_title(argument0_); }
+std::string Application::title() const { return application_title(executable_path_); }
 
 void Application::load_icon() {
     const Resource* icon = find_resource("MAINICON", "ICO");
@@ -57,6 +57,12 @@ bool Application::show_error_report(const std::string& message) {
     } end_of_report{in_report_};
     const ModalScope modal;
     return toolkit::show_error_report(error_report_text(message), title());
+}
+
+bool show_start_error_report(const std::string& message, const char* argument0) {
+    const ModalScope modal;
+    return toolkit::show_error_report(error_report_text(message),
+                                      application_title(toolkit::executable_path(argument0)));
 }
 
 void Application::handle_exception(std::exception_ptr error) {

@@ -17,7 +17,8 @@ std::string error_report_text(const std::string& message);
 // for every error that leaves an event handler. One exists per process.
 class Application {
 public:
-    // Starts the toolkit. argv[0] (UTF-8) gives the title.
+    // Starts the toolkit; throws Error when it cannot. The executable's path (argv[0],
+    // UTF-8, where the system has no better one) gives the title.
     Application(int& argc, char** argv);
     ~Application();
     Application(const Application&) = delete;
@@ -55,7 +56,7 @@ public:
     Native& native() const { return *native_; }
 
 private:
-    std::string argument0_;
+    std::string executable_path_;
     bool in_report_ = false;
     std::unique_ptr<Native> native_;
 };
@@ -70,6 +71,10 @@ public:
     ModalScope& operator=(const ModalScope&) = delete;
     static bool active();
 };
+
+// The report for an error before any application exists (it could not be started):
+// captioned with the executable's name; true after OK.
+bool show_start_error_report(const std::string& message, const char* argument0);
 
 // The message an exception carries, as the user sees it.
 std::string error_message(std::exception_ptr error);

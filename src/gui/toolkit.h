@@ -23,6 +23,11 @@ struct Point;
 // inside Application::run_handler; the close box calls TForm::Close.
 namespace velmora::toolkit {
 
+// The path of the running executable as the system knows it, from which the application
+// takes its title: on Windows the module's own file (so "velmora" typed in a console still
+// gives "Velmora" for Velmora.exe); elsewhere argument0, the program's argv[0].
+std::string executable_path(const char* argument0);
+
 // The primary screen's rectangle, its origin included.
 Bounds primary_screen();
 

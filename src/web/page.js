@@ -32,6 +32,13 @@
     let input;
     if (option.kind === "choice") {
       input = document.createElement("select");
+      // An option with no default may be left out: the first entry leaves it out.
+      if (option.default === undefined) {
+        const none = document.createElement("option");
+        none.value = "";
+        none.textContent = "(not given)";
+        input.append(none);
+      }
       for (const choice of option.choices) {
         const item = document.createElement("option");
         item.value = item.textContent = choice;

@@ -92,7 +92,9 @@ TEST(ConvertCli, FailuresPrintTheMessageAndLeaveNoFrame) {
         std::string message;
     } cases[] = {
         {{"missing.png", "-o", "frame"}, "Unable to open file \"missing.png\""},
-        {{"notes.gif", "-o", "frame"}, "Unknown picture extension"},
+        // A hint follows for the kinds that --frames opens.
+        {{"notes.gif", "-o", "frame"},
+         "Unknown picture extension\nvelmora-convert: --frames opens GIF, animated PNG and WebP files"},
         {{"fake.png", "-o", "frame"}, "Wrong image format"},
         {{"fake.png", "-o", "nowhere/frame"}, "Wrong image format"},
     };

@@ -29,6 +29,7 @@ TEST(WebConversion, WritesTheConvertersBytes) {
         {},
         {"--byte-order=big", "--dither=ordered", "--format=c"},
         {"--colour-order=bgr", "--dither=floyd-steinberg"},
+        {"--compress=lz4", "--format=c"},
     };
     for (const char* picture : pictures) {
         for (const Arguments& options : option_sets) {

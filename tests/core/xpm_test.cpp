@@ -48,8 +48,10 @@ TEST(Xpm, DecodesColoursOfEveryForm) {
         {"s only when nothing else", xpm_file({"1 1 1 1", "a s red", "a"}), {red}},
         {"symbolic name ignored", xpm_file({"1 1 1 1", "a s iconColor1 c red", "a"}), {red}},
         {"unknown c falls back", xpm_file({"1 1 1 1", "a c nosuchcolour m red", "a"}), {red}},
-        // Hex widths: 4, 8, 12 and 16 bits a channel; the high 8 bits count.
-        {"#RGB", xpm_file({"2 1 2 1", "a c #F80", "b c #00f", "ab"}), {rgba(0xFF, 0x88, 0x00), blue}},
+        // Hex widths: 4, 8, 12 and 16 bits a channel. The digits are the channel's high
+        // bits (X11's rule): a short form is not scaled, and of a long one the high 8 count.
+        {"#RGB", xpm_file({"2 1 2 1", "a c #F80", "b c #00f", "ab"}), {rgba(0xF0, 0x80, 0x00), rgba(0, 0, 0xF0)}},
+        {"#RGB, mixed case", xpm_file({"1 1 1 1", "a c #3a7", "a"}), {rgba(0x30, 0xA0, 0x70)}},
         {"#RRGGBB", xpm_file({"1 1 1 1", "a c #12aB3c", "a"}), {rgba(0x12, 0xAB, 0x3C)}},
         {"#RRRGGGBBB", xpm_file({"1 1 1 1", "a c #123456789", "a"}), {rgba(0x12, 0x45, 0x78)}},
         {"#RRRRGGGGBBBB", xpm_file({"1 1 1 1", "a c #FFFFF321807F", "a"}), {rgba(0xFF, 0xF3, 0x80)}},
@@ -124,7 +126,7 @@ TEST(Xpm, ManyColoursOfLongCodes) {
         strings.push_back(code(i) + " c #" + "0123456789abcdef"[i % 16] + "0123456789abcdef"[i / 16 % 16] + "0");
     strings.push_back(code(0) + code(kColors - 1) + code(40000));
     const auto image = decode(xpm_file(strings));
-    EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{rgba(0, 0, 0), rgba(0xFF, 0x66, 0), rgba(0, 0x44, 0)}));
+    EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{rgba(0, 0, 0), rgba(0xF0, 0x60, 0), rgba(0, 0x40, 0)}));
 }
 
 TEST(Xpm, EmptyPictureSizes) {

@@ -14,10 +14,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <filesystem>
 #include <memory>
 
 #include "app/convert.h"
 #include "core/error.h"
+#include "core/open_picture.h"
 #include "gui/application.h"
 #include "gui/qt/error_report.h"
 #include "gui/qt/native_access.h"
@@ -244,6 +246,31 @@ TEST_F(QtDrops, ADroppedFileThatIsNoPictureGetsTheReportAndTheBoxKeepsItsPicture
     EXPECT_EQ(reports.texts, std::vector<std::string>{error_report_text("Unknown picture extension")});
     EXPECT_EQ(shown().pixels(), before.pixels());
     EXPECT_TRUE(window.Visible());
+}
+
+// Linux names a file by bytes: a picture whose name is not UTF-8 (here Latin-1's "ü" and
+// a byte no text has) opens by a drop, and again through the system's open dialog, which
+// starts from it and answers with its name whole.
+TEST_F(QtDrops, APictureWhoseNameIsNotUtf8OpensByADropAndThroughTheOpenDialog) {
+    ReportWatcher reports;
+    const std::string picture = folder.path().toStdString() + "/Bild-\xFC\xFF.png";
+    std::filesystem::copy_file(velmora::testing::testdata("pngsuite/basn6a08.png"), picture);
+    const QUrl url = QUrl::fromEncoded("file://" + QByteArray::fromStdString(picture).toPercentEncoding("/"));
+    EXPECT_TRUE(drop({url}));
+    EXPECT_EQ(reports.texts, std::vector<std::string>{});
+    EXPECT_EQ(window.OpenDialog->FileName(), picture);
+    const Framebuffer dropped = shown();
+
+    window.Image->box().set_picture(open_picture_file(velmora::testing::testdata("jpeg/libjpeg-turbo/testorig.jpg")));
+    window.OpenDialog->set_backend(&system_file_dialogs());
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    });
+    window.Oe_ButtonClick(window.Oe_Button);
+    EXPECT_EQ(reports.texts, std::vector<std::string>{});
+    EXPECT_EQ(window.OpenDialog->FileName(), picture);
+    EXPECT_EQ(shown().pixels(), dropped.pixels());
 }
 
 // A drop while a dialog or the report is shown does nothing, also when the dialog comes

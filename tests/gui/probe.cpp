@@ -23,6 +23,7 @@
 #include "gui/qt/native_access.h"
 #include "gui/resource_list.h"
 #include "tests/gui/neutral/scripted_dialogs.h"
+#include "tests/support/runtime_dir.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void answer(velmora::ErrorReport& report, const std::string& how) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const velmora::testing::OwnRuntimeDir runtime_dir;
     if (argc < 2)
         return 2;
     const std::string mode = argv[1];

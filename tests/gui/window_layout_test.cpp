@@ -114,6 +114,36 @@ TEST(QtWindow, ShowingCentresOnThePrimaryScreenAndFocusesSpeichern) {
     EXPECT_EQ(window->frameGeometry().topLeft(), centred_on_primary_screen());
 }
 
+// Return, the keypad's Enter and Space press the focused button, as on Windows; the
+// arrows never take the focus off the two buttons.
+TEST(QtWindow, ReturnEnterAndSpacePressTheFocusedButtonAndArrowsKeepTheFocusOnTheButtons) {
+    testing::ScriptedDialogs dialogs;
+    TVelmora velmora(&dialogs);
+    QWidget* window = qt_window(velmora);
+    velmora.Show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> presses[] = {
+        {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Space, Qt::NoModifier}};
+    for (const auto& [key, modifiers] : presses)
+        for (TButton* button : {velmora.S_Button, velmora.Oe_Button}) {
+            SCOPED_TRACE(int(key));
+            button->SetFocus();
+            const std::size_t before = dialogs.uses().size();
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            ASSERT_EQ(dialogs.uses().size(), before + 1);  // Cancel answers it
+            EXPECT_EQ(dialogs.uses().back().request.save, button == velmora.S_Button);
+        }
+
+    const QWidget* buttons[] = {qt_widget(*velmora.S_Button), qt_widget(*velmora.Oe_Button)};
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Left, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_TRUE(QApplication::focusWidget() == buttons[0] || QApplication::focusWidget() == buttons[1])
+            << int(key);
+    }
+    EXPECT_EQ(dialogs.uses().size(), 6u);  // no arrow pressed a button
+}
+
 TEST(QtWindow, CloseBoxIsACloseRequest) {
     testing::ScriptedDialogs dialogs;
     TVelmora velmora(&dialogs);

@@ -4,10 +4,15 @@
 //   velmora_win32_probe taskbar-close                        close from the taskbar button
 //   velmora_win32_probe nested                               an error while a report is shown
 //   velmora_win32_probe build-fail ok|cancel                 a broken window description
+//   velmora_win32_probe no-application-window ok|cancel      the system refuses the hidden
+//                                                            application window
+//   velmora_win32_probe no-report                            a failing save, and the system
+//                                                            refuses every dialog window
 //   velmora_win32_probe start ok|cancel FRAME ARGUMENT...    started with the arguments; once
 //                                                            shown, prints what the open dialog
 //                                                            recorded and saves the frame as FRAME
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +23,7 @@
 #include "core/system/process.h"
 #include "gui/resource_list.h"
 #include "gui/win32/native.h"
+#include "tests/gui_win32/refused_windows.h"
 #include "tests/gui_win32/shown_report.h"
 
 namespace {
@@ -91,6 +97,14 @@ int main(int argc, char** argv) {
     }
     const int program_argc = int(program_arguments.size());
     program_arguments.push_back(nullptr);
+
+    std::unique_ptr<velmora::testing::RefusedWindows> refused;
+    if (mode == "no-application-window") {
+        refused = std::make_unique<velmora::testing::RefusedWindows>(L"VelmoraApplication", -1);
+        SetTimer(nullptr, 0, 10, answer_reports);  // no application calls "initialised"
+    } else if (mode == "no-report") {
+        refused = std::make_unique<velmora::testing::RefusedWindows>(L"#32770", -1);
+    }
 
     velmora::StartOptions options;
     options.dialogs = &dialogs;

@@ -86,6 +86,28 @@ TEST(Win32ErrorReportAnswers, AnErrorWhileTheWindowIsBuiltEndsWith217AfterOkAnd0
     EXPECT_EQ(run.lines, Lines{text});
 }
 
+// Without the hidden application window the program cannot start: that is reported as
+// a window that cannot be built is, not left to abort.
+TEST(Win32ErrorReportAnswers, NoApplicationWindowIsReportedAndEndsWith217AfterOkAnd0AfterCancel) {
+    const std::string text =
+        "REPORT|velmora_win32_probe|Unable to create the application window.\\r\\r"
+        "Press OK to ignore and risk data corruption.\\rPress Cancel to kill the program.";
+    ProbeRun run = run_probe(VELMORA_WIN32_PROBE, "no-application-window ok");
+    EXPECT_EQ(run.exit_code, 217);
+    EXPECT_EQ(run.lines, (Lines{text, "RETURNED 217"}));
+    run = run_probe(VELMORA_WIN32_PROBE, "no-application-window cancel");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.lines, Lines{text});
+}
+
+// An error that neither the report nor the system's message box can show ends the
+// program at once, with 217 rather than Cancel's 0.
+TEST(Win32ErrorReportAnswers, AnErrorNoWindowCanShowEndsWith217) {
+    const ProbeRun run = run_probe(VELMORA_WIN32_PROBE, "no-report");
+    EXPECT_EQ(run.exit_code, 217);
+    EXPECT_EQ(run.lines, (Lines{"WINDOW|Velmora"}));
+}
+
 TEST(Win32ErrorReportAnswers, CloseFromTheTaskbarButtonEndsTheProgramWithZero) {
     const ProbeRun run = run_probe(VELMORA_WIN32_PROBE, "taskbar-close");
     EXPECT_EQ(run.exit_code, 0);

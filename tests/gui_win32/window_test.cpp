@@ -17,6 +17,7 @@
 #include "gui/toolkit.h"
 #include "gui/win32/native.h"
 #include "gui/win32/open_file_name.h"
+#include "tests/gui_win32/refused_windows.h"
 #include "tests/gui_win32/shown_report.h"
 
 #include <commctrl.h>
@@ -51,8 +52,8 @@ extern const std::span<const unsigned char> main_icon;
 }
 namespace {
 
-// One application for the whole test program, started as "my.tool.exe" so that its
-// title differs from the window's caption, with the program's icon.
+// One application for the whole test program, with the program's icon. Its argv[0] says
+// "my.tool.exe", but the title is the executable's own name, as the system reports it.
 Application& application() {
     static int argc = 1;
     static char argument0[] = "C:\\Tools\\my.tool.exe";
@@ -70,7 +71,7 @@ Application& application() {
 void pump(HWND dialog_window) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT || (dialog_window && IsDialogMessageW(dialog_window, &message)))
+        if (message.message == WM_QUIT || (dialog_window && win32::dialog_message(dialog_window, message)))
             continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
@@ -124,7 +125,7 @@ TEST_F(Win32Window, IsAToolWindowOwnedByTheApplicationWindowWithTheClientSizeItW
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(GetWindow(form, GW_OWNER), app);
     EXPECT_EQ(GetWindow(app, GW_OWNER), nullptr);
-    EXPECT_EQ(window_text(app), "my.tool");
+    EXPECT_EQ(window_text(app), "velmora_win32_gui_tests");
     EXPECT_FALSE(GetWindowLongPtrW(app, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
     // The application icon's images that fit the system's icon sizes best.
     for (const auto& [kind, size] : {std::pair{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}}) {
@@ -242,6 +243,42 @@ TEST_F(Win32Window, ShownItIsCentredByTheScreenFormulaWithTheFocusOnSpeichernAnd
     EXPECT_EQ(GetFocus(), hwnd_of(window->Oe_Button));
     press(true);
     EXPECT_EQ(GetFocus(), hwnd_of(window->S_Button));
+}
+
+// The arrows move the focus between the two buttons only (Left and Up back, Right and
+// Down on, as Shift+Tab and Tab), never onto the image box or the bar.
+TEST_F(Win32Window, ArrowKeysMoveTheFocusBetweenTheButtonsOnly) {
+    window->Show();
+    pump(form);
+    ASSERT_EQ(GetFocus(), hwnd_of(window->S_Button));
+    auto press = [&](WORD code) {
+        INPUT keys[2]{};
+        for (int i = 0; i < 2; ++i) {
+            keys[i].type = INPUT_KEYBOARD;
+            keys[i].ki.wVk = code;
+            keys[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+        }
+        SendInput(2, keys, sizeof(INPUT));
+        for (int i = 0; i < 20; ++i) {
+            pump(form);
+            Sleep(10);
+        }
+    };
+    const struct {
+        WORD key;
+        const TButton* focused;
+    } steps[] = {{VK_UP, window->Oe_Button},    {VK_UP, window->S_Button},    {VK_LEFT, window->Oe_Button},
+                 {VK_DOWN, window->S_Button},  {VK_DOWN, window->Oe_Button}, {VK_RIGHT, window->S_Button},
+                 {VK_RIGHT, window->Oe_Button}, {VK_LEFT, window->S_Button}};
+    for (const auto& step : steps) {
+        press(step.key);
+        EXPECT_EQ(GetFocus(), hwnd_of(step.focused)) << "after key " << step.key;
+    }
+    // The dialog manager's own move onto a control that is not a tab stop is refused.
+    for (const TControl* control : {static_cast<const TControl*>(window->Image), static_cast<const TControl*>(window->ProgressBar)}) {
+        SendMessageW(form, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hwnd_of(control)), TRUE);
+        EXPECT_EQ(GetFocus(), hwnd_of(window->S_Button));
+    }
 }
 
 TEST_F(Win32Window, TheTaskbarButtonMinimisesRestoresAndClosesTheWindow) {
@@ -549,6 +586,94 @@ TEST(Win32ErrorReport, ShowsTheTextRightOfTheErrorIconWithOkAsTheDefaultCentredA
     ASSERT_TRUE(untitled.seen);
     EXPECT_EQ(untitled.seen->caption, "Error");
     report_script = nullptr;
+}
+
+// A report the system cannot make falls back to its plain message box, with the same
+// caption, text and buttons, whose answer counts as the report's.
+std::optional<testing::ShownMessageBox> seen_message_box;
+const char* message_box_answer = "ok";
+
+void CALLBACK answer_message_box_timer(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (seen_message_box)
+        return;
+    seen_message_box = testing::find_message_box();
+    if (!seen_message_box)
+        return;
+    KillTimer(nullptr, timer);
+    const int button = std::string(message_box_answer) == "ok" ? IDOK : IDCANCEL;
+    PostMessageW(seen_message_box->window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(seen_message_box->window, button)));
+}
+
+TEST(Win32ErrorReport, AReportTheSystemCannotMakeIsShownInAPlainMessageBox) {
+    application();
+    for (const char* how : {"ok", "cancel"}) {
+        SCOPED_TRACE(how);
+        const testing::RefusedWindows refused(L"#32770", 1);  // the report's own dialog
+        ASSERT_TRUE(refused.hooked());
+        seen_message_box.reset();
+        message_box_answer = how;
+        SetTimer(nullptr, 0, 20, answer_message_box_timer);
+        const bool ok = toolkit::show_error_report(error_report_text("Disk Full"), "my.tool");
+        EXPECT_EQ(refused.refused(), 1);
+        EXPECT_EQ(ok, std::string(how) == "ok");
+        ASSERT_TRUE(seen_message_box);
+        EXPECT_EQ(seen_message_box->caption, "my.tool");
+        std::string text;
+        for (char c : seen_message_box->text)
+            if (c != '\n')
+                text += c;
+        EXPECT_EQ(text, error_report_text("Disk Full"));
+    }
+}
+
+// While the report (or a file dialog) is shown, the taskbar button's Minimise, Maximise
+// and Close wait: the main window stays, the report stays, the program goes on.
+struct TaskbarWhileModal {
+    bool done = false;
+    bool report_shown_throughout = true, window_shown_throughout = true, terminated = false;
+};
+TaskbarWhileModal* taskbar_while_modal = nullptr;
+
+void CALLBACK taskbar_while_modal_timer(HWND, UINT, UINT_PTR timer, DWORD) {
+    const std::optional<testing::ShownReport> report = testing::find_report();
+    if (!report || taskbar_while_modal->done)
+        return;
+    KillTimer(nullptr, timer);
+    taskbar_while_modal->done = true;
+    HWND app = win32::application_window();
+    HWND main = TForm::main_form()->native().hwnd;
+    for (WPARAM command : {SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE}) {
+        SendMessageW(app, WM_SYSCOMMAND, command, 0);
+        taskbar_while_modal->report_shown_throughout &= IsWindowVisible(report->dialog) != FALSE;
+        taskbar_while_modal->window_shown_throughout &= IsWindowVisible(main) != FALSE;
+    }
+    SendMessageW(app, WM_CLOSE, 0, 0);
+    taskbar_while_modal->report_shown_throughout &= IsWindowVisible(report->dialog) != FALSE;
+    taskbar_while_modal->window_shown_throughout &= IsWindowVisible(main) != FALSE;
+    taskbar_while_modal->terminated = Application::instance().native().terminated;
+    testing::answer_report(report->dialog, "ok");
+}
+
+TEST_F(Win32Window, TheTaskbarButtonsCommandsWaitWhileTheReportIsShown) {
+    window->Show();
+    pump(form);
+    TaskbarWhileModal seen;
+    taskbar_while_modal = &seen;
+    SetTimer(nullptr, 0, 20, taskbar_while_modal_timer);
+    EXPECT_TRUE(Application::instance().show_error_report("Disk Full"));
+    taskbar_while_modal = nullptr;
+    ASSERT_TRUE(seen.done);
+    EXPECT_TRUE(seen.report_shown_throughout);
+    EXPECT_TRUE(seen.window_shown_throughout);
+    EXPECT_FALSE(seen.terminated);
+
+    // Once it is answered they act again.
+    SendMessageW(win32::application_window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    pump(form);
+    EXPECT_FALSE(IsWindowVisible(form));
+    SendMessageW(win32::application_window(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    pump(form);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ const kOptionSets = [
   {},
   { "byte-order": "big", "dither": "ordered", "format": "c" },
   { "colour-order": "bgr", "dither": "floyd-steinberg" },
+  { "compress": "rle" },
 ];
 
 // What velmora-convert -d writes for the picture: {name: bytes}, or {message}.

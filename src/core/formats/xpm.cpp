@@ -279,8 +279,10 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
            });
 }
 
-// "#RGB", "#RRGGBB", "#RRRGGGBBB" or "#RRRRGGGGBBBB" (each channel scaled to 16 bits,
-// of which the high 8 are kept), an X11 colour name, or "None" for transparent.
+// "#RGB", "#RRGGBB", "#RRRGGGBBB" or "#RRRRGGGGBBBB", an X11 colour name, or "None" for
+// transparent. As in every X11 colour string, the digits of a channel are its most
+// significant bits, not a value to scale: "#3a7" is 0x3000, 0xa000, 0x7000 in 16 bits, so
+// (0x30, 0xa0, 0x70), and "#F00" is (240, 0, 0). Of longer channels the high 8 bits count.
 std::optional<std::uint32_t> parse_color(std::string_view value) {
     if (equals_ignoring_case(value, "none"))
         return kTransparent;
@@ -299,7 +301,7 @@ std::optional<std::uint32_t> parse_color(std::string_view value) {
         if (error != std::errc() || end != text.data() + text.size())
             return std::nullopt;
         switch (digits) {
-            case 1: channels[i] = std::uint8_t(channel * 0x11); break;
+            case 1: channels[i] = std::uint8_t(channel << 4); break;
             case 2: channels[i] = std::uint8_t(channel); break;
             case 3: channels[i] = std::uint8_t(channel >> 4); break;
             default: channels[i] = std::uint8_t(channel >> 8); break;

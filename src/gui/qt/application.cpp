@@ -41,7 +41,7 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 Application::Application(int& argc, char** argv)
-    : argument0_(argc > 0 && argv[0] ? argv[0] : ""), native_(std::make_unique<Native>(argc, argv)) {
+    : executable_path_(toolkit::executable_path(argc > 0 ? argv[0] : nullptr)), native_(std::make_unique<Native>(argc, argv)) {
     the_application = this;
     // On Linux the application's name is its window class, by which taskbars group it.
     QCoreApplication::setApplicationName(QString::fromStdString(title()));
@@ -69,6 +69,8 @@ void Application::post(std::function<void()> work) {
 }
 
 namespace toolkit {
+
+std::string executable_path(const char* argument0) { return argument0 ? argument0 : ""; }
 
 Bounds primary_screen() {
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,8 +18,26 @@ std::unique_ptr<TControl::Native> native_of(QWidget* widget) {
     return native;
 }
 
+// A push button that Return and Enter press while it has the focus, as Space does and
+// as the dialog manager does on Windows: Qt gives Return only to a dialog's default button.
+class ButtonWidget : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
 QPushButton* new_button(TForm& owner) {
-    auto* button = new QPushButton(parent_of(owner));
+    auto* button = new ButtonWidget(parent_of(owner));
     button->setAutoDefault(false);
     button->setDefault(false);
     button->setFocusPolicy(Qt::StrongFocus);

@@ -1,5 +1,6 @@
 #include <QFileDialog>
 
+#include "gui/qt/file_names.h"
 #include "gui/qt/native.h"
 #include "gui/qt/native_access.h"
 
@@ -20,13 +21,16 @@ public:
         if (request.save)
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setNameFilters(qt_name_filters(request.file_types));
+        // Names are the file system's bytes. Qt's dialog lists no name that is not valid
+        // UTF-8, but one it starts with (a picture dropped or named at start) comes back whole.
         if (!request.initial_dir.empty())
-            dialog.setDirectory(QString::fromStdString(request.initial_dir));
+            dialog.setDirectory(shown_file_name(request.initial_dir));
         if (!request.file_name.empty())
-            dialog.selectFile(QString::fromStdString(request.file_name));
+            dialog.selectFile(shown_file_name(request.file_name));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
-        return FileDialogAnswer{dialog.selectedFiles().first().toStdString(), request.read_only_checked};
+        return FileDialogAnswer{chosen_file_name(dialog.selectedFiles().first(), request.file_name),
+                                request.read_only_checked};
     }
 };
 

@@ -1,11 +1,11 @@
 #include <QCloseEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QPalette>
 #include <QProgressBar>
 
 #include "core/image_box.h"
+#include "gui/qt/file_names.h"
 #include "gui/qt/native.h"
 #include "gui/qt/native_access.h"
 #include "gui/toolkit.h"
@@ -37,7 +37,7 @@ std::vector<std::string> local_files(const QMimeData* data) {
         return files;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+            files.push_back(local_file_name(url));
     return files;
 }
 

@@ -10,6 +10,7 @@
 #include "gui/application.h"
 #include "gui/components.h"
 #include "gui/form.h"
+#include "gui/qt/platform_choice.h"
 
 namespace velmora {
 
@@ -46,7 +47,8 @@ public:
 };
 
 struct Application::Native {
-    Native(int& argc, char** argv) : app(argc, argv) {}
+    Native(int& argc, char** argv) : platform_chosen((choose_qt_platform(argc, argv), true)), app(argc, argv) {}
+    bool platform_chosen;  // before Qt starts
     QtApplication app;
 };
 

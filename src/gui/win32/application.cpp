@@ -22,6 +22,45 @@ HWND main_window() {
     return form ? form->native().hwnd : nullptr;
 }
 
+// The modal window shown over the program's windows (a file dialog, the error report):
+// a visible, enabled window of this thread owned by the application window or the main
+// window, directly or through other windows.
+HWND modal_window(HWND application) {
+    struct Search {
+        HWND application, main, found;
+    } search{application, main_window(), nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(data);
+            if (hwnd == search.application || hwnd == search.main || !IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd))
+                return TRUE;
+            for (HWND owner = GetWindow(hwnd, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER))
+                if (owner == search.application || owner == search.main) {
+                    search.found = hwnd;
+                    return FALSE;
+                }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// While a file dialog or the error report is shown, the taskbar button's Minimise,
+// Maximise and Close wait, as they do for any Windows program with a modal window: the
+// modal window comes to the front instead. Minimising would hide its owner and leave it
+// alone on the screen; closing would end the program under it.
+bool wait_for_modal_window(HWND application) {
+    if (!ModalScope::active())
+        return false;
+    if (HWND modal = modal_window(application)) {
+        SetForegroundWindow(modal);
+        FLASHWINFO flash{sizeof flash, modal, FLASHW_CAPTION, 2, 0};
+        FlashWindowEx(&flash);
+    }
+    return true;
+}
+
 LRESULT CALLBACK application_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case kRunPosted:
@@ -35,6 +74,12 @@ LRESULT CALLBACK application_procedure(HWND hwnd, UINT message, WPARAM wparam, L
         HWND main = main_window();
         switch (wparam & 0xFFF0) {
         case SC_MINIMIZE:
+        case SC_MAXIMIZE:
+        case SC_CLOSE:
+            if (wait_for_modal_window(hwnd))
+                return 0;
+            if ((wparam & 0xFFF0) != SC_MINIMIZE)
+                break;
             // Minimising from the taskbar button hides the main window.
             if (main)
                 ShowWindow(main, SW_HIDE);
@@ -52,6 +97,8 @@ LRESULT CALLBACK application_procedure(HWND hwnd, UINT message, WPARAM wparam, L
     }
     case WM_CLOSE:
         // Close from the taskbar button's menu is a close request on the main window.
+        if (wait_for_modal_window(hwnd))
+            return 0;
         if (HWND main = main_window())
             SendMessageW(main, WM_CLOSE, 0, 0);
         return 0;
@@ -159,7 +206,7 @@ void register_application_class() {
 HWND win32::application_window() { return instance_ ? instance_->native().window : nullptr; }
 
 Application::Application(int& argc, char** argv)
-    : argument0_(argc > 0 && argv && argv[0] ? argv[0] : ""), native_(std::make_unique<Native>()) {
+    : executable_path_(toolkit::executable_path(argc > 0 && argv ? argv[0] : nullptr)), native_(std::make_unique<Native>()) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     register_application_class();
@@ -193,8 +240,8 @@ int Application::run(TForm& main_form) {
     main_form.Show();
     MSG message;
     while (!native_->terminated && GetMessageW(&message, nullptr, 0, 0) > 0) {
-        // Tab, Shift+Tab, Return and Escape in the main window go to the dialog manager.
-        if (HWND main = main_form.native().hwnd; IsDialogMessageW(main, &message))
+        // Tab, Shift+Tab, Return, Escape and the arrows in the main window go to the dialog manager.
+        if (HWND main = main_form.native().hwnd; win32::dialog_message(main, message))
             continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);

@@ -119,7 +119,16 @@ bool show_error_report(const std::string& text, const std::string& caption) {
     std::vector<std::uint16_t> layout = empty_template();
     const INT_PTR answer = DialogBoxIndirectParamW(win32::instance(), reinterpret_cast<DLGTEMPLATE*>(layout.data()),
                                                    owner, report_procedure, reinterpret_cast<LPARAM>(&report));
-    return answer == IDOK;
+    if (answer == IDOK || answer == IDCANCEL)
+        return answer == IDOK;
+    // The report could not be made (-1, or 0 for an owner gone meanwhile): the system's
+    // own message box says the same with the same buttons. An error nobody can be told
+    // of must not pass for Cancel's orderly end.
+    const int plain = MessageBoxW(IsWindow(owner) ? owner : nullptr, report.text.c_str(), report.caption.c_str(),
+                                  MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON1);
+    if (plain == 0)
+        Application::end_now(win32::kUnshownReportExitCode);
+    return plain == IDOK;
 }
 
 }  // namespace toolkit

@@ -7,6 +7,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <optional>
+
 namespace velmora {
 namespace {
 
@@ -73,9 +75,11 @@ LRESULT form_message(TForm& form, HWND hwnd, UINT message, WPARAM wparam, LPARAM
         return 0;
     }
     case WM_NEXTDLGCTL:
-        // Tab and Shift+Tab, from the dialog manager.
+        // Tab and Shift+Tab, from the dialog manager. A control named by its handle takes
+        // the focus only if it is a tab stop: the image box and the bar never do.
         if (lparam) {
-            ::SetFocus(reinterpret_cast<HWND>(wparam));
+            if (TControl* named = control_of(form, reinterpret_cast<HWND>(wparam)); named && can_take_focus(named))
+                named->SetFocus();
         } else if (TControl* next = next_tab_stop(form, wparam != 0)) {
             next->SetFocus();
         }
@@ -129,7 +133,43 @@ const wchar_t* form_class() {
     return kFormClass;
 }
 
+// An arrow key for the form rather than for the focused control: none of the form's
+// controls asks for arrows, so the dialog manager would move the focus to the next
+// control of its group, tab stop or not.
+std::optional<bool> arrow_backwards(HWND form_window, const MSG& message) {
+    if (message.message != WM_KEYDOWN || !(message.hwnd == form_window || IsChild(form_window, message.hwnd)))
+        return std::nullopt;
+    bool backwards = false;
+    switch (message.wParam) {
+    case VK_LEFT:
+    case VK_UP:
+        backwards = true;
+        break;
+    case VK_RIGHT:
+    case VK_DOWN:
+        break;
+    default:
+        return std::nullopt;
+    }
+    MSG copy = message;
+    if (SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&copy)) & DLGC_WANTARROWS)
+        return std::nullopt;
+    return backwards;
+}
+
 }  // namespace
+
+// Left and Up move the focus to the tab stop before the focused one, Right and Down to
+// the one after it, as Shift+Tab and Tab do: only the buttons ever take the focus.
+bool win32::dialog_message(HWND form_window, MSG& message) {
+    if (const std::optional<bool> backwards = arrow_backwards(form_window, message)) {
+        if (TForm* form = form_of(form_window))
+            if (TControl* next = next_tab_stop(*form, *backwards))
+                next->SetFocus();
+        return true;
+    }
+    return IsDialogMessageW(form_window, &message) != FALSE;
+}
 
 TForm::TForm() : native_(std::make_unique<Native>()) {
     native_->hwnd = CreateWindowExW(0, form_class(), L"", WS_CAPTION | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0,

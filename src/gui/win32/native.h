@@ -55,6 +55,11 @@ HINSTANCE instance();
 // The application window, or nullptr before the application is initialised.
 HWND application_window();
 
+// Hands a message of the form's thread to the dialog manager's keyboard handling (Tab,
+// Shift+Tab, Return, Escape, the arrows), the arrows moving between tab stops only; true
+// when it was handled there.
+bool dialog_message(HWND form_window, MSG& message);
+
 // The style and extended style of a window with that frame.
 DWORD window_style(const FrameStyle& frame);
 DWORD window_ex_style(const FrameStyle& frame);

@@ -62,6 +62,23 @@ DWORD window_ex_style(const FrameStyle& frame) { return frame.tool_window ? WS_E
 
 namespace toolkit {
 
+// GetModuleFileNameW cuts a path longer than its buffer: the buffer grows until it fits.
+std::string executable_path(const char* argument0) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0)
+            return argument0 ? argument0 : "";
+        if (length < path.size()) {
+            path.resize(length);
+            return win32::narrow(path);
+        }
+        if (path.size() >= 32768)
+            return argument0 ? argument0 : "";
+        path.resize(path.size() * 2);
+    }
+}
+
 // The primary display's size as the system reports it; its origin is always (0, 0).
 Bounds primary_screen() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 

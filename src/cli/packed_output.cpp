@@ -1,0 +1,91 @@
+#include "cli/packed_output.h"
+
+#include <cstdio>
+
+#include "core/frame_encoding.h"
+
+namespace velmora::cli {
+namespace {
+
+std::string hex_byte(std::uint8_t byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+// 105600 as "105,600".
+std::string grouped(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(std::size_t(at), ",");
+    return digits;
+}
+
+const char* method_name(std::uint8_t method) {
+    return method == 1 ? "rle" : method == 2 ? "lz4" : "raw";
+}
+
+}  // namespace
+
+PackedLayout packed_layout(int width, int height, const Encoding& encoding, bool alpha) {
+    return {width, height, encoding.byte_order, encoding.pack.colour_order, alpha};
+}
+
+PackSettings pack_settings(const Encoding& encoding) {
+    PackSettings settings;
+    settings.compression = encoding.compression.value_or(Compression::Rle);
+    settings.delta = encoding.delta;
+    return settings;
+}
+
+std::vector<std::uint8_t> packed_output(const std::vector<std::uint8_t>& file, const Encoding& encoding,
+                                        const std::string& output_name) {
+    if (encoding.format != Format::C)
+        return file;
+    const std::string name = c_identifier_for(output_name == "-" ? "frame" : output_name);
+    std::string guard = name + "_PACKED_H";
+    for (char& c : guard)
+        c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    std::string text = "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
+    text += "/* A packed file for decoder/velmora_unpack.h: vmu_open_memory(&file, " + name + "_PACKED, " + name +
+            "_PACKED_SIZE). */\n";
+    text += "#define " + name + "_PACKED_SIZE " + std::to_string(file.size()) + "u\n";
+    text += "const uint8_t " + name + "_PACKED[" + std::to_string(file.size()) + "] = {\n";
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        text += i % 16 == 0 ? "    " : " ";
+        text += hex_byte(file[i]);
+        text += ',';
+        if (i % 16 == 15 || i + 1 == file.size())
+            text += '\n';
+    }
+    text += "};\n\n#endif\n";
+    return {text.begin(), text.end()};
+}
+
+std::string packed_summary(const UnpackedClip& clip, const std::string& name) {
+    const auto& layout = clip.layout;
+    const std::uint64_t frame_bytes =
+        std::uint64_t(layout.width) * std::uint64_t(layout.height) * (layout.alpha ? 3 : 2);
+    const std::uint64_t raw = frame_bytes * clip.frames.size();
+    std::string text = name + ": packed, " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+                       (layout.alpha ? " RGB565A8" : " RGB565") +
+                       (layout.byte_order == ByteOrder::Little ? " little-endian" : " big-endian") +
+                       (layout.colour_order == ColourOrder::Rgb ? " rgb" : " bgr") + ", " +
+                       std::to_string(clip.frames.size()) + (clip.frames.size() == 1 ? " frame" : " frames") +
+                       ", bands of " + std::to_string(clip.band_rows) + " rows";
+    if (clip.frames.size() > 1)
+        text += clip.plays ? ", played " + std::to_string(clip.plays) + " times" : ", played for ever";
+    text += "\n";
+    for (std::size_t k = 0; k < clip.frames.size(); ++k) {
+        const UnpackedFrame& frame = clip.frames[k];
+        text += "frame " + std::to_string(k) + ": " + method_name(frame.method) + (frame.delta ? " delta" : "") + ", " +
+                grouped(frame.stored_bytes) + " bytes, " + std::to_string(frame.delay_ms) + " ms\n";
+    }
+    char ratio[32];
+    std::snprintf(ratio, sizeof ratio, "%.3f", double(clip.file_bytes) / double(raw));
+    text += "file: " + grouped(clip.file_bytes) + " bytes for " + grouped(raw) + " bytes of raw " +
+            (clip.frames.size() == 1 ? "frame" : "frames") + " (" + ratio + " of raw)\n";
+    return text;
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,90 @@
+#include "core/animation/frame_source.h"
+
+#include "core/animation/apng_frames.h"
+#include "core/animation/gif_frames.h"
+#include "core/animation/pnm_stream.h"
+#include "core/animation/webp_frames.h"
+#include "core/ascii.h"
+#include "core/error.h"
+#include "core/registry.h"
+#include "core/system/files.h"
+#include "core/system/standard_input.h"
+
+namespace velmora {
+namespace {
+
+using Opener = std::unique_ptr<FrameSource> (*)(std::unique_ptr<ByteSource>, const Limits&);
+
+struct ClipKind {
+    std::string_view extension;
+    Opener open;
+};
+
+constexpr ClipKind kClipKinds[] = {
+    {"gif", open_gif_frames},
+    {"png", open_apng_frames},
+    {"webp", open_webp_frames},
+};
+
+const ClipKind* find_clip_kind(const std::string& file_name) {
+    std::string extension = file_extension(file_name);
+    for (char& c : extension)
+        c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const ClipKind& kind : kClipKinds)
+        if (kind.extension == extension)
+            return &kind;
+    return nullptr;
+}
+
+}  // namespace
+
+bool FrameSource::next() {
+    try {
+        if (!decode_next(delay_ms_))
+            return false;
+    } catch (const Error& error) {
+        throw Error("Frame " + std::to_string(frames_ + 1) + ": " + error.what());
+    }
+    if (++frames_ > kMaxFrames)
+        throw Error("Too many frames: more than " + std::to_string(kMaxFrames));
+    return true;
+}
+
+bool is_clip_extension(const std::string& file_name) { return find_clip_kind(file_name) != nullptr; }
+
+std::unique_ptr<FrameSource> open_frame_source(const std::string& name, const Limits& limits) {
+    if (name == "-")
+        return open_pnm_stream(read_standard_input, limits);
+    auto file = std::make_unique<InputFile>(name);
+    const ClipKind* kind = find_clip_kind(name);
+    if (!kind)
+        throw Error("Unknown picture extension");
+    if (file->size() > limits.max_file_bytes)
+        throw Error("Picture file too large: " + std::to_string(file->size()) + " bytes (at most " +
+                    std::to_string(limits.max_file_bytes) + ")");
+    return kind->open(std::move(file), limits);
+}
+
+Picture picture_of_canvas(const Canvas& canvas) {
+    const Canvas::Opacity opacity = canvas.opacity();
+    if (opacity == Canvas::Opacity::Invisible) {
+        Picture background_alone;
+        background_alone.kind = Kind::PortableNetworkGraphic;
+        return background_alone;
+    }
+    // An image whose alpha is 255 throughout is drawn as one without alpha: said so at
+    // once, the painter need not paint it both ways until its last pixel decides.
+    PictureBuilder builder(Kind::PortableNetworkGraphic);
+    builder.begin({canvas.width, canvas.height, opacity == Canvas::Opacity::Mixed, 32});
+    for (int y = 0; y < canvas.height; ++y)
+        builder.row(y, &canvas.pixels[std::size_t(y) * std::size_t(canvas.width)], nullptr);
+    return builder.finish();
+}
+
+Picture open_animation_still(const std::string& file_name, const Limits& limits) {
+    const auto source = open_frame_source(file_name, limits);
+    source->next();
+    return picture_of_canvas(source->canvas());
+}
+
+}  // namespace velmora

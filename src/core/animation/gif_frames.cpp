@@ -1,0 +1,168 @@
+#include "core/animation/gif_frames.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/byte_cursor.h"
+#include "core/error.h"
+
+namespace velmora {
+namespace {
+
+// Where each interlace pass starts and how far apart its rows are.
+constexpr int kPassFirst[] = {0, 4, 2, 1};
+constexpr int kPassStep[] = {8, 8, 4, 2};
+
+int read_gif_bytes(GifFileType* gif, GifByteType* destination, int length) {
+    auto& cursor = *static_cast<ByteCursor*>(gif->UserData);
+    const std::size_t count = std::min<std::size_t>(std::size_t(std::max(length, 0)), cursor.remaining());
+    try {
+        const auto bytes = cursor.bytes(count);
+        std::copy(bytes.begin(), bytes.end(), destination);
+    } catch (const Error&) {
+        return 0;  // the file shrank while it was read
+    }
+    return int(count);
+}
+
+Disposal disposal_of(int mode) {
+    switch (mode) {
+        case DISPOSE_BACKGROUND: return Disposal::Clear;
+        case DISPOSE_PREVIOUS: return Disposal::Restore;
+        default: return Disposal::Keep;
+    }
+}
+
+class GifFrames final : public FrameSource {
+public:
+    GifFrames(std::unique_ptr<ByteSource> file, const Limits& limits)
+        : file_(std::move(file)), cursor_(*file_), limits_(limits) {
+        int error = 0;
+        gif_.reset(DGifOpen(&cursor_, read_gif_bytes, &error));
+        if (!gif_)
+            throw Error(std::string("GIF error: ") + GifErrorString(error));
+        compositor_.emplace(gif_->SWidth, gif_->SHeight);
+    }
+
+protected:
+    const Canvas& canvas_now() const override { return compositor_->canvas(); }
+
+    bool decode_next(int& delay_ms) override {
+        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+        for (;;) {
+            // A file that ends after a whole image without its trailer byte has ended.
+            if (frames() > 0 && cursor_.at_end())
+                return false;
+            GifRecordType type = UNDEFINED_RECORD_TYPE;
+            check(DGifGetRecordType(gif_.get(), &type));
+            switch (type) {
+                case EXTENSION_RECORD_TYPE:
+                    read_extension(control);
+                    break;
+                case IMAGE_DESC_RECORD_TYPE:
+                    read_image(control);
+                    delay_ms = (control.DelayTime <= 1 ? 10 : control.DelayTime) * 10;
+                    return true;
+                case TERMINATE_RECORD_TYPE:
+                    if (frames() == 0)
+                        throw Error("GIF error: the file holds no image");
+                    return false;
+                default:
+                    throw Error("GIF error: unknown record");
+            }
+        }
+    }
+
+private:
+    void check(int result) const {
+        if (result == GIF_ERROR)
+            throw Error(std::string("GIF error: ") + GifErrorString(gif_->Error));
+    }
+
+    void read_extension(GraphicsControlBlock& control) {
+        int code = 0;
+        GifByteType* block = nullptr;
+        check(DGifGetExtension(gif_.get(), &code, &block));
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+            check(DGifExtensionToGCB(block[0], block + 1, &control));
+        while (block)
+            check(DGifGetExtensionNext(gif_.get(), &block));
+    }
+
+    void read_image(const GraphicsControlBlock& control) {
+        check(DGifGetImageDesc(gif_.get()));
+        // giflib keeps a record of every image it has seen; only the current one is needed.
+        GifFreeSavedImages(gif_.get());
+        gif_->ImageCount = 0;
+        const GifImageDesc& image = gif_->Image;
+        check_picture_size(image.Width, image.Height, limits_);
+        const ColorMapObject* colours = image.ColorMap ? image.ColorMap : gif_->SColorMap;
+        if (!colours)
+            throw Error("GIF error: the image has no colour table");
+        // Indices past the table are opaque black; the transparent index shows the canvas.
+        std::array<std::uint32_t, 256> palette;
+        palette.fill(rgba(0, 0, 0));
+        for (int i = 0; i < std::min(colours->ColorCount, 256); ++i)
+            palette[std::size_t(i)] = rgba(colours->Colors[i].Red, colours->Colors[i].Green, colours->Colors[i].Blue);
+        if (control.TransparentColor >= 0 && control.TransparentColor < 256)
+            palette[std::size_t(control.TransparentColor)] = 0;
+
+        compositor_->begin_frame({image.Left, image.Top, image.Width, image.Height}, Blend::Over,
+                                 disposal_of(control.DisposalMode));
+        if (image.Width == 0 || image.Height == 0) {
+            skip_image_data();
+            return;
+        }
+        indices_.resize(std::size_t(image.Width));
+        pixels_.resize(std::size_t(image.Width));
+        const auto put_row = [&](int y) {
+            check(DGifGetLine(gif_.get(), indices_.data(), image.Width));
+            for (std::size_t x = 0; x < indices_.size(); ++x)
+                pixels_[x] = palette[indices_[x]];
+            compositor_->row(y, pixels_.data());
+        };
+        if (image.Interlace) {
+            for (int pass = 0; pass < 4; ++pass)
+                for (int y = kPassFirst[pass]; y < image.Height; y += kPassStep[pass])
+                    put_row(y);
+        } else {
+            for (int y = 0; y < image.Height; ++y)
+                put_row(y);
+        }
+    }
+
+    void skip_image_data() {
+        int code_size = 0;
+        GifByteType* block = nullptr;
+        check(DGifGetCode(gif_.get(), &code_size, &block));
+        while (block)
+            check(DGifGetCodeNext(gif_.get(), &block));
+    }
+
+    std::unique_ptr<ByteSource> file_;
+    ByteCursor cursor_;
+    Limits limits_;
+    struct Close {
+        void operator()(GifFileType* gif) const {
+            int error = 0;
+            DGifCloseFile(gif, &error);
+        }
+    };
+    std::unique_ptr<GifFileType, Close> gif_;
+    std::optional<Compositor> compositor_;
+    std::vector<GifByteType> indices_;
+    std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameSource> open_gif_frames(std::unique_ptr<ByteSource> file, const Limits& limits) {
+    return std::make_unique<GifFrames>(std::move(file), limits);
+}
+
+}  // namespace velmora

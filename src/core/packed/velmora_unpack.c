@@ -1,0 +1,4 @@
+/* The device's decoder, compiled as C99 exactly as firmware compiles it; the converter
+ * reads packed files back with it. */
+#define VELMORA_UNPACK_IMPLEMENTATION
+#include "velmora_unpack.h"

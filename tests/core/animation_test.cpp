@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/animation/apng_frames.h"
+#include "core/animation/compositor.h"
+#include "core/animation/frame_source.h"
+#include "core/animation/gif_frames.h"
+#include "core/animation/pnm_stream.h"
+#include "core/animation/timeline.h"
+#include "core/animation/webp_frames.h"
+#include "core/error.h"
+#include "support/clip_builders.h"
+
+namespace velmora {
+namespace {
+
+using namespace velmora::testing;
+
+constexpr std::uint32_t R = 0xFF0000FF, G = 0xFF00FF00, B = 0xFFFF0000, W = 0xFFFFFFFF, T = 0;
+
+// A file in memory that the source owns.
+class OwnedBytes final : public ByteSource {
+public:
+    explicit OwnedBytes(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)), view_(bytes_) {}
+    std::uint64_t size() const override { return view_.size(); }
+    std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) const override {
+        return view_.read_at(offset, buffer);
+    }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    MemorySource view_;
+};
+
+using Opener = std::unique_ptr<FrameSource> (*)(std::unique_ptr<ByteSource>, const Limits&);
+
+struct Decoded {
+    std::vector<std::vector<std::uint32_t>> canvases;
+    std::vector<int> delays;
+};
+
+Decoded decode_all(FrameSource& source) {
+    Decoded decoded;
+    while (source.next()) {
+        decoded.canvases.push_back(source.canvas().pixels);
+        decoded.delays.push_back(source.delay_ms());
+    }
+    return decoded;
+}
+
+Decoded decode_all(Opener open, std::vector<std::uint8_t> bytes) {
+    const auto source = open(std::make_unique<OwnedBytes>(std::move(bytes)), Limits{});
+    return decode_all(*source);
+}
+
+std::string error_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+std::vector<std::uint32_t> filled(int count, std::uint32_t pixel) { return std::vector<std::uint32_t>(std::size_t(count), pixel); }
+
+TEST(Compositor, BlendsOverWithTheSourceAlphaAndRoundsOnce) {
+    struct Case {
+        std::uint32_t source, destination, expected;
+    };
+    const Case cases[] = {
+        {R, B, R},                    // opaque source replaces
+        {0x000000FF, B, B},           // transparent source leaves the canvas
+        {0x800000FF, B, 0xFF7F0080},  // half red over opaque blue
+        {0x800000FF, T, 0x800000FF},  // over nothing: the source itself
+        {0x80FF0000, 0x8000FF00, 0xC0AA5500},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(blend_over(c.source, c.destination), c.expected) << std::hex << c.source << " over " << c.destination;
+}
+
+TEST(Compositor, ClipsFramesAndAppliesEachDisposalBeforeTheNextFrame) {
+    Compositor compositor(4, 3);
+    // Reaches outside at the top-left; cleared before the next frame.
+    compositor.begin_frame({-1, -1, 3, 3}, Blend::Replace, Disposal::Clear);
+    const auto green = filled(3, G);
+    for (int y = 0; y < 3; ++y)
+        compositor.row(y, green.data());
+    EXPECT_EQ(compositor.canvas().pixels, (std::vector<std::uint32_t>{G, G, T, T, G, G, T, T, T, T, T, T}));
+    // Reaches outside at the bottom-right; restored before the next frame.
+    compositor.begin_frame({2, 1, 4, 4}, Blend::Over, Disposal::Restore);
+    const auto red = filled(4, R);
+    for (int y = 0; y < 4; ++y)
+        compositor.row(y, red.data());
+    EXPECT_EQ(compositor.canvas().pixels, (std::vector<std::uint32_t>{T, T, T, T, T, T, R, R, T, T, R, R}));
+    compositor.begin_frame({3, 2, 1, 1}, Blend::Over, Disposal::Keep);
+    const auto blue = filled(1, B);
+    compositor.row(0, blue.data());
+    EXPECT_EQ(compositor.canvas().pixels, (std::vector<std::uint32_t>{T, T, T, T, T, T, T, T, T, T, T, B}));
+}
+
+TEST(Compositor, RefusesEmptyAndHugeCanvasesBeforeAllocating) {
+    EXPECT_EQ(error_of([] { Compositor(0, 5); }), "The animation's canvas is empty");
+    EXPECT_EQ(error_of([] { Compositor(65535, 65535); }),
+              "Animation too large: a canvas of 65535 x 65535 pixels (at most 2097152 in all)");
+}
+
+// Four frames over a red canvas: transparency, restore, clear and clipping.
+std::vector<GifFrame> gif_frames() {
+    return {
+        {0, 0, 4, 4, std::vector<std::uint8_t>(16, 0), DISPOSE_DO_NOT, 0},
+        {1, 1, 2, 2, {1, 3, 3, 1}, DISPOSE_PREVIOUS, 1, 3},
+        {2, 2, 4, 4, std::vector<std::uint8_t>(16, 2), DISPOSE_BACKGROUND, 5},
+        {0, 0, 1, 1, {1}, DISPOSE_DO_NOT, 7},
+    };
+}
+
+TEST(GifFrames, CompositesTransparencyDisposalAndClipping) {
+    const Decoded decoded = decode_all(open_gif_frames, make_gif(4, 4, gif_frames()));
+    ASSERT_EQ(decoded.canvases.size(), 4u);
+    EXPECT_EQ(decoded.canvases[0], filled(16, R));
+    EXPECT_EQ(decoded.canvases[1], (std::vector<std::uint32_t>{R, R, R, R, R, G, R, R, R, R, G, R, R, R, R, R}));
+    EXPECT_EQ(decoded.canvases[2], (std::vector<std::uint32_t>{R, R, R, R, R, R, R, R, R, R, B, B, R, R, B, B}));
+    EXPECT_EQ(decoded.canvases[3], (std::vector<std::uint32_t>{G, R, R, R, R, R, R, R, R, R, T, T, R, R, T, T}));
+    // 0 and 1 hundredth are taken as 10.
+    EXPECT_EQ(decoded.delays, (std::vector<int>{100, 100, 50, 70}));
+}
+
+TEST(GifFrames, InterlacedRowsLandWhereTheyBelong) {
+    std::vector<std::uint8_t> indices;
+    for (int y = 0; y < 11; ++y)
+        indices.insert(indices.end(), {std::uint8_t(y % 4), std::uint8_t((y / 4) % 4)});
+    GifFrame frame{0, 0, 2, 11, indices};
+    const Decoded plain = decode_all(open_gif_frames, make_gif(2, 11, {frame}));
+    frame.interlace = true;
+    const Decoded interlaced = decode_all(open_gif_frames, make_gif(2, 11, {frame}));
+    EXPECT_EQ(plain.canvases, interlaced.canvases);
+}
+
+TEST(GifFrames, AFileWithoutItsTrailerEndsAfterItsLastWholeImage) {
+    const Decoded decoded = decode_all(open_gif_frames, make_gif(4, 4, gif_frames(), false));
+    EXPECT_EQ(decoded.canvases.size(), 4u);
+}
+
+TEST(GifFrames, ATruncatedFileIsAnErrorNamingTheFrame) {
+    const auto whole = make_gif(4, 4, gif_frames());
+    const auto single = make_gif(4, 4, {gif_frames()[0]});
+    const auto two = make_gif(4, 4, {gif_frames()[0], gif_frames()[1]});
+    // Cut inside the third image's data.
+    const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(two.size() + 16));
+    EXPECT_EQ(error_of([&] { decode_all(open_gif_frames, cut); }).rfind("Frame 3: GIF error: ", 0), 0u);
+    (void)single;
+    EXPECT_EQ(error_of([] { decode_all(open_gif_frames, {'G', 'I', 'F'}); }).rfind("GIF error: ", 0), 0u);
+}
+
+std::vector<PngFrame> png_frames() {
+    return {
+        {0, 0, 3, 2, filled(6, R), 0, 0, 1, 10},
+        {1, 0, 2, 2, {0x80FF0000, B, T, 0x80FF0000}, 2, 1, 5, 0},
+        {0, 1, 1, 1, {T}, 1, 0, 3, 100},
+        {2, 1, 1, 1, {G}, 0, 1, 0, 1},
+    };
+}
+
+TEST(ApngFrames, CompositesBlendAndDisposalOperations) {
+    const Decoded decoded = decode_all(open_apng_frames, make_apng(3, 2, png_frames()));
+    ASSERT_EQ(decoded.canvases.size(), 4u);
+    const std::uint32_t half_blue_over_red = blend_over(0x80FF0000, R);
+    EXPECT_EQ(decoded.canvases[0], filled(6, R));
+    EXPECT_EQ(decoded.canvases[1], (std::vector<std::uint32_t>{R, half_blue_over_red, B, R, R, half_blue_over_red}));
+    // The second frame is undone; the third replaces with a transparent pixel.
+    EXPECT_EQ(decoded.canvases[2], (std::vector<std::uint32_t>{R, R, R, T, R, R}));
+    // The third frame's rectangle is cleared.
+    EXPECT_EQ(decoded.canvases[3], (std::vector<std::uint32_t>{R, R, R, T, R, G}));
+    // A denominator of 0 means hundredths.
+    EXPECT_EQ(decoded.delays, (std::vector<int>{100, 50, 30, 0}));
+}
+
+TEST(ApngFrames, ADefaultImageBeforeTheFirstControlChunkIsNoFrame) {
+    const auto hidden = filled(6, W);
+    const Decoded decoded = decode_all(open_apng_frames, make_apng(3, 2, png_frames(), &hidden));
+    ASSERT_EQ(decoded.canvases.size(), 4u);
+    EXPECT_EQ(decoded.canvases[0], filled(6, R));
+}
+
+TEST(ApngFrames, APngWithoutAnimationChunksIsOneFrame) {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    put_be32(header, 2);
+    put_be32(header, 1);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    put_png_chunk(png, "IHDR", header);
+    put_png_chunk(png, "IDAT", png_image_data(2, 1, {0x40FFFFFF, G}));
+    put_png_chunk(png, "IEND", {});
+    const Decoded decoded = decode_all(open_apng_frames, png);
+    ASSERT_EQ(decoded.canvases.size(), 1u);
+    EXPECT_EQ(decoded.canvases[0], (std::vector<std::uint32_t>{0x40FFFFFF, G}));
+}
+
+TEST(ApngFrames, TruncatedOrDamagedFilesAreErrorsNamingTheFrame) {
+    const auto whole = make_apng(3, 2, png_frames());
+    // Cut inside the third frame's data, and after the third frame's last chunk.
+    const auto first_fctl_of = [&](int n) {
+        std::size_t at = 8;
+        for (int seen = 0;; at += 12 + (std::size_t(whole[at]) << 24 | std::size_t(whole[at + 1]) << 16 |
+                                        std::size_t(whole[at + 2]) << 8 | whole[at + 3])) {
+            if (std::string(whole.begin() + std::ptrdiff_t(at) + 4, whole.begin() + std::ptrdiff_t(at) + 8) == "fcTL" &&
+                ++seen == n)
+                return at;
+        }
+    };
+    const std::vector<std::uint8_t> inside(whole.begin(), whole.begin() + std::ptrdiff_t(first_fctl_of(3) + 50));
+    EXPECT_EQ(error_of([&] { decode_all(open_apng_frames, inside); }), "Frame 3: Stream read error");
+    const std::vector<std::uint8_t> boundary(whole.begin(), whole.begin() + std::ptrdiff_t(first_fctl_of(4)));
+    EXPECT_EQ(error_of([&] { decode_all(open_apng_frames, boundary); }), "Frame 4: PNG error: the file ends before the frame");
+    auto damaged = whole;
+    damaged[first_fctl_of(2) + 60] ^= 0x55;
+    EXPECT_EQ(error_of([&] { decode_all(open_apng_frames, damaged); }).rfind("Frame 2: ", 0), 0u);
+}
+
+std::vector<WebpFrame> webp_frames() {
+    return {
+        {0, 0, 4, 2, filled(8, R), false, true, 80},
+        {2, 0, 2, 2, {0x80FF0000, B, T, 0x80FF0000}, true, true, 0},
+        {0, 0, 1, 1, {T}, false, false, 120},
+    };
+}
+
+TEST(WebpFrames, CompositesBlendAndDisposalFlags) {
+    const Decoded decoded = decode_all(open_webp_frames, make_webp(4, 2, webp_frames()));
+    ASSERT_EQ(decoded.canvases.size(), 3u);
+    const std::uint32_t half_blue_over_red = blend_over(0x80FF0000, R);
+    EXPECT_EQ(decoded.canvases[0], filled(8, R));
+    EXPECT_EQ(decoded.canvases[1], (std::vector<std::uint32_t>{R, R, half_blue_over_red, B, R, R, R, half_blue_over_red}));
+    // The second frame's rectangle cleared; the third replaces without blending.
+    EXPECT_EQ(decoded.canvases[2], (std::vector<std::uint32_t>{T, R, T, T, R, R, T, T}));
+    EXPECT_EQ(decoded.delays, (std::vector<int>{80, 0, 120}));
+}
+
+TEST(WebpFrames, TruncatedFilesAreErrorsNamingTheFrame) {
+    const auto whole = make_webp(4, 2, webp_frames());
+    const std::vector<std::uint8_t> cut(whole.begin(), whole.end() - 10);
+    EXPECT_EQ(error_of([&] { decode_all(open_webp_frames, cut); }), "Frame 3: Stream read error");
+    // Cut at a chunk boundary: the RIFF size still says more is to come.
+    const auto two = make_webp(4, 2, {webp_frames()[0], webp_frames()[1]});
+    std::vector<std::uint8_t> boundary(whole.begin(), whole.begin() + std::ptrdiff_t(two.size()));
+    EXPECT_EQ(error_of([&] { decode_all(open_webp_frames, boundary); }), "Frame 3: Stream read error");
+}
+
+StreamReader reader_of(const std::string& bytes) {
+    return [bytes, at = std::size_t(0)](std::span<std::uint8_t> buffer) mutable {
+        // A little at a time, as a pipe hands it over.
+        const std::size_t count = std::min({buffer.size(), bytes.size() - at, std::size_t(5)});
+        std::copy_n(bytes.begin() + std::ptrdiff_t(at), count, buffer.begin());
+        at += count;
+        return count;
+    };
+}
+
+TEST(PnmStream, ReadsBinaryPicturesOneAfterAnother) {
+    const std::string stream = std::string("P6\n2 1\n255\n") + std::string("\xFF\x00\x00\x00\x00\xFF", 6) +
+                               "P5 # grey\n1 2 65535\n" + std::string("\xFF\xFF\x00\x00", 4) + "P4\n9 1\n\x80\x80";
+    const auto source = open_pnm_stream(reader_of(stream));
+    const Decoded decoded = decode_all(*source);
+    ASSERT_EQ(decoded.canvases.size(), 3u);
+    EXPECT_FALSE(source->timed());
+    EXPECT_EQ(decoded.canvases[0], (std::vector<std::uint32_t>{R, B}));
+    EXPECT_EQ(decoded.canvases[1], (std::vector<std::uint32_t>{W, 0xFF000000}));
+    EXPECT_EQ(decoded.canvases[2], (std::vector<std::uint32_t>{0xFF000000, W, W, W, W, W, W, W, 0xFF000000}));
+}
+
+TEST(PnmStream, BrokenStreamsAreErrorsNamingThePicture) {
+    const std::string one = std::string("P6\n1 1\n255\n") + "abc";
+    const auto failure = [](const std::string& stream) {
+        return error_of([&] {
+            const auto source = open_pnm_stream(reader_of(stream));
+            decode_all(*source);
+        });
+    };
+    EXPECT_EQ(failure(one + one + "P6\n1 1\n255\nab"), "Frame 3: Stream read error");
+    EXPECT_EQ(failure(one + "P3\n1 1\n255\n0 0 0\n"), "Frame 2: Not a binary PNM picture (P4, P5 or P6)");
+    EXPECT_EQ(failure(""), "Frame 1: The stream holds no picture");
+    EXPECT_EQ(failure("P6\n100000 100000\n255\n").rfind("Frame 1: Animation too large", 0), 0u);
+}
+
+// Frames told by their delays, each canvas one pixel holding the frame's number.
+class ScriptedFrames final : public FrameSource {
+public:
+    ScriptedFrames(std::vector<int> delays, bool timed = true) : delays_(std::move(delays)), timed_(timed) {
+        canvas_.width = canvas_.height = 1;
+        canvas_.pixels = {0};
+    }
+    bool timed() const override { return timed_; }
+
+protected:
+    bool decode_next(int& delay_ms) override {
+        if (frames() == delays_.size())
+            return false;
+        delay_ms = delays_[frames()];
+        canvas_.pixels[0] = std::uint32_t(frames());
+        return true;
+    }
+    const Canvas& canvas_now() const override { return canvas_; }
+
+private:
+    std::vector<int> delays_;
+    bool timed_;
+    Canvas canvas_;
+};
+
+TEST(Timeline, SamplesTheScreenAtTheRateOrTakesEveryFrame) {
+    struct Case {
+        std::vector<int> delays;
+        bool timed;
+        std::optional<int> rate;
+        std::vector<std::uint32_t> shown;  // the source frame of each output frame
+        std::vector<int> output_delays;
+        std::vector<bool> changed;
+    };
+    const Case cases[] = {
+        {{100, 0, 250}, true, std::nullopt, {0, 1, 2}, {100, 0, 250}, {true, true, true}},
+        // A frame that ends before the next tick is never shown.
+        {{100, 0, 250}, true, 10, {0, 2, 2, 2}, {100, 100, 100, 100}, {true, true, false, false}},
+        // Ticks at 0, 333 and 667 ms: delays of whole milliseconds adding up to them.
+        {{300, 700}, true, 3, {0, 1, 1}, {333, 334, 333}, {true, true, false}},
+        {{40, 40, 40}, true, 50, {0, 0, 1, 1, 2, 2}, {20, 20, 20, 20, 20, 20}, {true, false, true, false, true, false}},
+        // No duration at all: the last canvas once.
+        {{0, 0}, true, 5, {1}, {200}, {true}},
+        // A stream without delays: one output frame per picture, at the rate or 25 a second.
+        {{0, 0}, false, 30, {0, 1}, {33, 34}, {true, true}},
+        {{0, 0}, false, std::nullopt, {0, 1}, {40, 40}, {true, true}},
+    };
+    for (const Case& c : cases) {
+        ScriptedFrames source(c.delays, c.timed);
+        Timeline timeline(source, c.rate);
+        std::vector<std::uint32_t> shown;
+        std::vector<int> delays;
+        std::vector<bool> changed;
+        while (timeline.next()) {
+            shown.push_back(timeline.canvas().pixels[0]);
+            delays.push_back(timeline.delay_ms());
+            changed.push_back(timeline.canvas_changed());
+        }
+        EXPECT_EQ(shown, c.shown) << "rate " << c.rate.value_or(0);
+        EXPECT_EQ(delays, c.output_delays) << "rate " << c.rate.value_or(0);
+        EXPECT_EQ(changed, c.changed) << "rate " << c.rate.value_or(0);
+    }
+}
+
+TEST(Timeline, RefusesMoreOutputFramesThanTheLimit) {
+    ScriptedFrames source({1000 * 1000 * 10});
+    Timeline timeline(source, 1000);
+    EXPECT_EQ(error_of([&] {
+                  while (timeline.next()) {
+                  }
+              }),
+              "Too many frames: more than 100000");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,286 @@
+// velmora-convert --frames: every frame is the still conversion of its canvas; the
+// outputs, their names and counts; whole or nothing.
+
+#include <gtest/gtest.h>
+#include <spng.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/animation/apng_frames.h"
+#include "core/animation/frame_source.h"
+#include "core/animation/gif_frames.h"
+#include "core/animation/webp_frames.h"
+#include "core/colour_levels.h"
+#include "core/frame_export.h"
+#include "core/system/files.h"
+#include "support/clip_builders.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "support/test_files.h"
+
+namespace velmora {
+namespace {
+
+using namespace velmora::testing;
+using Arguments = std::vector<std::string>;
+
+ProgramRun convert(const TempDir& dir, const Arguments& arguments) {
+    ProgramRun run = run_program(VELMORA_CONVERT_EXE, arguments, dir.path());
+#ifdef _WIN32
+    for (std::size_t at; (at = run.err.find("\r\n")) != std::string::npos;)
+        run.err.erase(at, 1);
+#endif
+    return run;
+}
+
+std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// An RGBA PNG of the canvas, as any program would save it.
+std::string rgba_png(const Canvas& canvas) {
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint32_t p : canvas.pixels)
+        bytes.insert(bytes.end(), {std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16), std::uint8_t(p >> 24)});
+    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(context, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr header{};
+    header.width = std::uint32_t(canvas.width);
+    header.height = std::uint32_t(canvas.height);
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    spng_set_ihdr(context, &header);
+    spng_encode_image(context, bytes.data(), bytes.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    std::size_t size = 0;
+    int error = 0;
+    void* png = spng_get_png_buffer(context, &size, &error);
+    std::string result(static_cast<const char*>(png), size);
+    std::free(png);
+    spng_ctx_free(context);
+    return result;
+}
+
+// A 300 x 120 GIF: a pattern, then frames with transparency, restore, clear, and one
+// reaching past the canvas.
+std::vector<std::uint8_t> test_gif() {
+    std::vector<std::uint8_t> pattern(300 * 120), box(120 * 80, 3), spot(40 * 40, 1);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = std::uint8_t((i % 300 / 7 + i / 300 / 5) % 4);
+    for (std::size_t i = 0; i < box.size(); i += 3)
+        box[i] = 2;
+    return make_gif(300, 120,
+                    {{0, 0, 300, 120, pattern, DISPOSE_DO_NOT, 0},
+                     {200, 70, 120, 80, box, DISPOSE_PREVIOUS, 1, 3},
+                     {10, 10, 40, 40, spot, DISPOSE_BACKGROUND, 5},
+                     {100, 0, 40, 40, spot, DISPOSE_DO_NOT, 7, NO_TRANSPARENT_COLOR, true}});
+}
+
+// A 90 x 60 animated PNG whose frames blend half-transparent pixels.
+std::vector<std::uint8_t> test_apng() {
+    std::vector<std::uint32_t> first(90 * 60), glass(50 * 30);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        first[i] = rgba(std::uint8_t(i % 90 * 2), std::uint8_t(i / 90 * 4), 90, i % 90 < 30 ? 0 : 255);
+    for (std::size_t i = 0; i < glass.size(); ++i)
+        glass[i] = rgba(20, 200, std::uint8_t(i % 50 * 5), std::uint8_t(i / 50 * 8));
+    return make_apng(90, 60, {{0, 0, 90, 60, first}, {20, 20, 50, 30, glass, 2, 1, 3, 100}, {60, 40, 50, 30, glass, 1, 0}});
+}
+
+std::vector<std::uint8_t> test_webp() {
+    std::vector<std::uint32_t> first(64 * 48), veil(32 * 32, 0x80FF8000);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        first[i] = rgba(std::uint8_t(i % 64 * 4), 30, std::uint8_t(i / 64 * 5));
+    return make_webp(64, 48, {{0, 0, 64, 48, first, false, true, 90}, {16, 8, 32, 32, veil, true, true, 40},
+                              {30, 30, 32, 32, veil, false, false, 200}});
+}
+
+using Opener = std::unique_ptr<FrameSource> (*)(std::unique_ptr<ByteSource>, const Limits&);
+
+std::vector<Canvas> canvases_of(const std::string& file, Opener open) {
+    std::vector<Canvas> canvases;
+    const auto source = open(std::make_unique<InputFile>(file), Limits{});
+    while (source->next())
+        canvases.push_back(source->canvas());
+    return canvases;
+}
+
+TEST(ConvertFrames, EachFrameIsTheStillConversionOfItsCanvas) {
+    const TempDir dir;
+    struct Clip {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        Opener open;
+    };
+    const Clip clips[] = {{"clip.gif", test_gif(), open_gif_frames},
+                          {"clip.png", test_apng(), open_apng_frames},
+                          {"clip.webp", test_webp(), open_webp_frames}};
+    const Arguments option_sets[] = {{}, {"--dither", "ordered", "--byte-order", "big", "--colour-order", "bgr"}};
+    for (const Clip& clip : clips) {
+        dir.write(clip.name, text(clip.bytes));
+        const auto canvases = canvases_of(dir / clip.name, clip.open);
+        for (std::size_t k = 0; k < canvases.size(); ++k)
+            dir.write("canvas" + std::to_string(k) + ".png", rgba_png(canvases[k]));
+        for (const Arguments& options : option_sets) {
+            Arguments arguments = {"--frames", clip.name, "-o", "frames.rgb565"};
+            arguments.insert(arguments.end(), options.begin(), options.end());
+            const ProgramRun run = convert(dir, arguments);
+            ASSERT_EQ(run.exit_code, 0) << run.err;
+            const auto frames = read_bytes(dir / "frames.rgb565");
+            ASSERT_EQ(frames.size(), canvases.size() * kFrameBytes) << clip.name;
+            for (std::size_t k = 0; k < canvases.size(); ++k) {
+                Arguments still = {"canvas" + std::to_string(k) + ".png", "-o", "still.rgb565"};
+                still.insert(still.end(), options.begin(), options.end());
+                ASSERT_EQ(convert(dir, still).exit_code, 0);
+                const auto expected = read_bytes(dir / "still.rgb565");
+                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frames.begin() + std::ptrdiff_t(k * kFrameBytes)))
+                    << clip.name << " frame " << k + 1;
+            }
+        }
+    }
+}
+
+TEST(ConvertFrames, ACanvasWithNoVisiblePixelShowsTheBackgroundAlone) {
+    const TempDir dir;
+    dir.write("empty.gif", text(make_gif(8, 8, {{0, 0, 8, 8, std::vector<std::uint8_t>(64, 3), 0, 10, 3}})));
+    ASSERT_EQ(convert(dir, {"--frames", "empty.gif", "-o", "frame"}).exit_code, 0);
+    const auto frame = read_bytes(dir / "frame");
+    ASSERT_EQ(frame.size(), kFrameBytes);
+    for (std::size_t i = 0; i < frame.size(); i += 2) {
+        const int word = frame[i] | frame[i + 1] << 8;
+        ASSERT_EQ(word, i / 2 % kFrameWidth < 176 ? 0xF79E : 0xFFFF) << "word " << i / 2;
+    }
+}
+
+TEST(ConvertFrames, WritesFoldersHeadersRatesAndPreviews) {
+    const TempDir dir;
+    dir.write("clip.gif", text(test_gif()));
+    ASSERT_EQ(convert(dir, {"--frames", "clip.gif", "-o", "all.rgb565"}).exit_code, 0);
+    const auto all = read_bytes(dir / "all.rgb565");
+
+    ProgramRun run = convert(dir, {"--frames", "clip.gif", "-d", "out", "--preview"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "velmora-convert: 4 frames, 422,400 bytes\n");
+    for (int k = 0; k < 4; ++k) {
+        const auto frame = read_bytes(dir / ("out/clip-000" + std::to_string(k + 1) + ".rgb565"));
+        EXPECT_TRUE(std::equal(frame.begin(), frame.end(), all.begin() + std::ptrdiff_t(k) * std::ptrdiff_t(kFrameBytes)));
+    }
+    // The preview plays the frames as shown, with the clip's delays.
+    const auto preview = open_apng_frames(std::make_unique<InputFile>(dir / "out/clip.png"), Limits{});
+    std::vector<int> delays;
+    while (preview->next()) {
+        const auto k = preview->frames() - 1;
+        const std::size_t at = k * kFrameBytes + 2 * (30 * kFrameWidth + 100);
+        const TColor shown = shown_colour(std::uint16_t(all[at] | all[at + 1] << 8), ColourOrder::Rgb);
+        EXPECT_EQ(preview->canvas().pixels[30 * kFrameWidth + 100] & 0xFFFFFF, shown);
+        delays.push_back(preview->delay_ms());
+    }
+    EXPECT_EQ(delays, (std::vector<int>{100, 100, 50, 70}));
+
+    ASSERT_EQ(convert(dir, {"--frames", "clip.gif", "-o", "clip.h", "--format", "c"}).exit_code, 0);
+    const std::string header = text(read_bytes(dir / "clip.h"));
+    for (const char* line : {"#define CLIP_FRAMES 4\n", "#define CLIP_WIDTH 240\n", "#define CLIP_HEIGHT 220\n",
+                             "const uint16_t clip[CLIP_FRAMES][220][240] = {\n",
+                             "const uint16_t clip_DELAYS_MS[CLIP_FRAMES] = {\n    100, 100, 50, 70\n};"})
+        EXPECT_NE(header.find(line), std::string::npos) << line;
+
+    // 320 ms at 20 frames a second: ticks at 0, 50, ... 300 ms.
+    run = convert(dir, {"--frames", "clip.gif", "-o", "rate.rgb565", "--fps", "20"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto rate = read_bytes(dir / "rate.rgb565");
+    ASSERT_EQ(rate.size(), 7 * kFrameBytes);
+    for (const auto& [output, source] : {std::pair{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {6, 3}})
+        EXPECT_TRUE(std::equal(rate.begin() + std::ptrdiff_t(output * kFrameBytes),
+                               rate.begin() + std::ptrdiff_t((output + 1) * kFrameBytes),
+                               all.begin() + std::ptrdiff_t(source * kFrameBytes)))
+            << "output frame " << output;
+}
+
+TEST(ConvertFrames, AClipThatFailsPartWayLeavesNoOutput) {
+    const TempDir dir;
+    const auto whole = test_gif();
+    dir.write("cut.gif", text({whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() - 12)}));
+    for (const Arguments& outputs : {Arguments{"-o", "frames.rgb565"}, Arguments{"-d", "out"},
+                                     Arguments{"-o", "frames.h", "--format", "c", "--preview", "shown.png"}}) {
+        Arguments arguments = {"--frames", "cut.gif"};
+        arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+        const ProgramRun run = convert(dir, arguments);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.err.rfind("Frame 4: GIF error: ", 0), 0u) << run.err;
+    }
+    std::vector<std::string> left = dir.names();
+    EXPECT_EQ(left, (std::vector<std::string>{"cut.gif", "out"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
+}
+
+TEST(ConvertFrames, WithoutFramesAnimationsAreUnknownPictures) {
+    const TempDir dir;
+    dir.write("clip.gif", text(test_gif()));
+    dir.write("clip.webp", text(test_webp()));
+    for (const char* clip : {"clip.gif", "clip.webp"}) {
+        const ProgramRun run = convert(dir, {clip, "-o", "frame"});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.err, "Unknown picture extension\nvelmora-convert: --frames opens GIF, animated PNG and WebP files\n");
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"clip.gif", "clip.webp"}));
+}
+
+TEST(ConvertFrames, UsageErrors) {
+    const TempDir dir;
+    const std::pair<Arguments, std::string> cases[] = {
+        {{"clip.gif", "-o", "x", "--fps", "10"}, "--fps goes with --frames"},
+        {{"--frames", "clip.gif", "-o", "x", "--fps", "0"}, "--fps takes a number from 1 to 1000, not 0"},
+        {{"--frames", "a.gif", "b.gif", "-o", "x"}, "--frames takes one CLIP"},
+        {{"--frames", "clip.gif"}, "no output given (-o FRAMES, or -d FOLDER)"},
+        {{"--frames", "-", "-o", "x.h", "--format", "c"},
+         "--frames - reads standard input once, and --format c needs the frame count first: save the stream to a file"},
+        {{"--frames", "clip.gif", "-d", "out", "-j", "2"},
+         "-j goes with a batch of pictures, not --frames: a clip's frames are made in order"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const ProgramRun run = convert(dir, arguments);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "velmora-convert: " + message);
+    }
+}
+
+#ifndef _WIN32
+TEST(ConvertFrames, ReadsPnmPicturesFromStandardInput) {
+    const TempDir dir;
+    std::string stream;
+    for (int k = 0; k < 3; ++k) {
+        std::string picture = "P6\n320 200\n255\n";
+        for (int i = 0; i < 320 * 200; ++i)
+            picture += {char(i % 320 + k * 40), char(i / 320), char(k * 80)};
+        dir.write("picture" + std::to_string(k) + ".ppm", picture);
+        stream += picture;
+    }
+    dir.write("stream", stream);
+    const ProgramRun run = run_program("/bin/sh", {"-c", "exec \"$0\" --frames - -d out < stream", VELMORA_CONVERT_EXE}, dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(convert(dir, {"picture" + std::to_string(k) + ".ppm", "-o", "still"}).exit_code, 0);
+        EXPECT_EQ(read_bytes(dir / ("out/frame-000" + std::to_string(k + 1) + ".rgb565")), read_bytes(dir / "still"));
+    }
+}
+#endif
+
+// The same frames on every system: the clips above, pinned.
+TEST(ConvertFrames, PinnedClipsGiveTheSameFramesEverywhere) {
+    const TempDir dir;
+    dir.write("clip.gif", text(test_gif()));
+    dir.write("clip.png", text(test_apng()));
+    dir.write("clip.webp", text(test_webp()));
+    const std::pair<Arguments, std::uint32_t> cases[] = {
+        {{"--frames", "clip.gif", "-o", "out"}, 811802524},
+        {{"--frames", "clip.png", "-o", "out", "--dither", "ordered"}, 786783235},
+        {{"--frames", "clip.webp", "-o", "out", "--fps", "25"}, 1794549431},
+    };
+    for (const auto& [arguments, pinned] : cases) {
+        ASSERT_EQ(convert(dir, arguments).exit_code, 0);
+        const auto frames = read_bytes(dir / "out");
+        EXPECT_EQ(crc32(0, frames.data(), uInt(frames.size())), pinned) << arguments[1];
+    }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,120 @@
+// velmora-convert --compress: the packed file unpacks, with the device's decoder, to the
+// words the unpacked conversion writes; --inspect shows and describes packed files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/frame_encoding.h"
+#include "core/packed/packed_reader.h"
+#include "support/read_image.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "support/test_files.h"
+
+namespace velmora {
+namespace {
+
+using testing::read_bytes;
+using testing::TempDir;
+using Arguments = std::vector<std::string>;
+
+testing::ProgramRun convert(const TempDir& dir, const Arguments& arguments) {
+    return testing::run_program(VELMORA_CONVERT_EXE, arguments, dir.path());
+}
+
+// The bytes of a C source's array, read back from its hexadecimal literals.
+std::vector<std::uint8_t> array_bytes(const std::string& text) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t at = text.find("= {"); (at = text.find("0x", at)) != std::string::npos; at += 4)
+        bytes.push_back(std::uint8_t(std::stoul(text.substr(at, 4), nullptr, 16)));
+    return bytes;
+}
+
+TEST(ConvertPacked, UnpacksToTheWordsOfTheRawFrame) {
+    TempDir dir;
+    const std::string picture = testing::testdata("pngsuite/basn2c08.png");
+    struct Case {
+        Arguments orders;
+        ByteOrder byte_order;
+    } cases[] = {{{}, ByteOrder::Little}, {{"--byte-order", "big", "--colour-order", "bgr"}, ByteOrder::Big}};
+    for (const auto& c : cases) {
+        Arguments raw_run{picture, "-o", "raw"};
+        raw_run.insert(raw_run.end(), c.orders.begin(), c.orders.end());
+        ASSERT_EQ(convert(dir, raw_run).exit_code, 0);
+        const FrameWords words = words_of_raw_frame(read_bytes(dir / "raw"), c.byte_order);
+        for (const char* method : {"rle", "lz4"}) {
+            Arguments run = raw_run;
+            run[2] = "packed";
+            run.insert(run.end(), {"--compress", method});
+            ASSERT_EQ(convert(dir, run).exit_code, 0) << method;
+            const auto file = read_bytes(dir / "packed");
+            const UnpackedClip clip = unpack_clip(file);
+            ASSERT_EQ(clip.frames.size(), 1u);
+            EXPECT_EQ(clip.layout.byte_order, c.byte_order);
+            EXPECT_EQ(clip.frames[0].words, words) << method;
+            EXPECT_LT(file.size(), kFrameBytes / 2) << method;
+
+            run[2] = "packed.h";
+            run.insert(run.end(), {"--format", "c"});
+            ASSERT_EQ(convert(dir, run).exit_code, 0) << method;
+            const auto header = read_bytes(dir / "packed.h");
+            const std::string text(header.begin(), header.end());
+            EXPECT_NE(text.find("const uint8_t packed_PACKED[" + std::to_string(file.size()) + "] = {"),
+                      std::string::npos);
+            EXPECT_NE(text.find("#define packed_PACKED_SIZE " + std::to_string(file.size()) + "u"), std::string::npos);
+            EXPECT_EQ(array_bytes(text), file) << method;
+        }
+    }
+}
+
+TEST(ConvertPacked, InspectShowsAndDescribesAPackedFile) {
+    TempDir dir;
+    const std::string picture = testing::testdata("pngsuite/basn2c08.png");
+    ASSERT_EQ(convert(dir, {picture, "-o", "raw", "--preview", "shown.png"}).exit_code, 0);
+    ASSERT_EQ(convert(dir, {picture, "-o", "p.vmpk", "--compress", "lz4"}).exit_code, 0);
+
+    ASSERT_EQ(convert(dir, {"--inspect", "p.vmpk", "-o", "inspected.png"}).exit_code, 0);
+    const Image shown = read_png(read_bytes(dir / "shown.png"));
+    const Image inspected = read_png(read_bytes(dir / "inspected.png"));
+    ASSERT_EQ(inspected.width, kFrameWidth);
+    ASSERT_EQ(inspected.height, kFrameHeight);
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x)
+            ASSERT_EQ(inspected.at(x, y), shown.at(x, y)) << x << ", " << y;
+
+    const auto described = convert(dir, {"--inspect", "p.vmpk"});
+    EXPECT_EQ(described.exit_code, 0);
+    const auto size = read_bytes(dir / "p.vmpk").size();
+    EXPECT_EQ(described.out.substr(0, described.out.find('\n')),
+              "p.vmpk: packed, 240 x 220 RGB565 little-endian rgb, 1 frame, bands of 16 rows");
+    EXPECT_NE(described.out.find("file: " + std::to_string(size / 1000) + ","), std::string::npos) << described.out;
+    EXPECT_NE(described.out.find("bytes for 105,600 bytes of raw frame"), std::string::npos) << described.out;
+
+    const auto raw_alone = convert(dir, {"--inspect", "raw"});
+    EXPECT_EQ(raw_alone.exit_code, 2);
+    EXPECT_NE(raw_alone.err.find("no PNG given"), std::string::npos);
+
+    auto lying = read_bytes(dir / "p.vmpk");
+    lying.pop_back();
+    std::ofstream(dir / "lying.vmpk", std::ios::binary)
+        .write(reinterpret_cast<const char*>(lying.data()), std::streamsize(lying.size()));
+    const auto refused = convert(dir, {"--inspect", "lying.vmpk", "-o", "l.png"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("Unable to unpack: the packed file's frames lie outside it"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "l.png"));
+}
+
+TEST(ConvertPacked, ABatchNamesPackedFilesAfterTheirPictures) {
+    TempDir dir;
+    const auto run = convert(dir, {testing::testdata("pngsuite/basn2c08.png"), testing::testdata("pngsuite/basn0g08.png"),
+                                   "-d", "out", "--compress", "rle"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(unpack_clip(read_bytes(dir / "out/basn2c08.vmpk")).frames.size(), 1u);
+    EXPECT_EQ(unpack_clip(read_bytes(dir / "out/basn0g08.vmpk")).frames.size(), 1u);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,349 @@
+// Packed frames and clips: what the writer packs, the device's decoder gives back word
+// for word, in every mode it offers.
+#include <gtest/gtest.h>
+
+#include <velmora_unpack.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/frame_words.h"
+#include "core/image_box.h"
+#include "core/open_picture.h"
+#include "core/packed/clip_png.h"
+#include "core/packed/packed_reader.h"
+#include "core/packed/packed_writer.h"
+#include "core/packed/word_rle.h"
+#include "support/read_image.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Clip {
+    PackedLayout layout;
+    std::vector<std::vector<std::uint16_t>> words;
+    std::vector<std::vector<std::uint8_t>> alpha;
+};
+
+// A square of 12 x 12 moving 3 pixels right and 1 down a frame over a gradient, with a
+// little noise in the top-left corner that changes every frame; with alpha, the square is
+// half transparent.
+Clip moving_square(PackedLayout layout, int frames) {
+    Clip clip{layout, {}, {}};
+    std::mt19937 noise(7);
+    for (int k = 0; k < frames; ++k) {
+        std::vector<std::uint16_t> words(std::size_t(layout.width) * layout.height);
+        std::vector<std::uint8_t> alpha(layout.alpha ? words.size() : 0);
+        for (int y = 0; y < layout.height; ++y) {
+            for (int x = 0; x < layout.width; ++x) {
+                const std::size_t i = std::size_t(y) * layout.width + x;
+                const bool square = x >= 3 * k && x < 3 * k + 12 && y >= k && y < k + 12;
+                words[i] = square ? 0xF800 : std::uint16_t((x * 31 / layout.width) << 11 | (y * 63 / layout.height) << 5);
+                if (x < 4 && y < 4)
+                    words[i] = std::uint16_t(noise());
+                if (layout.alpha)
+                    alpha[i] = square ? 0x80 : 0xFF;
+            }
+        }
+        clip.words.push_back(std::move(words));
+        clip.alpha.push_back(std::move(alpha));
+    }
+    return clip;
+}
+
+std::vector<std::uint8_t> pack(const Clip& clip, const PackSettings& settings) {
+    PackedWriter writer(clip.layout, settings);
+    for (std::size_t k = 0; k < clip.words.size(); ++k)
+        writer.add({clip.words[k], clip.alpha[k], std::uint16_t(40 + k)});
+    return writer.finish();
+}
+
+// A frame's bytes as the decoder gives them: words in the layout's byte order, then alpha.
+std::vector<std::uint8_t> decoded_bytes(const Clip& clip, std::size_t k) {
+    std::vector<std::uint8_t> out;
+    for (const std::uint16_t word : clip.words[k]) {
+        const std::uint8_t low = std::uint8_t(word & 0xFF), high = std::uint8_t(word >> 8);
+        if (clip.layout.byte_order == ByteOrder::Little)
+            out.insert(out.end(), {low, high});
+        else
+            out.insert(out.end(), {high, low});
+    }
+    out.insert(out.end(), clip.alpha[k].begin(), clip.alpha[k].end());
+    return out;
+}
+
+struct Display {
+    int width;
+    std::vector<std::uint8_t> words, alpha;
+    int spans = 0;
+};
+
+int show_span(void* user, std::uint16_t y, std::uint16_t x, std::uint16_t count, const std::uint8_t* words,
+              const std::uint8_t* alpha) {
+    auto& display = *static_cast<Display*>(user);
+    const std::size_t at = std::size_t(y) * display.width + x;
+    std::memcpy(display.words.data() + at * 2, words, std::size_t(count) * 2);
+    if (alpha)
+        std::memcpy(display.alpha.data() + at, alpha, count);
+    ++display.spans;
+    return 0;
+}
+
+int read_from(void* user, std::uint32_t offset, std::uint8_t* dst, std::uint32_t length) {
+    const auto& file = *static_cast<const std::vector<std::uint8_t>*>(user);
+    std::memcpy(dst, file.data() + offset, length);
+    return 0;
+}
+
+struct ClipCase {
+    const char* name;
+    Compression compression;
+    bool delta;
+    bool alpha;
+    ByteOrder byte_order;
+    int width, height, band_rows;
+};
+
+class PackedClips : public testing::TestWithParam<ClipCase> {};
+
+TEST_P(PackedClips, EveryModeOfDecodingGivesTheFrames) {
+    const ClipCase& c = GetParam();
+    const Clip clip = moving_square({c.width, c.height, c.byte_order, ColourOrder::Rgb, c.alpha}, 8);
+    const auto file = pack(clip, {c.compression, c.delta, c.band_rows, 3});
+
+    const UnpackedClip unpacked = unpack_clip(file);
+    ASSERT_EQ(unpacked.frames.size(), 8u);
+    EXPECT_EQ(unpacked.plays, 3);
+    EXPECT_EQ(unpacked.layout.alpha, c.alpha);
+    for (std::size_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(unpacked.frames[k].words, clip.words[k]) << "frame " << k;
+        EXPECT_EQ(unpacked.frames[k].alpha, clip.alpha[k]) << "frame " << k;
+        EXPECT_EQ(unpacked.frames[k].delay_ms, 40 + k);
+        EXPECT_EQ(unpacked.frames[k].delta, c.delta && k > 0) << "frame " << k;
+    }
+
+    // From memory in reverse order, into one buffer; drawn span by span in order onto a
+    // display that keeps what it shows; and through a read callback.
+    vmu_file packed{};
+    ASSERT_EQ(vmu_open_memory(&packed, file.data(), std::uint32_t(file.size())), VMU_OK);
+    std::vector<std::uint8_t> frame(vmu_frame_bytes(&packed)), scratch(vmu_scratch_size(&packed));
+    for (int k = 7; k >= 0; --k) {
+        ASSERT_EQ(vmu_decode_frame(&packed, std::uint16_t(k), frame.data(), std::uint32_t(frame.size()), scratch.data(),
+                                   std::uint32_t(scratch.size())), VMU_OK);
+        EXPECT_EQ(frame, decoded_bytes(clip, std::size_t(k))) << "frame " << k << " backwards";
+    }
+    const std::size_t pixels = std::size_t(c.width) * c.height;
+    Display display{c.width, std::vector<std::uint8_t>(pixels * 2), std::vector<std::uint8_t>(c.alpha ? pixels : 0)};
+    for (int k = 0; k < 8; ++k) {
+        ASSERT_EQ(vmu_draw_frame(&packed, std::uint16_t(k), show_span, &display, scratch.data(),
+                                 std::uint32_t(scratch.size())), VMU_OK);
+        auto shown = display.words;
+        shown.insert(shown.end(), display.alpha.begin(), display.alpha.end());
+        EXPECT_EQ(shown, decoded_bytes(clip, std::size_t(k))) << "frame " << k << " drawn";
+    }
+    if (c.delta) {  // the square and the noise only: a few spans a frame, not every row
+        EXPECT_LT(display.spans, c.height + 7 * 20);
+    }
+
+    ASSERT_EQ(vmu_open_reader(&packed, read_from, const_cast<std::vector<std::uint8_t>*>(&file),
+                              std::uint32_t(file.size())), VMU_OK);
+    scratch.resize(vmu_scratch_size(&packed));
+    for (int k : {5, 6, 2}) {
+        ASSERT_EQ(vmu_decode_frame(&packed, std::uint16_t(k), frame.data(), std::uint32_t(frame.size()), scratch.data(),
+                                   std::uint32_t(scratch.size())), VMU_OK);
+        EXPECT_EQ(frame, decoded_bytes(clip, std::size_t(k))) << "frame " << k << " read through a callback";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackedClips,
+    testing::Values(ClipCase{"rle", Compression::Rle, false, false, ByteOrder::Little, 240, 220, 16},
+                    ClipCase{"lz4", Compression::Lz4, false, false, ByteOrder::Little, 240, 220, 16},
+                    ClipCase{"rle_delta", Compression::Rle, true, false, ByteOrder::Little, 240, 220, 16},
+                    ClipCase{"lz4_delta_big_endian", Compression::Lz4, true, false, ByteOrder::Big, 240, 220, 220},
+                    ClipCase{"rle_delta_alpha_odd", Compression::Rle, true, true, ByteOrder::Little, 45, 33, 5},
+                    ClipCase{"lz4_alpha_one_row_bands", Compression::Lz4, false, true, ByteOrder::Big, 37, 21, 1},
+                    ClipCase{"lz4_delta_alpha", Compression::Lz4, true, true, ByteOrder::Little, 64, 40, 7}),
+    [](const testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
+
+TEST(PackedClipSize, DeltaFramesStoreOnlyWhatChanged) {
+    const Clip clip = moving_square({240, 220, ByteOrder::Little, ColourOrder::Rgb, false}, 8);
+    for (const Compression compression : {Compression::Rle, Compression::Lz4}) {
+        const auto whole = pack(clip, {compression, false, 16, 0});
+        const auto delta = pack(clip, {compression, true, 16, 0});
+        EXPECT_LT(delta.size() * 3, whole.size());
+        // An unchanged frame is its bands' empty sizes.
+        Clip still = clip;
+        still.words[1] = still.words[0];
+        const auto unpacked = unpack_clip(pack(still, {compression, true, 16, 0}));
+        EXPECT_TRUE(unpacked.frames[1].delta);
+        EXPECT_EQ(unpacked.frames[1].stored_bytes, 14u * VMU_BAND_HEADER_BYTES);
+    }
+}
+
+TEST(PackedFrame, NoiseIsStoredRawAndFlatColourInAFewBytes) {
+    std::mt19937 random(1);
+    std::vector<std::uint16_t> noise(240 * 220), flat(240 * 220, 0x1234);
+    for (auto& word : noise)
+        word = std::uint16_t(random());
+    const PackedLayout layout{240, 220, ByteOrder::Little, ColourOrder::Rgb, false};
+    for (const Compression compression : {Compression::Rle, Compression::Lz4}) {
+        const auto noisy = unpack_clip(pack_still(layout, {compression, false, 16, 0}, noise));
+        EXPECT_EQ(noisy.frames[0].method, VMU_METHOD_RAW);
+        EXPECT_EQ(noisy.frames[0].words, noise);
+        const auto file = pack_still(layout, {compression, false, 220, 0}, flat);
+        EXPECT_LT(file.size(), 105600u / 50);
+        EXPECT_EQ(unpack_clip(file).frames[0].words, flat);
+    }
+}
+
+TEST(WordRle, RunsAndLiteralStretchesAtTheirLimits) {
+    const auto units = [](std::initializer_list<std::pair<int, std::uint16_t>> stretches) {
+        std::vector<std::uint8_t> bytes;
+        std::uint16_t counter = 0x100;
+        for (const auto& [count, word] : stretches)
+            for (int i = 0; i < count; ++i) {
+                const std::uint16_t w = word ? word : counter++;
+                bytes.insert(bytes.end(), {std::uint8_t(w & 0xFF), std::uint8_t(w >> 8)});
+            }
+        return bytes;
+    };
+    struct Case {
+        std::vector<std::uint8_t> payload;
+        std::size_t packed;
+    } cases[] = {
+        {units({{129, 0xAAAA}}), 3},                        // the longest run
+        {units({{130, 0xAAAA}}), 6},                        // and one more: a run and a literal of one
+        {units({{128, 0}}), 1 + 256},                       // the longest literal stretch
+        {units({{129, 0}}), 2 + 258},
+        {units({{3, 0}, {2, 0xBBBB}, {3, 0}}), 1 + 16},     // a pair inside a stretch stays in it
+        {units({{2, 0xBBBB}, {3, 0}}), 3 + 7},              // a pair that opens is a run
+        {units({{1, 0x5555}}), 3},
+        {{}, 0},
+    };
+    for (const auto& c : cases) {
+        const auto packed = rle_pack(c.payload);
+        EXPECT_EQ(packed.size(), c.packed) << c.payload.size() << " bytes";
+        std::vector<std::uint8_t> back(c.payload.size());
+        EXPECT_EQ(vmu_unpack_rle(packed.data(), std::uint32_t(packed.size()), back.data(), std::uint32_t(back.size())),
+                  VMU_OK);
+        EXPECT_EQ(back, c.payload);
+    }
+}
+
+TEST(PackedWriter, RefusesFramesOfTheWrongSize) {
+    PackedWriter writer({4, 4, ByteOrder::Little, ColourOrder::Rgb, true}, {});
+    std::vector<std::uint16_t> words(16);
+    std::vector<std::uint8_t> alpha(15);
+    EXPECT_THROW(writer.add({words, alpha, 0}), Error);
+    EXPECT_THROW(writer.finish(), Error);
+    EXPECT_THROW(PackedWriter({0, 4, ByteOrder::Little, ColourOrder::Rgb, false}, {}), Error);
+    EXPECT_THROW(PackedWriter({4, 4, ByteOrder::Little, ColourOrder::Rgb, false}, {Compression::Rle, false, 0, 0}), Error);
+}
+
+TEST(PackedReader, LyingFilesAreRefusedWithTheDecodersMessage) {
+    const Clip clip = moving_square({40, 30, ByteOrder::Little, ColourOrder::Rgb, false}, 3);
+    const auto file = pack(clip, {Compression::Lz4, true, 8, 0});
+    const auto message_of = [](std::vector<std::uint8_t> bytes) {
+        try {
+            unpack_clip(bytes);
+        } catch (const Error& e) {
+            return std::string(e.what());
+        }
+        return std::string("accepted");
+    };
+    auto cut = file;
+    cut.pop_back();
+    EXPECT_EQ(message_of(cut), "Unable to unpack: the packed file's frames lie outside it or do not add up to its size");
+    auto longer = file;
+    longer.push_back(0);
+    EXPECT_EQ(message_of(longer), "Unable to unpack: the packed file's frames lie outside it or do not add up to its size");
+    auto corrupt = file;
+    // The first band of the first frame: its payload said two bytes larger, then its
+    // stored size one byte smaller.
+    const std::size_t band = VMU_HEADER_BYTES + 3 * VMU_FRAME_ENTRY_BYTES;
+    corrupt[band + 4] = std::uint8_t(corrupt[band + 4] + 2);
+    EXPECT_EQ(message_of(corrupt), "Unable to unpack: a frame's bands do not add up to its size");
+    corrupt = file;
+    corrupt[band] = std::uint8_t(corrupt[band] - 1);
+    EXPECT_EQ(message_of(corrupt), "Unable to unpack: a frame's compressed data is corrupt");
+    EXPECT_EQ(message_of({'V', 'M', 'P', 'K', 2}), "Unable to unpack: the packed file's header is invalid");
+}
+
+// A clip's animated PNG: its frames in order, each with its delay, the first as the
+// PNG's own image for viewers without animation.
+TEST(ClipPng, AClipIsAnAnimatedPng) {
+    const Clip clip = moving_square({30, 20, ByteOrder::Little, ColourOrder::Rgb, true}, 3);
+    const UnpackedClip unpacked = unpack_clip(pack(clip, {Compression::Rle, true, 8, 2}));
+    const auto png = clip_png(unpacked);
+    std::vector<std::string> chunks;
+    std::vector<std::uint32_t> sequence, delays;
+    const auto u32 = [&](std::size_t at) {
+        return std::uint32_t(png[at]) << 24 | std::uint32_t(png[at + 1]) << 16 | std::uint32_t(png[at + 2]) << 8 | png[at + 3];
+    };
+    std::uint32_t frames = 0, plays = 0;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::uint32_t length = u32(at);
+        const std::string type(png.begin() + std::ptrdiff_t(at + 4), png.begin() + std::ptrdiff_t(at + 8));
+        chunks.push_back(type);
+        if (type == "acTL") {
+            frames = u32(at + 8);
+            plays = u32(at + 12);
+        }
+        if (type == "fcTL" || type == "fdAT")
+            sequence.push_back(u32(at + 8));
+        if (type == "fcTL")
+            delays.push_back(std::uint32_t(png[at + 8 + 20]) << 8 | png[at + 8 + 21]);
+        at += 12 + length;
+    }
+    EXPECT_EQ(chunks, (std::vector<std::string>{"IHDR", "acTL", "fcTL", "IDAT", "fcTL", "fdAT", "fcTL", "fdAT", "IEND"}));
+    EXPECT_EQ(frames, 3u);
+    EXPECT_EQ(plays, 2u);
+    EXPECT_EQ(sequence, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(delays, (std::vector<std::uint32_t>{40, 41, 42}));
+    const Image first = read_png(png);
+    ASSERT_EQ(first.width, 30);
+    // The square's corner: red, half transparent; the background's alpha opaque.
+    EXPECT_EQ(first.at(6, 6) >> 24, 0x80u);
+    EXPECT_EQ(first.at(6, 6) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(first.at(20, 15) >> 24, 0xFFu);
+}
+
+// Every corpus picture's frame, packed each way, comes back word for word.
+TEST(CorpusPacking, EveryFrameRoundTrips) {
+    std::set<FrameWords> frames;
+    for (const auto& entry : fs::recursive_directory_iterator(VELMORA_TESTDATA_DIR)) {
+        if (!entry.is_regular_file())
+            continue;
+        try {
+            Picture picture = open_picture_file(entry.path().string());
+            const Size area = picture_area(picture.is_bitmap(), picture.width(), picture.height());
+            auto box = std::make_unique<ImageBox>();
+            box->set_picture(std::move(picture));
+            box->paint();
+            frames.insert(FrameRows(*box, PackOptions{}, area).all());
+        } catch (const Error&) {
+        }
+    }
+    ASSERT_GT(frames.size(), 100u);
+    const PackedLayout layout{kFrameWidth, kFrameHeight, ByteOrder::Little, ColourOrder::Rgb, false};
+    for (const auto& words : frames) {
+        for (const Compression compression : {Compression::Rle, Compression::Lz4}) {
+            const auto unpacked = unpack_clip(pack_still(layout, {compression, false, 16, 0}, words));
+            ASSERT_EQ(unpacked.frames[0].words, words);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,201 @@
+/* The device's decoder on its own, as firmware builds it: compiled as C99 with every
+ * warning an error, and the same file again as C++. A hand-made clip of 3 x 2 pixels
+ * holds a raw, an rle, an lz4 and a delta frame; every mode of decoding must give its
+ * words, and every shortened or changed copy of it must decode safely or be refused. */
+#define VELMORA_UNPACK_IMPLEMENTATION
+#include "velmora_unpack.h"
+
+#include <stdio.h>
+#include <string.h>
+
+static int passed, failed;
+
+static void expect(int ok, const char *what) {
+    if (ok) {
+        ++passed;
+    } else {
+        ++failed;
+        printf("FAILED: %s\n", what);
+    }
+}
+
+/* Header: 3 x 2, 4 frames, a band a row, largest payload 8, largest stored 8. */
+static const uint8_t clip[] = {
+    'V', 'M', 'P', 'K', 1, 0, 3, 0, 2, 0, 4, 0, 1, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0,
+    /* table: offset, size, delay, method, flags */
+    72, 0, 0, 0, 28, 0, 0, 0, 100, 0, 0, 0,
+    100, 0, 0, 0, 26, 0, 0, 0, 50, 0, 1, 0,
+    126, 0, 0, 0, 24, 0, 0, 0, 40, 0, 0, 1,
+    150, 0, 0, 0, 29, 0, 0, 0, 30, 0, 2, 0,
+    /* frame 0, raw: rows 01..06 and 11..16 */
+    6, 0, 0, 0, 6, 0, 0, 0, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
+    6, 0, 0, 0, 6, 0, 0, 0, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16,
+    /* frame 1, rle: a run of three 0x1234, then a literal stretch of three words */
+    3, 0, 0, 0, 6, 0, 0, 0, 129, 0x34, 0x12,
+    7, 0, 0, 0, 6, 0, 0, 0, 2, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
+    /* frame 2, delta of frame 1, raw: row 0 as it was, row 1 column 1 becomes 0xBEEF */
+    0, 0, 0, 0, 0, 0, 0, 0,
+    8, 0, 0, 0, 8, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0xEF, 0xBE,
+    /* frame 3, lz4: six literals; two literals and a match of four two bytes back */
+    7, 0, 0, 0, 6, 0, 0, 0, 0x60, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46,
+    6, 0, 0, 0, 6, 0, 0, 0, 0x20, 0xAA, 0xBB, 2, 0, 0,
+};
+
+static const uint8_t frames[4][12] = {
+    {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16},
+    {0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26},
+    {0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x21, 0x22, 0xEF, 0xBE, 0x25, 0x26},
+    {0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB},
+};
+
+/* A display that keeps what it shows: spans land in its memory. */
+typedef struct display {
+    uint8_t pixels[12];
+    int spans;
+} display;
+
+static int show_span(void *user, uint16_t y, uint16_t x, uint16_t count, const uint8_t *words, const uint8_t *alpha) {
+    display *d = (display *)user;
+    (void)alpha;
+    if (y >= 2 || x + count > 3)
+        return 1;
+    memcpy(d->pixels + (y * 3 + x) * 2, words, (size_t)count * 2);
+    ++d->spans;
+    return 0;
+}
+
+static int stop_at_once(void *user, uint16_t y, uint16_t x, uint16_t count, const uint8_t *words,
+                        const uint8_t *alpha) {
+    (void)user; (void)y; (void)x; (void)count; (void)words; (void)alpha;
+    return 1;
+}
+
+typedef struct memory_reader {
+    const uint8_t *data;
+    uint32_t size;
+} memory_reader;
+
+static int read_at(void *user, uint32_t offset, uint8_t *dst, uint32_t length) {
+    const memory_reader *m = (const memory_reader *)user;
+    if (offset > m->size || length > m->size - offset)
+        return 1;
+    memcpy(dst, m->data + offset, length);
+    return 0;
+}
+
+static void check_decoding(vmu_file *f, const char *how) {
+    uint8_t frame[12], scratch[32];
+    display d;
+    uint16_t k;
+    char what[96];
+    for (k = 0; k < 4; ++k) {
+        sprintf(what, "%s: frame %u in order", how, (unsigned)k);
+        expect(vmu_decode_frame(f, k, frame, sizeof frame, scratch, sizeof scratch) == VMU_OK &&
+                   memcmp(frame, frames[k], 12) == 0, what);
+    }
+    /* The delta frame into a fresh buffer goes back to its key frame. */
+    {
+        uint8_t other[12];
+        memset(other, 0, sizeof other);
+        sprintf(what, "%s: delta frame alone", how);
+        expect(vmu_decode_frame(f, 2, other, sizeof other, scratch, sizeof scratch) == VMU_OK &&
+                   memcmp(other, frames[2], 12) == 0, what);
+    }
+    memset(&d, 0, sizeof d);
+    sprintf(what, "%s: drawn frames 1 and 2", how);
+    expect(vmu_draw_frame(f, 1, show_span, &d, scratch, sizeof scratch) == VMU_OK && d.spans == 2 &&
+               vmu_draw_frame(f, 2, show_span, &d, scratch, sizeof scratch) == VMU_OK && d.spans == 3 &&
+               memcmp(d.pixels, frames[2], 12) == 0, what);
+    sprintf(what, "%s: too small a scratch or buffer, a callback that stops", how);
+    vmu_forget(f);
+    expect(vmu_decode_frame(f, 2, frame, sizeof frame, scratch, 7) == VMU_ERR_SCRATCH &&
+               vmu_decode_frame(f, 0, frame, 11, scratch, sizeof scratch) == VMU_ERR_BUFFER &&
+               vmu_decode_frame(f, 4, frame, sizeof frame, scratch, sizeof scratch) == VMU_ERR_ARGUMENT &&
+               vmu_draw_frame(f, 0, stop_at_once, NULL, scratch, sizeof scratch) == VMU_ERR_STOPPED, what);
+}
+
+/* Decodes every frame of a damaged copy in both modes: it must never touch memory
+ * outside what it was given (the sanitizer build watches), and the buffer sizes hold. */
+static int decodes_safely(const uint8_t *data, uint32_t size) {
+    vmu_file f;
+    uint8_t frame[12], scratch[64];
+    display d;
+    uint16_t k;
+    int ok = 0;
+    if (vmu_open_memory(&f, data, size) != VMU_OK)
+        return 0;
+    memset(&d, 0, sizeof d);
+    for (k = 0; k < f.frame_count; ++k) {
+        uint32_t need = vmu_frame_bytes(&f);
+        if (need <= sizeof frame && vmu_scratch_size(&f) <= sizeof scratch) {
+            ok += vmu_decode_frame(&f, k, frame, need, scratch, vmu_scratch_size(&f)) == VMU_OK;
+            ok += vmu_draw_frame(&f, k, show_span, &d, scratch, vmu_scratch_size(&f)) == VMU_OK;
+        }
+    }
+    return ok;
+}
+
+int main(void) {
+    vmu_file f;
+    vmu_frame_info info;
+    memory_reader reader;
+    uint8_t copy[sizeof clip];
+    uint32_t i, accepted_cuts = 0;
+
+    expect(vmu_open_memory(&f, clip, sizeof clip) == VMU_OK, "opens from memory");
+    expect(f.width == 3 && f.height == 2 && f.frame_count == 4 && vmu_frame_bytes(&f) == 12 &&
+               vmu_scratch_size(&f) == 8, "size, frame count, scratch");
+    expect(vmu_frame(&f, 1, &info) == VMU_OK && info.delay_ms == 50 && info.method == VMU_METHOD_RLE &&
+               !info.delta && vmu_frame(&f, 2, &info) == VMU_OK && info.delta, "frame table");
+    check_decoding(&f, "memory");
+
+    reader.data = clip;
+    reader.size = sizeof clip;
+    expect(vmu_open_reader(&f, read_at, &reader, sizeof clip) == VMU_OK && vmu_scratch_size(&f) == 16,
+           "opens through a read callback");
+    check_decoding(&f, "reader");
+
+    for (i = 0; i < sizeof clip; ++i)
+        accepted_cuts += vmu_open_memory(&f, clip, i) == VMU_OK;
+    expect(accepted_cuts == 0, "every shortened file is refused");
+    expect(vmu_open_memory(&f, clip, 3) == VMU_ERR_MAGIC, "three bytes are not a packed file");
+
+    memcpy(copy, clip, sizeof clip);
+    copy[28] = 29;
+    expect(vmu_open_memory(&f, copy, sizeof copy) == VMU_ERR_TABLE, "a frame size that does not add up");
+    memcpy(copy, clip, sizeof clip);
+    copy[24] = 73;
+    expect(vmu_open_memory(&f, copy, sizeof copy) == VMU_ERR_TABLE, "a frame offset past the table's end");
+    memcpy(copy, clip, sizeof clip);
+    copy[35] = 1;
+    expect(vmu_open_memory(&f, copy, sizeof copy) == VMU_ERR_TABLE, "a first frame that is a delta");
+    memcpy(copy, clip, sizeof clip);
+    copy[4] = 2;
+    expect(vmu_open_memory(&f, copy, sizeof copy) == VMU_ERR_VERSION, "a later version");
+    memcpy(copy, clip, sizeof clip);
+    copy[12] = 3;
+    expect(vmu_open_memory(&f, copy, sizeof copy) == VMU_ERR_HEADER, "more band rows than rows");
+
+    /* Every byte changed to every value: decoded safely or refused. */
+    for (i = 0; i < sizeof clip; ++i) {
+        unsigned v;
+        for (v = 0; v < 256; ++v) {
+            memcpy(copy, clip, sizeof clip);
+            copy[i] = (uint8_t)v;
+            (void)decodes_safely(copy, sizeof copy);
+        }
+    }
+    memcpy(copy, clip, sizeof clip);
+    copy[142] = 0; /* the delta span's row, 1, becomes 0: outside its band */
+    {
+        uint8_t frame[12], scratch[8];
+        expect(vmu_open_memory(&f, copy, sizeof copy) == VMU_OK &&
+                   vmu_decode_frame(&f, 2, frame, sizeof frame, scratch, sizeof scratch) == VMU_ERR_SPANS,
+               "a span outside its band");
+    }
+    expect(strcmp(vmu_message(VMU_ERR_TABLE), "the packed file's frames lie outside it or do not add up to its size") == 0,
+           "a message for each result");
+
+    printf("%d passed, %d failed\n", passed, failed);
+    return failed ? 1 : 0;
+}

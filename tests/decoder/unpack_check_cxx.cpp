@@ -1,0 +1,2 @@
+// The decoder check again, compiled as C++: firmware written in C++ includes the header too.
+#include "unpack_check.c"
