@@ -1,9 +1,9 @@
 # liblz4, which packs LZ4 blocks for --compress lz4 (the device's decoder is our own), as
-# the INTERFACE target velmora_lz4: on Windows the static library scripts/build-windows
+# the INTERFACE target velmora_lz4: on Windows (and for the web) the static library scripts/build-windows
 # makes; on Linux its static archive when the codecs are static (the converter is then one
 # static executable), else the shared library found by pkg-config.
 add_library(velmora_lz4 INTERFACE)
-if(WIN32)
+if(WIN32 OR EMSCRIPTEN)
   find_library(LZ4_LIBRARY NAMES lz4 REQUIRED)
   find_path(LZ4_INCLUDE_DIR lz4hc.h REQUIRED)
   target_link_libraries(velmora_lz4 INTERFACE ${LZ4_LIBRARY})

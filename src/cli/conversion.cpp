@@ -38,6 +38,20 @@ OutputFile write_output(const std::string& name, std::span<const std::uint8_t> b
     return write_output_with(name, [&](OutputFile& file) { file.write(bytes); }, flush);
 }
 
+// Each output a file, written whole or not at all.
+class FileOutputs final : public Outputs {
+public:
+    explicit FileOutputs(OutputFile::Flush flush) : flush_(flush) {}
+    void put(const std::string& name, const std::function<void(ByteSink&)>& write) override {
+        written_.push_back(write_output_with(name, write, flush_));
+    }
+    std::vector<OutputFile> take() { return std::move(written_); }
+
+private:
+    OutputFile::Flush flush_;
+    std::vector<OutputFile> written_;
+};
+
 std::string c_header_for(const FrameRows& rows, const FrameWords& words, const std::vector<std::uint8_t>* alpha,
                          const Encoding& encoding, const std::string& name) {
     return c_header(words, encoding.byte_order, c_identifier_for(name == "-" ? "frame" : name), rows.width(),
@@ -70,8 +84,7 @@ constexpr std::uint64_t kLargestPackedFile = std::numeric_limits<std::uint32_t>:
 
 }  // namespace
 
-std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush) {
-    Picture picture = open_picture_file(job.picture, {}, encoding.placement, encoding.all_kinds);
+void convert_opened_picture(Picture picture, const Job& job, const Encoding& encoding, Outputs& outputs) {
     const Rect area = picture_rect(picture);
     const auto box = std::make_unique<ImageBox>();
     box->set_picture(std::move(picture));
@@ -94,23 +107,29 @@ std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding
             preview = preview_png(words, encoding.pack.colour_order, rows.width(), rows.height(), &shown);
         }
     }
-    std::vector<OutputFile> written;
     if (encoding.compression) {
         const auto layout = packed_layout(rows.width(), rows.height(), encoding, rows.has_alpha_plane());
         const auto packed = pack_still(layout, pack_settings(encoding), words, alpha);
-        written.push_back(write_output(job.frame, packed_output(packed, encoding, job.frame), flush));
+        const std::vector<std::uint8_t> bytes = packed_output(packed, encoding, job.frame);
+        outputs.put(job.frame, [&](ByteSink& sink) { sink.write(bytes); });
     } else if (encoding.format == Format::Raw) {
-        written.push_back(write_output_with(
-            job.frame, [&](OutputFile& file) { write_raw_frame(rows, encoding.byte_order, file); }, flush));
+        outputs.put(job.frame, [&](ByteSink& sink) { write_raw_frame(rows, encoding.byte_order, sink); });
     } else {
         const std::string text =
             c_header_for(rows, words, rows.has_alpha_plane() ? &alpha : nullptr, encoding, job.frame);
-        written.push_back(
-            write_output(job.frame, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), flush));
+        outputs.put(job.frame, [&](ByteSink& sink) {
+            sink.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        });
     }
     if (job.preview)
-        written.push_back(write_output(*job.preview, preview, flush));
-    return written;
+        outputs.put(*job.preview, [&](ByteSink& sink) { sink.write(preview); });
+}
+
+std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush) {
+    FileOutputs outputs(flush);
+    convert_opened_picture(open_picture_file(job.picture, {}, encoding.placement, encoding.all_kinds), job, encoding,
+                           outputs);
+    return outputs.take();
 }
 
 void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding,

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/options.h"
+#include "core/byte_sink.h"
 #include "core/error.h"
+#include "core/picture.h"
 #include "core/system/files.h"
 
 namespace velmora::cli {
@@ -16,6 +19,19 @@ struct Job {
     std::string frame;
     std::optional<std::string> preview;
 };
+
+// Where a conversion's files go, each under the name the job gives it.
+class Outputs {
+public:
+    virtual ~Outputs() = default;
+    // Makes the output `name`, has `write` put its whole content into it, and keeps it.
+    virtual void put(const std::string& name, const std::function<void(ByteSink&)>& write) = 0;
+};
+
+// Converts a picture already opened as the job asks, into the outputs: what
+// convert_picture writes to files, and what the web page writes in memory. The picture
+// is painted (and a preview made) before the first output is made. Throws Error.
+void convert_opened_picture(Picture picture, const Job& job, const Encoding& encoding, Outputs& outputs);
 
 // Converts one picture as the window does and writes what the job asks for. The picture
 // is opened and painted (and a preview made) before any file is made; then each file is

@@ -198,7 +198,7 @@ const OptionInfo kOptions[] = {
                 "grey checkerboard.",
      .shapes_output = true},
     {.name = "--all-kinds",
-     .help = "also open picture kinds the window does not: tga and qoi",
+     .help = "also open picture kinds the window does not: tga, qoi, and the first frame of gif and webp",
      .shapes_output = true},
     {.name = "--help", .short_name = "-h", .help = "show this help and exit"},
     {.name = "--version", .help = "show the version and exit"},

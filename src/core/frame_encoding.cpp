@@ -43,7 +43,7 @@ void put_in_byte_order(std::span<std::uint16_t> words, ByteOrder order) {
     }
 }
 
-void write_raw_frame(const FrameRows& rows, ByteOrder order, OutputFile& file) {
+void write_raw_frame(const FrameRows& rows, ByteOrder order, ByteSink& sink) {
     constexpr int kRowsAtOnce = 20;
     const std::size_t width = std::size_t(rows.width());
     std::vector<std::uint16_t> words(width * kRowsAtOnce);
@@ -53,14 +53,14 @@ void write_raw_frame(const FrameRows& rows, ByteOrder order, OutputFile& file) {
             rows.pack(y, std::span(words).subspan(std::size_t(y - top) * width, width));
         const auto packed = std::span(words).first(width * std::size_t(count));
         put_in_byte_order(packed, order);
-        file.write({reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size() * 2});
+        sink.write({reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size() * 2});
     }
     // The RGB565A8 layout: every word, then every alpha byte in the same order.
     if (rows.has_alpha_plane()) {
         std::vector<std::uint8_t> alpha(width);
         for (int y = 0; y < rows.height(); ++y) {
             rows.pack_alpha(y, alpha);
-            file.write(alpha);
+            sink.write(alpha);
         }
     }
 }

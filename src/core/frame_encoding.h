@@ -7,7 +7,7 @@
 
 #include "core/frame_export.h"
 #include "core/frame_words.h"
-#include "core/system/files.h"
+#include "core/byte_sink.h"
 
 namespace velmora {
 
@@ -21,7 +21,7 @@ void put_in_byte_order(std::span<std::uint16_t> words, ByteOrder order);
 // Writes the raw frame file of the rows, 105,600 bytes for the box's frame (then, for
 // AlphaOutput::A8, one alpha byte per word), a few rows at a time: the whole
 // frame is never held, since its fresh memory would cost more than packing it.
-void write_raw_frame(const FrameRows& rows, ByteOrder order, OutputFile& file);
+void write_raw_frame(const FrameRows& rows, ByteOrder order, ByteSink& sink);
 
 // Throws Error naming the file and its size unless size is a frame's 105,600 bytes.
 void check_frame_size(std::uint64_t size, const std::string& file_name);

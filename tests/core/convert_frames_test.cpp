@@ -114,7 +114,11 @@ TEST(ConvertFrames, EachFrameIsTheStillConversionOfItsCanvas) {
     const Clip clips[] = {{"clip.gif", test_gif(), open_gif_frames},
                           {"clip.png", test_apng(), open_apng_frames},
                           {"clip.webp", test_webp(), open_webp_frames}};
-    const Arguments option_sets[] = {{}, {"--dither", "ordered", "--byte-order", "big", "--colour-order", "bgr"}};
+    // The sprite options act on every frame as on a still picture.
+    const Arguments option_sets[] = {{},
+                                     {"--dither", "ordered", "--byte-order", "big", "--colour-order", "bgr"},
+                                     {"--size", "70x30", "--fit", "cover", "--anchor", "centre", "--background", "102030"},
+                                     {"--size", "33x21", "--fit", "stretch", "--rotate", "90", "--alpha", "a8"}};
     for (const Clip& clip : clips) {
         dir.write(clip.name, text(clip.bytes));
         const auto canvases = canvases_of(dir / clip.name, clip.open);
@@ -126,14 +130,24 @@ TEST(ConvertFrames, EachFrameIsTheStillConversionOfItsCanvas) {
             const ProgramRun run = convert(dir, arguments);
             ASSERT_EQ(run.exit_code, 0) << run.err;
             const auto frames = read_bytes(dir / "frames.rgb565");
-            ASSERT_EQ(frames.size(), canvases.size() * kFrameBytes) << clip.name;
+            std::vector<std::uint8_t> stills;
             for (std::size_t k = 0; k < canvases.size(); ++k) {
                 Arguments still = {"canvas" + std::to_string(k) + ".png", "-o", "still.rgb565"};
                 still.insert(still.end(), options.begin(), options.end());
                 ASSERT_EQ(convert(dir, still).exit_code, 0);
                 const auto expected = read_bytes(dir / "still.rgb565");
-                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frames.begin() + std::ptrdiff_t(k * kFrameBytes)))
-                    << clip.name << " frame " << k + 1;
+                stills.insert(stills.end(), expected.begin(), expected.end());
+            }
+            EXPECT_TRUE(frames == stills) << clip.name << " " << frames.size() << " bytes, stills " << stills.size();
+            // A GIF or WebP opened as a still picture is its first frame.
+            if (!clip.name.ends_with(".png")) {
+                Arguments first = {clip.name, "--all-kinds", "-o", "first.rgb565"};
+                first.insert(first.end(), options.begin(), options.end());
+                ASSERT_EQ(convert(dir, first).exit_code, 0) << clip.name;
+                const auto bytes = read_bytes(dir / "first.rgb565");
+                EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), stills.begin(), stills.begin() + std::ptrdiff_t(bytes.size())) &&
+                            bytes.size() * canvases.size() == stills.size())
+                    << clip.name;
             }
         }
     }

@@ -212,8 +212,9 @@ TEST(PngReader, ImageDataTooShortForThePictureIsRefusedBeforeAllocating) {
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The same 100-byte file would otherwise take a gigabyte: it fails within 256 MiB.
+#if !defined(__SANITIZE_ADDRESS__) && GTEST_HAS_DEATH_TEST
+// The same 100-byte file would otherwise take a gigabyte: it fails within 256 MiB. (Not
+// under node, where a test cannot end in a process of its own.)
 TEST(PngReaderDeathTest, ImageDataTooShortNeedsNoPictureMemory) {
 #ifdef _WIN32
     GTEST_SKIP() << "no data size limit (RLIMIT_DATA) to set on Windows";

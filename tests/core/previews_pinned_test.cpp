@@ -71,6 +71,14 @@ TEST(CorpusPreviews, EveryPaintedPreviewIsPinned) {
         pinned[line.substr(0, tab)] = line.substr(tab + 1);
     }
     ASSERT_EQ(pinned.size(), pictures.size());
+#ifdef __EMSCRIPTEN__
+    // Two corrupt JPEGs whose damaged data libjpeg-turbo decodes differently in the
+    // WebAssembly build (src/web/check-corpus.js says why).
+    std::erase_if(pictures, [](const std::string& picture) {
+        return picture == "jpeg/jpeg-decoder/crashtest/dc-predictor-overflow.jpg" ||
+               picture == "jpeg/jpeg-decoder/crashtest/subtract-with-overflow.jpg";
+    });
+#endif
     for (const auto& picture : pictures)
         EXPECT_EQ(preview_of(root / picture), pinned[picture]) << picture;
 }

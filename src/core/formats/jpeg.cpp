@@ -346,6 +346,14 @@ private:
 // Below this many pixels a second thread costs more than it saves.
 constexpr std::uint64_t kSplitPixels = std::uint64_t(1) << 20;
 
+// A WebAssembly build without threads cannot start one (std::thread throws there): one
+// decoder then makes every row, and the rows are the same.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreadsAvailable = false;
+#else
+constexpr bool kThreadsAvailable = true;
+#endif
+
 // Where the top decoder's rows end and the bottom decoder's begin. The bottom decoder
 // skips (entropy decoding only) and, after each skip, chooses whether to stop there: once
 // the rows left below it are no more than the rows the top decoder still has to make to
@@ -475,7 +483,7 @@ void decode(const ByteSource& file, const Limits& limits, ImageSink& sink, JpegT
     sink.begin(header);
     const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
     const bool two = threads == JpegThreads::Two || (threads == JpegThreads::Automatic && pixels >= kSplitPixels);
-    ImageSink* part = two && top.can_split() && header.height >= 2 ? sink.split() : nullptr;
+    ImageSink* part = kThreadsAvailable && two && top.can_split() && header.height >= 2 ? sink.split() : nullptr;
     if (part) {
         decode_in_two(top, file, limits, sink, *part, fixed_split);
         sink.join();

@@ -14,7 +14,7 @@ void check_jpeg(const ByteSource& file);
 // Decodes at full size, a grey picture through the one-pass quantizer to 236 shades. A
 // large sequential colour picture is decoded by two threads, each making a part of the
 // rows, where the sink takes rows on two threads; the rows are exactly those of one
-// decoder.
+// decoder. A build without threads (WebAssembly without them) always decodes with one.
 void decode_jpeg(const ByteSource& file, const Limits& limits, ImageSink& sink);
 
 enum class JpegThreads {

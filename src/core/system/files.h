@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_sink.h"
 #include "core/byte_source.h"
 
 namespace velmora {
@@ -60,7 +61,7 @@ private:
 // A symbolic link is followed: the linked file gets the content. A folder, a read-only
 // file (even for a user who could write it), a name ending in a separator and a name in a
 // missing folder are refused before anything is written.
-class OutputFile {
+class OutputFile final : public ByteSink {
 public:
     static constexpr int kStallSeconds = 5;
 
@@ -75,7 +76,7 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // All of the data, or Error("Stream write error"); a short write is retried for the rest.
-    void write(std::span<const std::uint8_t> data);
+    void write(std::span<const std::uint8_t> data) override;
 
     // When commit() makes the content durable. Now: the file is flushed to the disk, then
     // takes its name, then the folder is flushed. Later, for a batch of files: the file is

@@ -1,0 +1,96 @@
+#include "web/web_conversion.h"
+
+#include <map>
+#include <utility>
+
+#include "cli/batch.h"
+#include "cli/conversion.h"
+#include "cli/option_table.h"
+#include "cli/options.h"
+#include "core/byte_source.h"
+#include "core/error.h"
+#include "core/open_picture.h"
+
+namespace velmora::web {
+namespace {
+
+// The folder the command line names; it is only ever part of the output names.
+constexpr const char* kFolder = "frames";
+
+// Each output kept in memory under its name.
+class MemoryOutputs final : public cli::Outputs {
+public:
+    void put(const std::string& name, const std::function<void(ByteSink&)>& write) override {
+        MemorySink sink;
+        write(sink);
+        outputs_[name] = sink.take();
+    }
+    std::vector<std::uint8_t> take(const std::string& name) { return std::move(outputs_.at(name)); }
+
+private:
+    std::map<std::string, std::vector<std::uint8_t>> outputs_;
+};
+
+// "--dither" of "--dither=ordered"; empty for anything that is not an option.
+std::string option_name(const std::string& argument) {
+    if (argument.size() < 2 || argument[0] != '-')
+        return {};
+    return argument.substr(0, argument.starts_with("--") ? argument.find('=') : 2);
+}
+
+// The page offers only what shapes a conversion's output: files, folders and the run's
+// own steering belong to the command line.
+void refuse_other_options(const std::vector<std::string>& options) {
+    for (const std::string& argument : options) {
+        const std::string name = option_name(argument);
+        if (const cli::OptionInfo* option = name.empty() ? nullptr : cli::find_option(name);
+            option && !option->shapes_output)
+            throw Error(std::string(option->name) + " is not an option of a conversion in memory");
+    }
+}
+
+// "--dither is ... not x" of "velmora-convert: --dither is ... not x\nUsage: ...".
+std::string problem_of(const std::string& usage_error) {
+    std::string line = usage_error.substr(0, usage_error.find('\n'));
+    constexpr std::string_view prefix = "velmora-convert: ";
+    if (line.starts_with(prefix))
+        line.erase(0, prefix.size());
+    return line;
+}
+
+std::string without_folder(const std::string& name) {
+    const std::string prefix = std::string(kFolder) + "/";
+    return name.starts_with(prefix) ? name.substr(prefix.size()) : name;
+}
+
+}  // namespace
+
+WebConversion convert_in_memory(const ByteSource& bytes, const std::string& file_name,
+                                const std::vector<std::string>& options) {
+    refuse_other_options(options);
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"-d", kFolder, "--preview", "--", file_name});
+    const cli::ParsedCommandLine command = cli::parse_command_line(arguments);
+    if (command.exit_status)
+        throw Error(problem_of(command.err.empty() ? command.out : command.err));
+    const std::vector<cli::Job> jobs = cli::folder_jobs(command.options);
+    if (jobs.size() != 1)
+        throw Error("one picture at a time");
+    const cli::Job& job = jobs.front();
+
+    MemoryOutputs outputs;
+    cli::convert_opened_picture(open_picture(bytes, file_name), job, command.options.encoding, outputs);
+    WebConversion result;
+    result.frame_name = without_folder(job.frame);
+    result.frame = outputs.take(job.frame);
+    if (job.preview)
+        result.preview = outputs.take(*job.preview);
+    return result;
+}
+
+WebConversion convert_in_memory(std::span<const std::uint8_t> bytes, const std::string& file_name,
+                                const std::vector<std::string>& options) {
+    return convert_in_memory(MemorySource(bytes), file_name, options);
+}
+
+}  // namespace velmora::web

@@ -1,0 +1,242 @@
+// The page in headless Chromium, opened from the disk with the network switched off: its
+// frames, downloads and messages byte for byte those of the native converter.
+//   node page-test.js PAGE_HTML NATIVE_CONVERTER TESTDATA [--screenshot PNG]
+// puppeteer-core comes from build-web/node (NODE_PATH), Chromium from /usr/bin/chromium.
+"use strict";
+
+const assert = require("assert");
+const { execFileSync } = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const puppeteer = require("puppeteer-core");
+
+const [pagePath, converterPath, testdata, ...rest] = process.argv.slice(2);
+const converter = path.resolve(converterPath);
+const screenshot = rest[0] === "--screenshot" ? rest[1] : null;
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "velmora-page-"));
+
+// Pictures of every kind, each named as the user's file would be.
+const kPictures = [
+  "jpeg/generated/testorig-444.jpg",
+  "pngsuite/basn6a08.png",
+  "bmpsuite/g/rgb24.bmp",
+  "pnm/generated/comments-p6.ppm",
+  "xpm/debian-misc/gs_l.xpm",
+  "ico/generated/xterm-multi-size-depth.ico",
+  "icns/rust-icns/ic07.icns",
+];
+const kOptionSets = [
+  {},
+  { "byte-order": "big", "dither": "ordered", "format": "c" },
+  { "colour-order": "bgr", "dither": "floyd-steinberg" },
+  { "compress": "rle" },
+];
+
+// What velmora-convert -d writes for the picture: {name: bytes}, or {message}.
+function native(picture, options) {
+  const dir = fs.mkdtempSync(path.join(work, "native-"));
+  const name = path.basename(picture);
+  fs.copyFileSync(path.join(testdata, picture), path.join(dir, name));
+  const args = Object.entries(options).map(([key, value]) => value === true ? `--${key}` : `--${key}=${value}`);
+  try {
+    execFileSync(converter, [...args, "-d", "out", name], { cwd: dir, stdio: ["ignore", "ignore", "pipe"] });
+  } catch (error) {
+    // A batch's line is "PICTURE: message".
+    return { message: error.stderr.toString().split("\n")[0].replace(name + ": ", "") };
+  }
+  const [frameName] = fs.readdirSync(path.join(dir, "out"));
+  return { frameName, frame: fs.readFileSync(path.join(dir, "out", frameName)) };
+}
+
+async function waitForFile(dir, name, timeout = 20000) {
+  const file = path.join(dir, name);
+  for (const start = Date.now(); Date.now() - start < timeout; await new Promise((r) => setTimeout(r, 100)))
+    if (fs.existsSync(file) && !fs.existsSync(file + ".crdownload")) return fs.readFileSync(file);
+  throw new Error("no download " + name);
+}
+
+// The files of a stored zip, read from its central directory.
+function unzip(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  let end = bytes.length - 22;
+  while (view.getUint32(end, true) !== 0x06054b50) end -= 1;
+  const count = view.getUint16(end + 10, true);
+  let at = view.getUint32(end + 16, true);
+  const files = {};
+  for (let i = 0; i < count; i++) {
+    assert.strictEqual(view.getUint32(at, true), 0x02014b50);
+    assert.strictEqual(view.getUint16(at + 10, true), 0, "stored");
+    const size = view.getUint32(at + 20, true);
+    const nameLength = view.getUint16(at + 28, true);
+    const extra = view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+    const local = view.getUint32(at + 42, true);
+    const name = Buffer.from(bytes.subarray(at + 46, at + 46 + nameLength)).toString("utf8");
+    const dataAt = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+    files[name] = Buffer.from(bytes.subarray(dataAt, dataAt + size));
+    at += 46 + nameLength + extra;
+  }
+  return files;
+}
+
+async function main() {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    args: ["--no-sandbox", "--allow-file-access-from-files"],
+    headless: true,
+  });
+  let checks = 0;
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1100, height: 1300 });
+    const problems = [];
+    page.on("pageerror", (error) => problems.push("page error: " + error.message));
+    page.on("console", (message) => { if (message.type() === "error") problems.push("console: " + message.text()); });
+    // The network is off, and any request that is not the file itself or its own blobs fails the test.
+    await page.setOfflineMode(true);
+    await page.setRequestInterception(true);
+    const requests = [];
+    page.on("request", (request) => {
+      const url = request.url();
+      if (/^(file|blob|data):/.test(url)) return request.continue();
+      requests.push(url);
+      request.abort();
+    });
+    const downloads = path.join(work, "downloads");
+    fs.mkdirSync(downloads);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await page.goto("file://" + path.resolve(pagePath), { waitUntil: "load" });
+    await page.waitForFunction(() => document.querySelector("#options select"));
+
+    // The options: every row of the converter's table that shapes a frame, with a labelled control.
+    const options = await page.evaluate(() => velmora.options.map((o) => ({
+      name: o.name, labelled: !!document.querySelector(`label[for="option-${o.name}"]`) })));
+    for (const name of ["byte-order", "colour-order", "dither", "format"])
+      assert.ok(options.some((o) => o.name === name), "velmora.options lacks " + name);
+    assert.ok(options.every((o) => o.labelled), "every option has a label");
+    checks += 1;
+
+    // velmora.convert: the converter's bytes for every kind and several option sets.
+    for (const picture of kPictures) {
+      const bytes = fs.readFileSync(path.join(testdata, picture)).toString("base64");
+      for (const options of kOptionSets) {
+        const expected = native(picture, options);
+        const got = await page.evaluate(async (base64, name, options) => {
+          const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+          try {
+            const frame = await velmora.convert(bytes, name, options);
+            let text = "";
+            for (let at = 0; at < frame.length; at += 0x8000)
+              text += String.fromCharCode(...frame.subarray(at, at + 0x8000));
+            return { frame: btoa(text) };
+          } catch (error) {
+            return { message: error.message, isError: error instanceof Error };
+          }
+        }, bytes, path.basename(picture), options);
+        const label = picture + " " + JSON.stringify(options);
+        assert.ok(!expected.message, label + ": " + expected.message);
+        assert.ok(got.frame, label + ": " + got.message);
+        assert.ok(Buffer.from(got.frame, "base64").equals(expected.frame), label + ": the frame differs");
+        checks += 1;
+      }
+    }
+
+    // Errors reject with the converter's message.
+    for (const [picture, name, options] of [
+      ["pnm/generated/bad-height0.ppm", "bad-height0.ppm", {}],
+      ["pngsuite/basn6a08.png", "notes.txt", {}],
+      ["pngsuite/basn6a08.png", "x.png", { "dither": "sideways" }],
+    ]) {
+      const bytes = fs.readFileSync(path.join(testdata, picture)).toString("base64");
+      const got = await page.evaluate(async (base64, name, options) => {
+        try {
+          await velmora.convert(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)), name, options);
+          return { message: null };
+        } catch (error) {
+          return { message: error.message, isError: error instanceof Error };
+        }
+      }, bytes, name, options);
+      const dir = fs.mkdtempSync(path.join(work, "error-"));
+      fs.copyFileSync(path.join(testdata, picture), path.join(dir, name));
+      let expected;
+      try {
+        const args = Object.entries(options).map(([k, v]) => `--${k}=${v}`);
+        execFileSync(converter, [...args, name, "-o", "frame"], { cwd: dir, stdio: ["ignore", "ignore", "pipe"] });
+      } catch (error) {
+        expected = error.stderr.toString().split("\n")[0].replace(/^velmora-convert: /, "");
+      }
+      assert.ok(got.isError, name + " rejects with an Error");
+      assert.strictEqual(got.message, expected);
+      checks += 1;
+    }
+
+    // The page: one picture chosen, an option changed, the frame downloaded.
+    const input = await page.$("#files");
+    const one = "jpeg/generated/testorig-444.jpg";
+    await input.uploadFile(path.join(testdata, one));
+    await page.waitForFunction(() => /1 converted/.test(document.getElementById("status").textContent));
+    await page.select("#option-dither", "ordered");
+    await page.waitForFunction(() => /Converting/.test(document.getElementById("status").textContent) ||
+      /1 converted/.test(document.getElementById("status").textContent));
+    await page.waitForFunction(() => /1 converted/.test(document.getElementById("status").textContent));
+    const shown = await page.evaluate(() => ({ hidden: document.getElementById("shown").hidden,
+      width: document.getElementById("preview").getBoundingClientRect().width }));
+    assert.ok(!shown.hidden && shown.width >= 480, "the preview is shown large");
+    await page.click("#list li button:not(.plain)");
+    const downloaded = await waitForFile(downloads, "testorig-444.rgb565");
+    assert.ok(downloaded.equals(native(one, { dither: "ordered" }).frame), "the downloaded frame");
+    checks += 1;
+
+    // A batch: every frame in one zip, named as -d names them; the broken picture's message
+    // beside it.
+    await page.select("#option-dither", "none");
+    const batch = ["pngsuite/basn6a08.png", "pnm/generated/bad-height0.ppm", "bmpsuite/g/rgb24.bmp",
+                   "icns/rust-icns/ic07.icns"];
+    await input.uploadFile(...batch.map((p) => path.join(testdata, p)));
+    await page.waitForFunction(() => /3 converted, 1 failed/.test(document.getElementById("status").textContent),
+      { timeout: 60000 });
+    const errorText = await page.evaluate(() => [...document.querySelectorAll("#list li")]
+      .map((li) => [li.querySelector(".name").textContent, li.querySelector(".error").textContent]));
+    const broken = native("pnm/generated/bad-height0.ppm", {}).message;
+    assert.deepStrictEqual(errorText.find(([name]) => name === "bad-height0.ppm"), ["bad-height0.ppm", broken]);
+    if (screenshot) {
+      await page.evaluate(() => document.querySelectorAll("#list li button.plain")[3].click());
+      await page.screenshot({ path: screenshot, fullPage: true });
+    }
+    await page.click("#download-all");
+    const archive = await waitForFile(downloads, "frames.zip");
+    // An independent reader takes it too: Python's zipfile checks every file's CRC.
+    execFileSync("python3", ["-c", "import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)",
+                             path.join(downloads, "frames.zip")]);
+    const files = unzip(archive);
+    const expectedNames = [];
+    for (const picture of batch) {
+      const expected = native(picture, {});
+      if (expected.message) continue;
+      expectedNames.push(expected.frameName);
+      assert.ok(files[expected.frameName] && files[expected.frameName].equals(expected.frame), expected.frameName);
+    }
+    assert.deepStrictEqual(Object.keys(files).sort(), expectedNames.sort());
+    checks += 1;
+
+    // At 200 % zoom the page is half as wide in CSS pixels: it reflows, with nothing
+    // wider than the window.
+    await page.setViewport({ width: 550, height: 1300 });
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+    assert.ok(overflow <= 0, "at 200 % zoom the page is " + overflow + " px wider than the window");
+    checks += 1;
+
+    assert.deepStrictEqual(requests, [], "requests left the page");
+    assert.deepStrictEqual(problems, [], "errors in the page");
+    console.log(`page test: ${checks} checks passed in Chromium, offline, from ${pagePath}`);
+  } finally {
+    await browser.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
