@@ -70,6 +70,32 @@ TEST(ConvertPacked, UnpacksToTheWordsOfTheRawFrame) {
     }
 }
 
+// A sprite packs in its own size: the words, and with a8 the alpha plane, of its raw file.
+TEST(ConvertPacked, ASpriteUnpacksToItsRawWordsAndAlpha) {
+    TempDir dir;
+    const std::string picture = testing::testdata("pngsuite/basn6a08.png");
+    const Arguments sprites[] = {{"--size", "40x30", "--fit", "stretch", "--alpha", "a8"},
+                                 {"--size", "17x23", "--alpha", "key=FF00FF", "--anchor", "centre"}};
+    for (const Arguments& options : sprites) {
+        Arguments raw_run{picture, "-o", "raw"};
+        raw_run.insert(raw_run.end(), options.begin(), options.end());
+        ASSERT_EQ(convert(dir, raw_run).exit_code, 0);
+        const auto raw = read_bytes(dir / "raw");
+        Arguments run = raw_run;
+        run[2] = "packed";
+        run.insert(run.end(), {"--compress", "lz4"});
+        ASSERT_EQ(convert(dir, run).exit_code, 0);
+        const UnpackedClip clip = unpack_clip(read_bytes(dir / "packed"));
+        ASSERT_EQ(clip.frames.size(), 1u);
+        const std::size_t pixels = std::size_t(clip.layout.width) * std::size_t(clip.layout.height);
+        ASSERT_EQ(raw.size(), pixels * (clip.layout.alpha ? 3 : 2));
+        const auto& frame = clip.frames[0];
+        for (std::size_t i = 0; i < pixels; ++i)
+            ASSERT_EQ(frame.words[i], raw[2 * i] | raw[2 * i + 1] << 8) << "pixel " << i;
+        EXPECT_EQ(frame.alpha, std::vector<std::uint8_t>(raw.begin() + std::ptrdiff_t(2 * pixels), raw.end()));
+    }
+}
+
 TEST(ConvertPacked, InspectShowsAndDescribesAPackedFile) {
     TempDir dir;
     const std::string picture = testing::testdata("pngsuite/basn2c08.png");
