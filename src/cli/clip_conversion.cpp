@@ -234,7 +234,9 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
                        pack_settings(encoding));
     const bool c_frames = in_one_file && encoding.format == Format::C && !packed;
     if (c_frames)
-        write(*output, bytes_of(clip_header_start(identifier, announced, encoding.byte_order)));
+        write(*output, bytes_of(clip_header_start(identifier, announced, encoding.byte_order,
+                                                  frame_size(encoding.placement).width,
+                                                  frame_size(encoding.placement).height)));
 
     std::vector<std::uint32_t> delays;
     PaintedCanvas painted(encoding.placement);
@@ -259,10 +261,13 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
             write_raw_frame(rows, encoding.byte_order, *file);
             result.bytes += raw_frame_bytes(rows);
         } else if (in_one_file) {
-            write(*file, bytes_of(clip_header_frame(words, encoding.byte_order, index, index + 1 == announced)));
+            write(*file, bytes_of(clip_header_frame(words, encoding.byte_order, index, index + 1 == announced,
+                                                    rows.width(), rows.height())));
         } else {
+            const std::vector<std::uint8_t> alpha = rows.has_alpha_plane() ? rows.all_alpha() : std::vector<std::uint8_t>();
             write(*file, bytes_of(c_header(words, encoding.byte_order,
-                                           c_identifier_for(frame_file_name(name, index, encoding.format)))));
+                                           c_identifier_for(frame_file_name(name, index, encoding.format)),
+                                           rows.width(), rows.height(), rows.has_alpha_plane() ? &alpha : nullptr)));
         }
         if (!in_one_file && kCommitEachFrame)
             file->commit(OutputFile::Flush::Later);

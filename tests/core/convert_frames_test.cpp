@@ -238,6 +238,22 @@ TEST(ConvertFrames, WithoutFramesAnimationsAreUnknownPictures) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"clip.gif", "clip.webp"}));
 }
 
+// A clip of sprites: the one header and each frame's header hold the sprite's size.
+TEST(ConvertFrames, SizedClipsGiveHeadersOfTheirSize) {
+    const TempDir dir;
+    dir.write("clip.gif", text(test_gif()));
+    ASSERT_EQ(convert(dir, {"--frames", "clip.gif", "-o", "clip.h", "--format", "c", "--size", "30x20"}).exit_code, 0);
+    const std::string one = text(read_bytes(dir / "clip.h"));
+    EXPECT_NE(one.find("#define CLIP_WIDTH 30\n#define CLIP_HEIGHT 20\n"), std::string::npos);
+    EXPECT_NE(one.find("const uint16_t clip[CLIP_FRAMES][20][30] = {"), std::string::npos);
+    ASSERT_EQ(convert(dir, {"--frames", "clip.gif", "-d", "out", "--format", "c", "--size", "30x20", "--alpha", "a8"})
+                  .exit_code,
+              0);
+    const std::string first = text(read_bytes(dir / "out/clip-0001.h"));
+    EXPECT_NE(first.find("[20][30]"), std::string::npos);
+    EXPECT_NE(first.find("_ALPHA"), std::string::npos);
+}
+
 TEST(ConvertFrames, UsageErrors) {
     const TempDir dir;
     const std::pair<Arguments, std::string> cases[] = {
@@ -249,6 +265,12 @@ TEST(ConvertFrames, UsageErrors) {
          "--frames - reads standard input once, and --format c needs the frame count first: save the stream to a file"},
         {{"--frames", "clip.gif", "-d", "out", "-j", "2"},
          "-j goes with a batch of pictures, not --frames: a clip's frames are made in order"},
+        {{"--frames", "clip.gif", "-o", "x", "--size", "32x32", "--preview", "p.png"},
+         "--frames with --size and --preview cannot be combined: the animated preview shows 240 x 220 frames"},
+        {{"--frames", "clip.gif", "-o", "x", "--alpha", "key=FF00FF", "--preview", "p.png"},
+         "--frames with --alpha and --preview cannot be combined: the animated preview shows opaque frames"},
+        {{"--frames", "clip.gif", "-o", "x.h", "--alpha", "a8", "--format", "c"},
+         "--frames with --alpha a8 and --format c cannot be combined: pack the clip with --compress"},
     };
     for (const auto& [arguments, message] : cases) {
         const ProgramRun run = convert(dir, arguments);
