@@ -76,7 +76,7 @@ const OptionInfo kOptions[] = {
                 "shows what is on screen at time k/N by the clip's own delays. Without it, one output "
                 "frame per frame of the clip, with its delay. PNM pictures on standard input have no "
                 "delays: each is one frame at the rate (25 a second without --fps).",
-     .shapes_output = true},
+     .shapes_output = false},
     {.name = "--byte-order",
      .kind = ValueKind::Choice,
      .choices = kByteOrders,
