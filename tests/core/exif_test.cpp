@@ -18,11 +18,10 @@ using testing::testdata;
 // A TIFF structure whose first directory holds an unrelated tag, then the orientation.
 std::vector<std::uint8_t> tiff_with_orientation(int value, bool big_endian) {
     std::vector<std::uint8_t> bytes;
+    // push_back rather than insert of a list: MinGW's GCC at -O3 warns falsely about the latter.
     auto u16 = [&](unsigned v) {
-        if (big_endian)
-            bytes.insert(bytes.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
-        else
-            bytes.insert(bytes.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+        bytes.push_back(std::uint8_t(big_endian ? v >> 8 : v));
+        bytes.push_back(std::uint8_t(big_endian ? v : v >> 8));
     };
     auto u32 = [&](unsigned v) {
         if (big_endian) {
@@ -33,8 +32,8 @@ std::vector<std::uint8_t> tiff_with_orientation(int value, bool big_endian) {
             u16(v >> 16);
         }
     };
-    bytes.insert(bytes.end(), big_endian ? std::initializer_list<std::uint8_t>{'M', 'M'}
-                                         : std::initializer_list<std::uint8_t>{'I', 'I'});
+    bytes.push_back(big_endian ? 'M' : 'I');
+    bytes.push_back(big_endian ? 'M' : 'I');
     u16(42);
     u32(8);
     u16(2);
