@@ -111,7 +111,9 @@ TEST(ConvertPacked, InspectShowsAndDescribesAPackedFile) {
         for (int x = 0; x < kFrameWidth; ++x)
             ASSERT_EQ(inspected.at(x, y), shown.at(x, y)) << x << ", " << y;
 
-    const auto described = convert(dir, {"--inspect", "p.vmpk"});
+    auto described = convert(dir, {"--inspect", "p.vmpk"});
+    // A description is text: on Windows its lines end in CR LF.
+    std::erase(described.out, '\r');
     EXPECT_EQ(described.exit_code, 0);
     const auto size = read_bytes(dir / "p.vmpk").size();
     EXPECT_EQ(described.out.substr(0, described.out.find('\n')),
