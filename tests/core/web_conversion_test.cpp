@@ -84,6 +84,7 @@ TEST(WebConversion, FailsInTheConvertersWords) {
             std::filesystem::copy_file(testing::testdata(c.picture), dir / c.name);
             const auto run = testing::run_program(VELMORA_CONVERT_EXE, {c.name, "-o", "frame"}, dir.path());
             expected = run.err.substr(0, run.err.find('\n'));
+            std::erase(expected, '\r');  // standard error is text: CR LF on Windows
         }
         EXPECT_EQ(message_of(c.picture, c.name, c.options), expected);
     }
