@@ -26,14 +26,26 @@ cd "$testdata" || exit 2
 
 # One line per corpus file: PATH<TAB>frame SHA256, or PATH<TAB>error MESSAGE; SCRATCH
 # names this run's own frame and message files.
+convert_one() {
+    "${wrapper[@]}" "$converter" "${options[@]}" "$1" -o "$2.frame" 2>"$2.err" >/dev/null
+}
+
 result_of() {
     local picture=$1 scratch=$2
-    if "${wrapper[@]}" "$converter" "${options[@]}" "$picture" -o "$scratch.frame" 2>"$scratch.err" >/dev/null; then
+    convert_one "$picture" "$scratch"
+    local status=$?
+    # The converter never fails without a message; under a wrapper (Wine) a process now and
+    # then ends at its start with no word, so such a failure is tried once more there.
+    if ((status != 0 && ${#wrapper[@]})) && [ ! -s "$scratch.err" ]; then
+        convert_one "$picture" "$scratch"
+        status=$?
+    fi
+    if ((status == 0)); then
         printf '%s\tframe %s\n' "$picture" "$(sha256sum <"$scratch.frame" | cut -d' ' -f1)"
     else
         # A failure without a message (a crash, or the wrapper failing to start it) says how
         # the process ended instead.
-        local status=$? message
+        local message
         message=$(tr -d '\r' <"$scratch.err" | head -n1)
         printf '%s\terror %s\n' "$picture" "${message:-(no message, exit status $status)}"
     fi
