@@ -1,7 +1,6 @@
 #include "core/open_picture.h"
 
 #include "core/animation/frame_source.h"
-#include "core/ascii.h"
 #include "core/error.h"
 #include "core/registry.h"
 #include "core/system/files.h"
@@ -33,28 +32,13 @@ Picture open_picture(const ByteSource& bytes, const std::string& file_name, cons
     return builder.finish();
 }
 
-namespace {
-
-// Kinds read through an animation's frame source; with all_kinds their first frame opens
-// as a still picture.
-bool is_animation_kind(const std::string& extension) {
-    std::string lowered = extension;
-    for (char& c : lowered)
-        c = ascii_lower(c);
-    return lowered == "gif" || lowered == "webp";
-}
-
-}  // namespace
-
 Picture open_picture_file(const std::string& file_name, const Limits& limits, const Placement& placement,
                           bool all_kinds) {
     const InputFile file(file_name);
-    if (all_kinds && is_animation_kind(file_extension(file_name))) {
-        if (file.size() > limits.max_file_bytes)
-            throw Error("Picture file too large: " + std::to_string(file.size()) + " bytes (at most " +
-                        std::to_string(limits.max_file_bytes) + ")");
+    // GIF and WebP have no still reader: with all_kinds a clip's first frame is the picture
+    // (its frame source checks the file's size as every reader does).
+    if (all_kinds && !find_kind(file_extension(file_name), true) && is_clip_extension(file_name))
         return open_animation_still(file_name, limits, placement);
-    }
     return open_picture(file, file_name, limits, placement, all_kinds);
 }
 
