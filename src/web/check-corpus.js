@@ -30,7 +30,7 @@ async function main() {
     let now;
     try {
       // Read in pieces, as the page reads a File; the page's tests give bytes in memory.
-      const { frame } = velmora.convert(path.join(testdata, picture), picture);
+      const { frame } = velmora.convert(path.join(testdata, picture), picture, {}, false);
       now = "frame " + crypto.createHash("sha256").update(frame).digest("hex");
     } catch (error) {
       now = "error " + error.message.split("\n")[0];

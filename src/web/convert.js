@@ -43,8 +43,9 @@ function velmoraCopyIn(module, bytes) {
 // One conversion. `picture` is the bytes (an ArrayBuffer or a typed array), or a reader
 // {size, read(offset, target)} that fills the Uint8Array `target` from `offset` and returns
 // how many bytes it put there: a large file is then read in pieces, never held whole.
-// Returns {frameName, frame, preview} (ArrayBuffers) or {message}.
-function velmoraConvertIn(module, picture, name, list) {
+// Returns {frameName, frame, preview} (ArrayBuffers; the preview empty unless `withPreview`)
+// or {message}.
+function velmoraConvertIn(module, picture, name, list, withPreview = true) {
   const reader = typeof picture.read === "function" ? picture : null;
   // A view, not a copy: copying a typed array element by element would cost more than
   // some conversions.
@@ -60,9 +61,10 @@ function velmoraConvertIn(module, picture, name, list) {
     let ok;
     if (reader) {
       module.velmoraRead = (offset, target) => reader.read(offset, target);
-      ok = module._velmora_convert_read(reader.size, namePointer, argumentsPointer, packed.length);
+      ok = module._velmora_convert_read(reader.size, namePointer, argumentsPointer, packed.length, withPreview ? 1 : 0);
     } else {
-      ok = module._velmora_convert(bytesPointer, bytes.length, namePointer, argumentsPointer, packed.length);
+      ok = module._velmora_convert(bytesPointer, bytes.length, namePointer, argumentsPointer, packed.length,
+                                   withPreview ? 1 : 0);
     }
     if (!ok) return { message: module.UTF8ToString(module._velmora_message()) };
     return {

@@ -12,9 +12,9 @@ async function load(modulePath) {
   const table = JSON.parse(module.UTF8ToString(module._velmora_options_json()));
   return {
     table,
-    // `picture`: the bytes, or a file's name, read in pieces as the page reads a File.
-    // Throws an Error with the converter's message.
-    convert(picture, fileName, options = {}) {
+    // `picture`: the bytes, or a file's name, read in pieces as the page reads a File; the
+    // preview is made unless `withPreview` is false. Throws an Error with the converter's message.
+    convert(picture, fileName, options = {}, withPreview = true) {
       let source = picture, fd = null;
       if (typeof picture === "string") {
         fd = fs.openSync(picture, "r");
@@ -25,7 +25,7 @@ async function load(modulePath) {
       }
       let reply;
       try {
-        reply = velmoraConvertIn(module, source, fileName, velmoraArguments(options, table));
+        reply = velmoraConvertIn(module, source, fileName, velmoraArguments(options, table), withPreview);
       } finally {
         if (fd !== null) fs.closeSync(fd);
       }

@@ -66,20 +66,21 @@ const velmora = (() => {
     throw new TypeError("velmora: the picture is an ArrayBuffer, a typed array or a Blob");
   }
 
-  async function run(picture, fileName, chosen = {}) {
+  // `withPreview` false leaves out the preview (an empty one), which costs a PNG's compression.
+  async function run(picture, fileName, chosen = {}, withPreview = true) {
     const sent = pictureFor(picture);
     const list = velmoraArguments(chosen, table);
     if (!worker) startWorker();
     const id = nextId++;
     return new Promise((resolve, reject) => {
       waiting.set(id, { resolve, reject });
-      worker.postMessage({ id, picture: sent, name: String(fileName), arguments: list },
+      worker.postMessage({ id, picture: sent, name: String(fileName), arguments: list, preview: withPreview },
                          sent instanceof ArrayBuffer ? [sent] : []);
     });
   }
 
   async function convert(picture, fileName, chosen = {}) {
-    return (await run(picture, fileName, chosen)).frame;
+    return (await run(picture, fileName, chosen, false)).frame;
   }
 
   return Object.freeze({ convert, run, options, zip: velmoraZip.zip });

@@ -81,19 +81,22 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_options_json() {
 }
 
 // Converts `size` bytes named `file_name`; `arguments` holds the converter's arguments, each
-// ended by a zero byte, `argument_bytes` in all. 1 on success, 0 with a message.
+// ended by a zero byte, `argument_bytes` in all; the preview is made only when `preview` is
+// not 0 (it costs a PNG's compression). 1 on success, 0 with a message.
 EMSCRIPTEN_KEEPALIVE int velmora_convert(const std::uint8_t* bytes, std::size_t size, const char* file_name,
-                                         const char* arguments, std::size_t argument_bytes) {
+                                         const char* arguments, std::size_t argument_bytes, int preview) {
     return keep([&] {
-        return velmora::web::convert_in_memory(std::span(bytes, size), file_name, unpacked(arguments, argument_bytes));
+        return velmora::web::convert_in_memory(std::span(bytes, size), file_name, unpacked(arguments, argument_bytes),
+                                               preview != 0);
     });
 }
 
 // The same for a picture of `size` bytes that Module.velmoraRead reads in pieces.
 EMSCRIPTEN_KEEPALIVE int velmora_convert_read(double size, const char* file_name, const char* arguments,
-                                              std::size_t argument_bytes) {
+                                              std::size_t argument_bytes, int preview) {
     return keep([&] {
-        return velmora::web::convert_in_memory(PictureFromScript(size), file_name, unpacked(arguments, argument_bytes));
+        return velmora::web::convert_in_memory(PictureFromScript(size), file_name, unpacked(arguments, argument_bytes),
+                                               preview != 0);
     });
 }
 

@@ -66,10 +66,13 @@ std::string without_folder(const std::string& name) {
 }  // namespace
 
 WebConversion convert_in_memory(const ByteSource& bytes, const std::string& file_name,
-                                const std::vector<std::string>& options) {
+                                const std::vector<std::string>& options, bool with_preview) {
     refuse_other_options(options);
     std::vector<std::string> arguments = options;
-    arguments.insert(arguments.end(), {"-d", kFolder, "--preview", "--", file_name});
+    arguments.insert(arguments.end(), {"-d", kFolder});
+    if (with_preview)
+        arguments.push_back("--preview");
+    arguments.insert(arguments.end(), {"--", file_name});
     const cli::ParsedCommandLine command = cli::parse_command_line(arguments);
     if (command.exit_status)
         throw Error(problem_of(command.err.empty() ? command.out : command.err));
@@ -89,8 +92,8 @@ WebConversion convert_in_memory(const ByteSource& bytes, const std::string& file
 }
 
 WebConversion convert_in_memory(std::span<const std::uint8_t> bytes, const std::string& file_name,
-                                const std::vector<std::string>& options) {
-    return convert_in_memory(MemorySource(bytes), file_name, options);
+                                const std::vector<std::string>& options, bool with_preview) {
+    return convert_in_memory(MemorySource(bytes), file_name, options, with_preview);
 }
 
 }  // namespace velmora::web

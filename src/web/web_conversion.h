@@ -13,17 +13,18 @@ namespace velmora::web {
 struct WebConversion {
     std::string frame_name;            // as velmora-convert -d names it: "sky.rgb565", "sky.h"
     std::vector<std::uint8_t> frame;   // byte for byte what velmora-convert writes
-    std::vector<std::uint8_t> preview; // what the display shows, as --preview writes it
+    std::vector<std::uint8_t> preview; // what the display shows, as --preview writes it; empty
+                                       // when it was not asked for
 };
 
 // Converts a picture (a file the page reads in pieces, or bytes in memory) as `velmora-convert OPTION... -d FOLDER --preview
-// FILE_NAME` would, without a file: `options` are the converter's own arguments
+// FILE_NAME` would (without --preview when `with_preview` is false), without a file: `options` are the converter's own arguments
 // ("--dither=ordered", "--format", "c"), only those that shape what a conversion writes.
 // Throws Error with the converter's message: a usage error's problem ("--dither is none,
 // floyd-steinberg or ordered, not x"), or the conversion's ("Unknown picture extension").
 WebConversion convert_in_memory(const ByteSource& bytes, const std::string& file_name,
-                                const std::vector<std::string>& options);
+                                const std::vector<std::string>& options, bool with_preview = true);
 WebConversion convert_in_memory(std::span<const std::uint8_t> bytes, const std::string& file_name,
-                                const std::vector<std::string>& options);
+                                const std::vector<std::string>& options, bool with_preview = true);
 
 }  // namespace velmora::web

@@ -1,14 +1,15 @@
 // The conversion's worker: the WebAssembly module and convert.js (put before this file when
 // the page is made) convert one picture per message, so the page never waits for it.
-// In: {id, picture: ArrayBuffer or Blob (a File), name, arguments: [string]}; a Blob is read
-// in slices as the readers ask for them, so a large file is never held whole.
-// Out: {id, frameName, frame: ArrayBuffer, preview: ArrayBuffer} or {id, message}.
+// In: {id, picture: ArrayBuffer or Blob (a File), name, arguments: [string], preview: bool}; a
+// Blob is read in slices as the readers ask for them, so a large file is never held whole.
+// Out: {id, frameName, frame: ArrayBuffer, preview: ArrayBuffer (empty unless asked for)} or
+// {id, message}.
 "use strict";
 
 const velmoraModule = createVelmoraModule();
 
 self.onmessage = async (event) => {
-  const { id, picture, name, arguments: list } = event.data;
+  const { id, picture, name, arguments: list, preview } = event.data;
   let reply;
   try {
     const source = picture instanceof Blob ? {
@@ -19,7 +20,7 @@ self.onmessage = async (event) => {
         return piece.byteLength;
       },
     } : picture;
-    reply = velmoraConvertIn(await velmoraModule, source, name, list);
+    reply = velmoraConvertIn(await velmoraModule, source, name, list, preview !== false);
   } catch (error) {
     reply = { message: String(error && error.message ? error.message : error) };
   }

@@ -47,6 +47,11 @@ TEST(WebConversion, WritesTheConvertersBytes) {
             EXPECT_EQ(converted.frame, written);
             const std::string stem = std::filesystem::path(name).stem().string();
             EXPECT_EQ(converted.preview, testing::read_bytes(dir / ("out/" + stem + ".png")));
+            // Without the preview (velmora.convert asks for none) the frame is the same.
+            const web::WebConversion frame_only = web::convert_in_memory(
+                testing::read_bytes(testing::testdata(picture)), name, options, /*with_preview=*/false);
+            EXPECT_EQ(frame_only.frame, written);
+            EXPECT_TRUE(frame_only.preview.empty());
         }
     }
 }
