@@ -233,6 +233,12 @@ void decode_sample_rows(const PnmHeader& header, ByteCursor& raster, ImageSink& 
                     const std::uint8_t grey = raw_sample(x);
                     row[x] = rgba(grey, grey, grey);
                 }
+            } else if (header.maxval == 255) {
+                // The common case, taken plainly: a byte cannot exceed the maximum, and
+                // needs no scaling.
+                const std::uint8_t* samples = raw.data();
+                for (std::size_t x = 0; x < row.size(); ++x, samples += 3)
+                    row[x] = rgba(samples[0], samples[1], samples[2]);
             } else {
                 for (std::size_t x = 0; x < row.size(); ++x)
                     row[x] = rgba(raw_sample(3 * x), raw_sample(3 * x + 1), raw_sample(3 * x + 2));
