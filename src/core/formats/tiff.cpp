@@ -50,9 +50,11 @@ namespace {
 // time (libtiff then decodes it again from its start for each part, which costs time,
 // not memory).
 constexpr std::size_t kFewRowsBytes = std::size_t(1) << 20;
-constexpr std::size_t kBandBytes = std::size_t(16) << 20;
+constexpr std::size_t kBandBytes = std::size_t(4) << 20;
 // The most libtiff may allocate at once: a strip or tile as stored or decoded, a table.
 constexpr tmsize_t kMaxLibraryAllocation = tmsize_t(64) << 20;
+
+constexpr char kClientName[] = "TIFF";
 
 // What libtiff reads through, and what went wrong on the way.
 struct Client {
@@ -111,6 +113,10 @@ int on_error(TIFF*, void* user_data, const char*, const char* format, va_list ar
         std::array<char, 512> text{};
         std::vsnprintf(text.data(), text.size(), format, arguments);
         client.message = text.data();
+        // Messages about the whole file start with its name, which is ours and says nothing.
+        const std::string name = std::string(kClientName) + ": ";
+        if (client.message.starts_with(name))
+            client.message.erase(0, name.size());
     }
     return 1;  // handled: nothing reaches libtiff's own handlers
 }
@@ -153,7 +159,7 @@ TiffHandle open_tiff(Client& client) {
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), on_warning, &client);
     // "r": read only; "C": one large uncompressed strip is read as many small ones;
     // "m": never mapped.
-    TiffHandle tiff(TIFFClientOpenExt("TIFF", "rCm", &client, read_proc, write_proc, seek_proc, close_proc,
+    TiffHandle tiff(TIFFClientOpenExt(kClientName, "rCm", &client, read_proc, write_proc, seek_proc, close_proc,
                                       size_proc, map_proc, unmap_proc, options.get()));
     if (!tiff)
         fail(client, "not a TIFF file");
