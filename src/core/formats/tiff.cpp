@@ -46,13 +46,16 @@ namespace velmora {
 namespace {
 
 // The RGBA rows held at a time: whole strips or tiles up to kBandBytes, more of them
-// together up to kFewRowsBytes; a strip or tile larger than kBandBytes is taken a part at a
-// time (libtiff then decodes it again from its start for each part, which costs time,
-// not memory).
+// together up to kFewRowsBytes. A strip or tile larger than kBandBytes is taken in up to
+// kMostParts parts: libtiff holds the whole strip (or a tile) decoded either way, and
+// decodes it again from its start for each part, so more parts would save little memory
+// for much time.
 constexpr std::size_t kFewRowsBytes = std::size_t(1) << 20;
 constexpr std::size_t kBandBytes = std::size_t(4) << 20;
-// The most libtiff may allocate at once: a strip or tile as stored or decoded, a table.
-constexpr tmsize_t kMaxLibraryAllocation = tmsize_t(64) << 20;
+constexpr std::size_t kMostParts = 8;
+// The most libtiff may allocate at once: a strip or tile as stored or decoded, a table
+// (a 6000 x 4000 RGB picture in one strip is 72 MB decoded).
+constexpr tmsize_t kMaxLibraryAllocation = tmsize_t(256) << 20;
 
 constexpr char kClientName[] = "TIFF";
 
@@ -210,7 +213,7 @@ std::uint32_t band_rows(std::uint32_t unit_rows, std::uint32_t width, std::uint3
     const std::size_t unit_bytes = checked_mul(unit_rows, row_bytes);
     std::size_t rows = 0;
     if (unit_bytes > kBandBytes)
-        rows = std::max<std::size_t>(1, kBandBytes / row_bytes);
+        rows = (unit_rows + kMostParts - 1) / std::min(kMostParts, (unit_bytes + kBandBytes - 1) / kBandBytes);
     else
         rows = unit_rows * std::max<std::size_t>(1, kFewRowsBytes / unit_bytes);
     return std::uint32_t(std::min<std::size_t>(rows, height));
