@@ -212,9 +212,12 @@ std::uint32_t band_rows(std::uint32_t unit_rows, std::uint32_t width, std::uint3
     const std::size_t row_bytes = checked_mul(width, 4);
     const std::size_t unit_bytes = checked_mul(unit_rows, row_bytes);
     std::size_t rows = 0;
-    if (unit_bytes > kBandBytes)
-        rows = (unit_rows + kMostParts - 1) / std::min(kMostParts, (unit_bytes + kBandBytes - 1) / kBandBytes);
-    else
+    if (unit_bytes > kBandBytes) {
+        const std::size_t parts = std::min(kMostParts, (unit_bytes + kBandBytes - 1) / kBandBytes);
+        // Parts start on a multiple of 16 rows, so that no part starts inside a block of
+        // subsampled chroma.
+        rows = std::min<std::size_t>(unit_rows, ((unit_rows + parts - 1) / parts + 15) / 16 * 16);
+    } else
         rows = unit_rows * std::max<std::size_t>(1, kFewRowsBytes / unit_bytes);
     return std::uint32_t(std::min<std::size_t>(rows, height));
 }
