@@ -17,6 +17,7 @@
 #include "core/frame_export.h"
 #include "core/system/files.h"
 #include "support/clip_builders.h"
+#include "support/run_converter.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
@@ -26,15 +27,6 @@ namespace {
 
 using namespace velmora::testing;
 using Arguments = std::vector<std::string>;
-
-ProgramRun convert(const TempDir& dir, const Arguments& arguments) {
-    ProgramRun run = run_program(VELMORA_CONVERT_EXE, arguments, dir.path());
-#ifdef _WIN32
-    for (std::size_t at; (at = run.err.find("\r\n")) != std::string::npos;)
-        run.err.erase(at, 1);
-#endif
-    return run;
-}
 
 std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
