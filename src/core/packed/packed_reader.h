@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velmora_unpack.h>
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,12 +28,44 @@ struct UnpackedClip {
     std::vector<UnpackedFrame> frames;
 };
 
+// A packed file's frames decoded one at a time, in order, by decoder/velmora_unpack.h,
+// so that what the converter reads back is what a device sees; only the frame last
+// decoded is held. The file's bytes must outlive it.
+class PackedFrames {
+public:
+    // Throws Error with the decoder's message, or when a frame or a band would unpack to
+    // more than 64 MiB (a frame the converter writes takes at most 48 MiB).
+    explicit PackedFrames(std::span<const std::uint8_t> file);
+    // The decoder remembers where it put the last frame.
+    PackedFrames(const PackedFrames&) = delete;
+    PackedFrames& operator=(const PackedFrames&) = delete;
+
+    const PackedLayout& layout() const { return layout_; }
+    std::uint16_t plays() const { return file_.plays; }
+    std::uint32_t band_rows() const { return file_.band_rows; }
+    std::uint16_t count() const { return file_.frame_count; }
+    std::uint32_t file_bytes() const { return file_bytes_; }
+    std::uint32_t frame_bytes() const { return std::uint32_t(decoded_.size()); }
+
+    // The next frame (count() of them, from frame 0), valid until the next call. Throws
+    // Error with the decoder's message.
+    const UnpackedFrame& next();
+
+private:
+    vmu_file file_{};
+    PackedLayout layout_;
+    std::uint32_t file_bytes_ = 0;
+    std::uint16_t next_ = 0;
+    std::vector<std::uint8_t> decoded_;
+    std::vector<std::uint8_t> scratch_;
+    UnpackedFrame frame_;
+};
+
 // Whether the bytes start as a packed file does.
 bool looks_packed(std::span<const std::uint8_t> bytes);
 
-// Every frame of a packed file, decoded by decoder/velmora_unpack.h, so that what the
-// converter reads back is what a device sees. Throws Error with the decoder's message,
-// or when the frames unpacked would take more than 512 MiB.
+// Every frame of a packed file, held together (PackedFrames, one after another). Throws
+// Error with the decoder's message, or when the frames unpacked would take more than 512 MiB.
 UnpackedClip unpack_clip(std::span<const std::uint8_t> file);
 
 }  // namespace velmora
