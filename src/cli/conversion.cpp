@@ -127,9 +127,7 @@ void inspect_frame(const std::string& frame, const std::string& png, const Encod
         // A packed file holds its own layout: the orders given are not needed.
         if (file.size() > kLargestPackedFile)
             throw Error("The packed file \"" + frame + "\" is larger than 4 GiB");
-        std::vector<std::uint8_t> bytes(file.size());
-        bytes.resize(read_fully(file, 0, bytes));
-        PackedFrames frames(bytes);
+        PackedFrames frames(file);
         if (png.empty())
             *description = packed_summary(frames, frame);
         else

@@ -20,6 +20,11 @@ void check(vmu_result result) {
         throw Error(std::string("Unable to unpack: ") + vmu_message(result));
 }
 
+PackedLayout layout_of(const vmu_file& file) {
+    return {file.width, file.height, file.layout & VMU_LAYOUT_BIG_ENDIAN ? ByteOrder::Big : ByteOrder::Little,
+            file.layout & VMU_LAYOUT_BGR ? ColourOrder::Bgr : ColourOrder::Rgb, (file.layout & VMU_LAYOUT_ALPHA) != 0};
+}
+
 }  // namespace
 
 bool looks_packed(std::span<const std::uint8_t> bytes) {
@@ -30,12 +35,41 @@ PackedFrames::PackedFrames(std::span<const std::uint8_t> file) {
     if (file.size() > std::numeric_limits<std::uint32_t>::max())
         check(VMU_ERR_TABLE);
     check(vmu_open_memory(&file_, file.data(), std::uint32_t(file.size())));
-    layout_ = {file_.width, file_.height, file_.layout & VMU_LAYOUT_BIG_ENDIAN ? ByteOrder::Big : ByteOrder::Little,
-               file_.layout & VMU_LAYOUT_BGR ? ColourOrder::Bgr : ColourOrder::Rgb,
-               (file_.layout & VMU_LAYOUT_ALPHA) != 0};
     file_bytes_ = std::uint32_t(file.size());
-    if (vmu_frame_bytes(&file_) > kLargestFrameBuffer || vmu_scratch_size(&file_) > kLargestFrameBuffer)
+    make_buffers();
+}
+
+PackedFrames::PackedFrames(const ByteSource& file) : source_(&file) {
+    if (file.size() > std::numeric_limits<std::uint32_t>::max())
+        check(VMU_ERR_TABLE);
+    check(vmu_open_reader(&file_, &PackedFrames::read, this, std::uint32_t(file.size())));
+    file_bytes_ = std::uint32_t(file.size());
+    make_buffers();
+}
+
+int PackedFrames::read(void* self, std::uint32_t offset, std::uint8_t* bytes, std::uint32_t length) {
+    auto& frames = *static_cast<PackedFrames*>(self);
+    try {
+        return read_fully(*frames.source_, offset, {bytes, length}) == length ? 0 : 1;
+    } catch (...) {
+        // Not thrown through the decoder's C: check() throws it once the decoder returns.
+        frames.read_error_ = std::current_exception();
+        return 1;
+    }
+}
+
+void PackedFrames::check(vmu_result result) const {
+    if (read_error_)
+        std::rethrow_exception(read_error_);
+    velmora::check(result);
+}
+
+void PackedFrames::make_buffers() {
+    // Reading from a source, the scratch buffer also holds a band as stored.
+    if (vmu_frame_bytes(&file_) > kLargestFrameBuffer || file_.max_payload > kLargestFrameBuffer ||
+        file_.max_stored > kLargestFrameBuffer)
         throw Error("Unable to unpack: a frame would take more than 64 MiB");
+    layout_ = layout_of(file_);
     decoded_.resize(vmu_frame_bytes(&file_));
     scratch_.resize(vmu_scratch_size(&file_));
 }

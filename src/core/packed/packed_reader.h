@@ -3,9 +3,11 @@
 #include <velmora_unpack.h>
 
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <vector>
 
+#include "core/byte_source.h"
 #include "core/packed/packed_writer.h"
 
 namespace velmora {
@@ -30,12 +32,16 @@ struct UnpackedClip {
 
 // A packed file's frames decoded one at a time, in order, by decoder/velmora_unpack.h,
 // so that what the converter reads back is what a device sees; only the frame last
-// decoded is held. The file's bytes must outlive it.
+// decoded is held, and of a file read through a ByteSource only the band being unpacked.
+// The file's bytes, or its source, must outlive it.
 class PackedFrames {
 public:
     // Throws Error with the decoder's message, or when a frame or a band would unpack to
     // more than 64 MiB (a frame the converter writes takes at most 48 MiB).
     explicit PackedFrames(std::span<const std::uint8_t> file);
+    // A file of at most 4 GiB - 1 read as it is needed. Throws as above, and the source's
+    // Error when it cannot be read.
+    explicit PackedFrames(const ByteSource& file);
     // The decoder remembers where it put the last frame.
     PackedFrames(const PackedFrames&) = delete;
     PackedFrames& operator=(const PackedFrames&) = delete;
@@ -52,6 +58,12 @@ public:
     const UnpackedFrame& next();
 
 private:
+    static int read(void* self, std::uint32_t offset, std::uint8_t* bytes, std::uint32_t length);
+    void check(vmu_result result) const;
+    void make_buffers();
+
+    const ByteSource* source_ = nullptr;
+    std::exception_ptr read_error_;
     vmu_file file_{};
     PackedLayout layout_;
     std::uint32_t file_bytes_ = 0;
