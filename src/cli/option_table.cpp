@@ -44,7 +44,7 @@ const OptionInfo kOptions[] = {
     {.name = "--preview",
      .kind = ValueKind::File,
      .value_name = "PNG",
-     .help = "also write what the display shows as a 240 x 220 PNG; with -d, --preview alone "
+     .help = "also write what the display shows as a PNG (W x H with --size); with -d, --preview alone "
              "writes NAME.png beside each frame",
      .details = "Also write what the display shows: a PNG of the words widened back to 8 bits by bit "
                 "replication, so the banding of the packing is visible. With -d, --preview takes no "
