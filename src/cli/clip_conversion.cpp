@@ -14,10 +14,10 @@
 
 #include "cli/interruption.h"
 #include "cli/packed_output.h"
-#include "core/animation/animated_preview.h"
 #include "core/animation/clip_header.h"
 #include "core/animation/frame_source.h"
 #include "core/animation/timeline.h"
+#include "core/apng_writer.h"
 #include "core/error.h"
 #include "core/frame_export.h"
 #include "core/frame_preview.h"
@@ -175,6 +175,19 @@ Size frame_size(const Placement& placement) {
     return placement.frame_is_target ? placement.target : Size{kFrameWidth, kFrameHeight};
 }
 
+// The frame as the still preview shows it, kept transparency over its checkerboard.
+void add_preview_frame(ApngWriter& preview, const FrameRows& rows, const FrameWords& words,
+                       const std::vector<std::uint8_t>& alpha, const PackOptions& pack, int delay_ms) {
+    const std::vector<std::uint8_t> shown =
+        pack.alpha == AlphaOutput::None ? std::vector<std::uint8_t>() : preview_alpha(words, alpha, pack);
+    const std::size_t width = std::size_t(rows.width());
+    preview.add(delay_ms, [&](int y, std::span<std::uint8_t> row) {
+        const std::size_t first = std::size_t(y) * width;
+        preview_row(std::span(words).subspan(first, width), pack.colour_order, y, row,
+                    shown.empty() ? nullptr : shown.data() + first);
+    });
+}
+
 std::uint64_t raw_frame_bytes(const FrameRows& rows) {
     const std::uint64_t pixels = std::uint64_t(rows.width()) * std::uint64_t(rows.height());
     return pixels * (rows.has_alpha_plane() ? 3 : 2);
@@ -215,10 +228,14 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
         output.emplace(open_output(job.output));
     std::vector<OutputFile> frame_files;
     std::optional<OutputFile> preview_file;
-    std::optional<AnimatedPreview> preview;
+    std::optional<ApngWriter> preview;
     if (job.preview) {
         preview_file.emplace(open_output(*job.preview));
-        preview.emplace(*preview_file, std::uint32_t(announced));
+        // Up filtering makes the still parts of each frame runs of zeros.
+        preview.emplace(*preview_file, ApngLayout{.width = frame_size(encoding.placement).width,
+                                                  .height = frame_size(encoding.placement).height,
+                                                  .frames = std::uint32_t(announced),
+                                                  .filter = PngRowFilter::Up});
     }
 
     ClipResult result;
@@ -243,19 +260,20 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
     std::uint64_t index = 0;
     for (std::optional<CanvasFeed::Frame> frame; (frame = feed.next()); ++index) {
         stop_if_interrupted();
-        if (c_frames && index >= announced)
+        if (announced && index >= announced)
             throw Error("Frame " + std::to_string(index + 1) + ": the clip changed while it was read");
         if (frame->canvas)
             painted.paint(*frame->canvas);
         const FrameRows rows(*painted.box, encoding.pack, painted.area);
         const bool whole_frame = preview || encoding.format == Format::C || packed;
         const FrameWords words = whole_frame ? rows.all() : FrameWords();
+        const std::vector<std::uint8_t> alpha =
+            whole_frame && rows.has_alpha_plane() ? rows.all_alpha() : std::vector<std::uint8_t>();
 
         OutputFile* file = in_one_file ? &*output : nullptr;
         if (!in_one_file)
             file = &frame_files.emplace_back(in_folder(job.folder, frame_file_name(name, index, encoding.format)));
         if (packed) {
-            const std::vector<std::uint8_t> alpha = rows.has_alpha_plane() ? rows.all_alpha() : std::vector<std::uint8_t>();
             packed->add({words, alpha, std::uint16_t(std::clamp(frame->delay_ms, 0, 65535))});
         } else if (encoding.format == Format::Raw) {
             write_raw_frame(rows, encoding.byte_order, *file);
@@ -264,7 +282,6 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
             write(*file, bytes_of(clip_header_frame(words, encoding.byte_order, index, index + 1 == announced,
                                                     rows.width(), rows.height())));
         } else {
-            const std::vector<std::uint8_t> alpha = rows.has_alpha_plane() ? rows.all_alpha() : std::vector<std::uint8_t>();
             write(*file, bytes_of(c_header(words, encoding.byte_order,
                                            c_identifier_for(frame_file_name(name, index, encoding.format)),
                                            rows.width(), rows.height(), rows.has_alpha_plane() ? &alpha : nullptr)));
@@ -272,7 +289,7 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
         if (!in_one_file && kCommitEachFrame)
             file->commit(OutputFile::Flush::Later);
         if (preview)
-            preview->add(words, encoding.pack.colour_order, frame->delay_ms);
+            add_preview_frame(*preview, rows, words, alpha, encoding.pack, frame->delay_ms);
         delays.push_back(std::uint32_t(frame->delay_ms));
         result.frames = index + 1;
         if (progress)

@@ -58,19 +58,6 @@ std::string c_header_for(const FrameRows& rows, const FrameWords& words, const s
                     rows.height(), alpha);
 }
 
-// What the preview shows of kept transparency: the alpha plane, or the key's pixels
-// transparent and every other one opaque.
-std::vector<std::uint8_t> shown_alpha(const FrameWords& words, const std::vector<std::uint8_t>& alpha,
-                                      const PackOptions& pack) {
-    if (pack.alpha == AlphaOutput::A8)
-        return alpha;
-    const std::uint16_t key = word_of(truncated_levels(pack.key), pack.colour_order);
-    std::vector<std::uint8_t> shown(words.size());
-    for (std::size_t i = 0; i < words.size(); ++i)
-        shown[i] = words[i] == key ? 0 : 0xFF;
-    return shown;
-}
-
 // A frame file's content; a file of any other size is refused with its size.
 std::vector<std::uint8_t> read_frame_file(const std::string& name) {
     InputFile file(name);
@@ -103,7 +90,7 @@ void convert_opened_picture(Picture picture, const Job& job, const Encoding& enc
         if (encoding.pack.alpha == AlphaOutput::None) {
             preview = preview_png(words, encoding.pack.colour_order, rows.width(), rows.height());
         } else {
-            const auto shown = shown_alpha(words, alpha, encoding.pack);
+            const auto shown = preview_alpha(words, alpha, encoding.pack);
             preview = preview_png(words, encoding.pack.colour_order, rows.width(), rows.height(), &shown);
         }
     }
@@ -140,13 +127,11 @@ void inspect_frame(const std::string& frame, const std::string& png, const Encod
         // A packed file holds its own layout: the orders given are not needed.
         if (file.size() > kLargestPackedFile)
             throw Error("The packed file \"" + frame + "\" is larger than 4 GiB");
-        std::vector<std::uint8_t> bytes(file.size());
-        bytes.resize(read_fully(file, 0, bytes));
-        const UnpackedClip clip = unpack_clip(bytes);
+        PackedFrames frames(file);
         if (png.empty())
-            *description = packed_summary(clip, frame);
+            *description = packed_summary(frames, frame);
         else
-            write_output(png, clip_png(clip));
+            write_output_with(png, [&](OutputFile& file) { write_clip_png(frames, file); });
         return;
     }
     if (png.empty())

@@ -44,7 +44,7 @@ const OptionInfo kOptions[] = {
     {.name = "--preview",
      .kind = ValueKind::File,
      .value_name = "PNG",
-     .help = "also write what the display shows as a 240 x 220 PNG; with -d, --preview alone "
+     .help = "also write what the display shows as a PNG (W x H with --size); with -d, --preview alone "
              "writes NAME.png beside each frame",
      .details = "Also write what the display shows: a PNG of the words widened back to 8 bits by bit "
                 "replication, so the banding of the packing is visible. With -d, --preview takes no "
@@ -65,7 +65,8 @@ const OptionInfo kOptions[] = {
                 "background alone). With -o the frames go back to back into one file (one C header "
                 "with NAME_FRAMES and NAME_DELAYS_MS with --format c); with -d each is "
                 "NAME-0001.rgb565, NAME-0002.rgb565, ... and --preview writes NAME.png, an animated "
-                "PNG. A GIF delay of 0 or 1 hundredth is taken as 10. A clip that fails part way is "
+                "PNG (W x H with --size, transparency over the checkerboard with --alpha). A GIF "
+                "delay of 0 or 1 hundredth is taken as 10. A clip that fails part way is "
                 "an error naming the frame, and no output is left. Canvases above 2,097,152 pixels "
                 "and more than 100,000 frames are refused."},
     {.name = "--fps",

@@ -89,13 +89,7 @@ ParsedCommandLine frames_options(ParsedCommandLine& parsed, const std::string* f
     }
     if (options.encoding.compression && folder)
         return usage_error("--compress packs a clip into one file: -o PACKED, not -d");
-    // A clip's animated preview shows the box's 240 x 220 frames, and its C header holds
-    // words alone.
-    const Placement& placement = options.encoding.placement;
-    if ((options.preview || options.previews_in_folder) && placement.frame_is_target)
-        return usage_error("--frames with --size and --preview cannot be combined: the animated preview shows 240 x 220 frames");
-    if ((options.preview || options.previews_in_folder) && options.encoding.pack.alpha != AlphaOutput::None)
-        return usage_error("--frames with --alpha and --preview cannot be combined: the animated preview shows opaque frames");
+    // A clip's C header holds words alone.
     if (!folder && options.encoding.format == Format::C && !options.encoding.compression &&
         options.encoding.pack.alpha == AlphaOutput::A8)
         return usage_error("--frames with --alpha a8 and --format c cannot be combined: pack the clip with --compress");

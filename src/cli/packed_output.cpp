@@ -62,29 +62,30 @@ std::vector<std::uint8_t> packed_output(const std::vector<std::uint8_t>& file, c
     return {text.begin(), text.end()};
 }
 
-std::string packed_summary(const UnpackedClip& clip, const std::string& name) {
-    const auto& layout = clip.layout;
+std::string packed_summary(PackedFrames& frames, const std::string& name) {
+    const auto& layout = frames.layout();
+    const std::size_t count = frames.count();
     const std::uint64_t frame_bytes =
         std::uint64_t(layout.width) * std::uint64_t(layout.height) * (layout.alpha ? 3 : 2);
-    const std::uint64_t raw = frame_bytes * clip.frames.size();
+    const std::uint64_t raw = frame_bytes * count;
     std::string text = name + ": packed, " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
                        (layout.alpha ? " RGB565A8" : " RGB565") +
                        (layout.byte_order == ByteOrder::Little ? " little-endian" : " big-endian") +
-                       (layout.colour_order == ColourOrder::Rgb ? " rgb" : " bgr") + ", " +
-                       std::to_string(clip.frames.size()) + (clip.frames.size() == 1 ? " frame" : " frames") +
-                       ", bands of " + std::to_string(clip.band_rows) + " rows";
-    if (clip.frames.size() > 1)
-        text += clip.plays ? ", played " + std::to_string(clip.plays) + " times" : ", played for ever";
+                       (layout.colour_order == ColourOrder::Rgb ? " rgb" : " bgr") + ", " + std::to_string(count) +
+                       (count == 1 ? " frame" : " frames") + ", bands of " + std::to_string(frames.band_rows()) +
+                       " rows";
+    if (count > 1)
+        text += frames.plays() ? ", played " + std::to_string(frames.plays()) + " times" : ", played for ever";
     text += "\n";
-    for (std::size_t k = 0; k < clip.frames.size(); ++k) {
-        const UnpackedFrame& frame = clip.frames[k];
+    for (std::size_t k = 0; k < count; ++k) {
+        const UnpackedFrame& frame = frames.next();
         text += "frame " + std::to_string(k) + ": " + method_name(frame.method) + (frame.delta ? " delta" : "") + ", " +
                 grouped(frame.stored_bytes) + " bytes, " + std::to_string(frame.delay_ms) + " ms\n";
     }
     char ratio[32];
-    std::snprintf(ratio, sizeof ratio, "%.3f", double(clip.file_bytes) / double(raw));
-    text += "file: " + grouped(clip.file_bytes) + " bytes for " + grouped(raw) + " bytes of raw " +
-            (clip.frames.size() == 1 ? "frame" : "frames") + " (" + ratio + " of raw)\n";
+    std::snprintf(ratio, sizeof ratio, "%.3f", double(frames.file_bytes()) / double(raw));
+    text += "file: " + grouped(frames.file_bytes()) + " bytes for " + grouped(raw) + " bytes of raw " +
+            (count == 1 ? "frame" : "frames") + " (" + ratio + " of raw)\n";
     return text;
 }
 

@@ -23,7 +23,8 @@ std::vector<std::uint8_t> packed_output(const std::vector<std::uint8_t>& file, c
                                         const std::string& output_name);
 
 // What --inspect FILE alone prints of a packed file: its layout, each frame's method,
-// size and delay, and the whole against the raw frames.
-std::string packed_summary(const UnpackedClip& clip, const std::string& name);
+// size and delay, and the whole against the raw frames. Every frame is decoded (one at a
+// time), so a file the decoder refuses is an Error.
+std::string packed_summary(PackedFrames& frames, const std::string& name);
 
 }  // namespace velmora::cli

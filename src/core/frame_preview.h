@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/colour_levels.h"
@@ -15,5 +16,15 @@ namespace velmora {
 // 8 x 8 squares as that alpha says.
 std::vector<std::uint8_t> preview_png(const FrameWords& words, ColourOrder order, int width = kFrameWidth,
                                       int height = kFrameHeight, const std::vector<std::uint8_t>* alpha = nullptr);
+
+// Row y of what preview_png shows: the row's words as 8-bit RGB into `rgb` (3 bytes a
+// word), with `alpha` (one byte a word) over row y of the checkerboard.
+void preview_row(std::span<const std::uint16_t> words, ColourOrder order, int y, std::span<std::uint8_t> rgb,
+                 const std::uint8_t* alpha = nullptr);
+
+// The alpha a preview shows of transparency kept as `pack` says: the alpha plane with
+// --alpha a8 (`alpha`), the key's pixels transparent and every other one opaque with a key.
+std::vector<std::uint8_t> preview_alpha(const FrameWords& words, const std::vector<std::uint8_t>& alpha,
+                                        const PackOptions& pack);
 
 }  // namespace velmora

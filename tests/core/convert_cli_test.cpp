@@ -10,13 +10,14 @@
 #include "core/error.h"
 #include "core/frame_export.h"
 #include "core/image_box.h"
-#include "support/run_program.h"
+#include "support/run_converter.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
 namespace velmora {
 namespace {
 
+using testing::convert;
 using testing::read_bytes;
 using testing::TempDir;
 using CliResult = testing::ProgramRun;
@@ -34,14 +35,6 @@ std::string text_lines(std::string text) {
         text.erase(at, 1);
 #endif
     return text;
-}
-
-// Runs velmora-convert in the folder with the given arguments, capturing both streams
-// (standard error as text lines, standard output as it is: it may carry a frame).
-CliResult convert(const TempDir& dir, const Arguments& arguments, std::uint64_t file_size_limit = 0) {
-    CliResult run = testing::run_program(VELMORA_CONVERT_EXE, arguments, dir.path(), file_size_limit);
-    run.err = text_lines(run.err);
-    return run;
 }
 
 std::string joined(const Arguments& arguments) {

@@ -17,6 +17,7 @@
 #include "core/frame_export.h"
 #include "core/system/files.h"
 #include "support/clip_builders.h"
+#include "support/run_converter.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
@@ -26,15 +27,6 @@ namespace {
 
 using namespace velmora::testing;
 using Arguments = std::vector<std::string>;
-
-ProgramRun convert(const TempDir& dir, const Arguments& arguments) {
-    ProgramRun run = run_program(VELMORA_CONVERT_EXE, arguments, dir.path());
-#ifdef _WIN32
-    for (std::size_t at; (at = run.err.find("\r\n")) != std::string::npos;)
-        run.err.erase(at, 1);
-#endif
-    return run;
-}
 
 std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -209,6 +201,36 @@ TEST(ConvertFrames, WritesFoldersHeadersRatesAndPreviews) {
             << "output frame " << output;
 }
 
+// The preview of a sprite clip: each frame the still preview of its canvas, at the
+// sprite's size, kept transparency over the checkerboard.
+TEST(ConvertFrames, PreviewsOfSpritesAreTheStillPreviewsOfTheCanvases) {
+    const TempDir dir;
+    dir.write("clip.png", text(test_apng()));
+    const auto canvases = canvases_of(dir / "clip.png", open_apng_frames);
+    for (std::size_t k = 0; k < canvases.size(); ++k)
+        dir.write("canvas" + std::to_string(k) + ".png", rgba_png(canvases[k]));
+    const Arguments option_sets[] = {{"--size", "40x30", "--alpha", "a8"},
+                                     {"--size", "50x24", "--fit", "cover", "--anchor", "centre", "--alpha", "key=FF00FF"}};
+    for (const Arguments& options : option_sets) {
+        SCOPED_TRACE(options.back());
+        Arguments arguments = {"--frames", "clip.png", "-o", "frames.bin", "--preview", "shown.png"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const ProgramRun run = convert(dir, arguments);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const auto shown = canvases_of(dir / "shown.png", open_apng_frames);
+        ASSERT_EQ(shown.size(), canvases.size());
+        for (std::size_t k = 0; k < canvases.size(); ++k) {
+            Arguments still = {"canvas" + std::to_string(k) + ".png", "-o", "still.bin", "--preview", "still.png"};
+            still.insert(still.end(), options.begin(), options.end());
+            ASSERT_EQ(convert(dir, still).exit_code, 0);
+            const Canvas expected = canvases_of(dir / "still.png", open_apng_frames).at(0);
+            EXPECT_EQ(shown[k].width, expected.width) << "frame " << k;
+            EXPECT_EQ(shown[k].height, expected.height) << "frame " << k;
+            EXPECT_TRUE(shown[k].pixels == expected.pixels) << "frame " << k;
+        }
+    }
+}
+
 TEST(ConvertFrames, AClipThatFailsPartWayLeavesNoOutput) {
     const TempDir dir;
     const auto whole = test_gif();
@@ -265,10 +287,6 @@ TEST(ConvertFrames, UsageErrors) {
          "--frames - reads standard input once, and --format c needs the frame count first: save the stream to a file"},
         {{"--frames", "clip.gif", "-d", "out", "-j", "2"},
          "-j goes with a batch of pictures, not --frames: a clip's frames are made in order"},
-        {{"--frames", "clip.gif", "-o", "x", "--size", "32x32", "--preview", "p.png"},
-         "--frames with --size and --preview cannot be combined: the animated preview shows 240 x 220 frames"},
-        {{"--frames", "clip.gif", "-o", "x", "--alpha", "key=FF00FF", "--preview", "p.png"},
-         "--frames with --alpha and --preview cannot be combined: the animated preview shows opaque frames"},
         {{"--frames", "clip.gif", "-o", "x.h", "--alpha", "a8", "--format", "c"},
          "--frames with --alpha a8 and --format c cannot be combined: pack the clip with --compress"},
     };

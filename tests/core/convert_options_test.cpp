@@ -12,6 +12,7 @@
 
 #include "core/colour_levels.h"
 #include "core/frame_encoding.h"
+#include "support/run_converter.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
@@ -19,6 +20,7 @@
 namespace velmora {
 namespace {
 
+using testing::convert;
 using testing::read_bytes;
 using testing::TempDir;
 using CliResult = testing::ProgramRun;
@@ -34,17 +36,6 @@ std::string joined(const Arguments& arguments) {
     for (const auto& argument : arguments)
         text += (text.empty() ? "" : " ") + argument;
     return text;
-}
-
-// Runs velmora-convert in the folder, capturing both streams: standard error as text lines
-// (on Windows the C library ends each with CR LF), standard output as it is.
-CliResult convert(const TempDir& dir, const Arguments& arguments) {
-    CliResult run = testing::run_program(VELMORA_CONVERT_EXE, arguments, dir.path());
-#ifdef _WIN32
-    for (std::size_t at; (at = run.err.find("\r\n")) != std::string::npos;)
-        run.err.erase(at, 1);
-#endif
-    return run;
 }
 
 // Pictures of five kinds, and one that fails (named so it sorts in the middle).

@@ -10,20 +10,17 @@
 #include "core/frame_encoding.h"
 #include "core/packed/packed_reader.h"
 #include "support/read_image.h"
-#include "support/run_program.h"
+#include "support/run_converter.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
 namespace velmora {
 namespace {
 
+using testing::convert;
 using testing::read_bytes;
 using testing::TempDir;
 using Arguments = std::vector<std::string>;
-
-testing::ProgramRun convert(const TempDir& dir, const Arguments& arguments) {
-    return testing::run_program(VELMORA_CONVERT_EXE, arguments, dir.path());
-}
 
 // The bytes of a C source's array, read back from its hexadecimal literals.
 std::vector<std::uint8_t> array_bytes(const std::string& text) {

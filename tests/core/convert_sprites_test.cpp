@@ -4,23 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "support/run_program.h"
+#include "support/run_converter.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
 namespace velmora {
 namespace {
 
+using testing::convert;
 using testing::read_bytes;
 using testing::TempDir;
 using Arguments = std::vector<std::string>;
-
-testing::ProgramRun convert(const TempDir& dir, const Arguments& arguments) {
-    testing::ProgramRun run = testing::run_program(VELMORA_CONVERT_EXE, arguments, dir.path());
-    for (std::size_t at; (at = run.err.find("\r\n")) != std::string::npos;)
-        run.err.erase(at, 1);
-    return run;
-}
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 

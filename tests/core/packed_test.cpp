@@ -278,14 +278,21 @@ TEST(PackedReader, LyingFilesAreRefusedWithTheDecodersMessage) {
     corrupt[band] = std::uint8_t(corrupt[band] - 1);
     EXPECT_EQ(message_of(corrupt), "Unable to unpack: a frame's compressed data is corrupt");
     EXPECT_EQ(message_of({'V', 'M', 'P', 'K', 2}), "Unable to unpack: the packed file's header is invalid");
+    // A small file claiming a band that unpacks to 1 GiB: refused before its buffer is made.
+    auto greedy = file;
+    greedy[19] = 0x40;
+    EXPECT_EQ(message_of(greedy), "Unable to unpack: a frame would take more than 64 MiB");
 }
 
 // A clip's animated PNG: its frames in order, each with its delay, the first as the
 // PNG's own image for viewers without animation.
 TEST(ClipPng, AClipIsAnAnimatedPng) {
     const Clip clip = moving_square({30, 20, ByteOrder::Little, ColourOrder::Rgb, true}, 3);
-    const UnpackedClip unpacked = unpack_clip(pack(clip, {Compression::Rle, true, 8, 2}));
-    const auto png = clip_png(unpacked);
+    const auto file = pack(clip, {Compression::Rle, true, 8, 2});
+    PackedFrames unpacked(file);
+    MemorySink sink;
+    write_clip_png(unpacked, sink);
+    const auto& png = sink.bytes();
     std::vector<std::string> chunks;
     std::vector<std::uint32_t> sequence, delays;
     const auto u32 = [&](std::size_t at) {

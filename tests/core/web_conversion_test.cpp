@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "support/run_program.h"
+#include "support/run_converter.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 #include "web/web_conversion.h"
@@ -39,7 +39,7 @@ TEST(WebConversion, WritesTheConvertersBytes) {
             std::filesystem::copy_file(testing::testdata(picture), dir / name);
             Arguments arguments = options;
             arguments.insert(arguments.end(), {"-d", "out", "--preview", name});
-            const auto run = testing::run_program(VELMORA_CONVERT_EXE, arguments, dir.path());
+            const auto run = testing::convert(dir, arguments);
             ASSERT_EQ(run.exit_code, 0) << run.err;
 
             const web::WebConversion converted = in_memory(picture, name, options);
@@ -82,9 +82,8 @@ TEST(WebConversion, FailsInTheConvertersWords) {
         if (expected.empty()) {
             const testing::TempDir dir;
             std::filesystem::copy_file(testing::testdata(c.picture), dir / c.name);
-            const auto run = testing::run_program(VELMORA_CONVERT_EXE, {c.name, "-o", "frame"}, dir.path());
+            const auto run = testing::convert(dir, {c.name, "-o", "frame"});
             expected = run.err.substr(0, run.err.find('\n'));
-            std::erase(expected, '\r');  // standard error is text: CR LF on Windows
         }
         EXPECT_EQ(message_of(c.picture, c.name, c.options), expected);
     }

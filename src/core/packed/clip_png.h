@@ -1,15 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
+#include "core/byte_sink.h"
 #include "core/packed/packed_reader.h"
 
 namespace velmora {
 
-// What a packed file shows: one frame as a PNG, several as an animated PNG (each frame
-// shown for its delay, the clip played as often as the file says). Colours are the words
-// widened back to 8 bits, as a preview shows them; with alpha the PNG has it too.
-std::vector<std::uint8_t> clip_png(const UnpackedClip& clip);
+// What a packed file shows, written to `sink`: one frame as a PNG, several as an animated
+// PNG (each frame shown for its delay, the clip played as often as the file says), the
+// frames decoded and written one at a time. Colours are the words widened back to 8 bits,
+// as a preview shows them; with alpha the PNG has it too. Throws Error.
+void write_clip_png(PackedFrames& frames, ByteSink& sink);
 
 }  // namespace velmora
