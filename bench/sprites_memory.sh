@@ -19,18 +19,21 @@ convert -size 6000x4000 -seed 7 plasma:fractal -depth 8 "$work/big.ppm"
 cjpeg -quality 90 -outfile "$work/big.jpg" "$work/big.ppm"
 convert "$work/big.ppm" PNG24:"$work/big.png"
 convert "$work/big.ppm" -alpha set -channel A -evaluate set 80% PNG32:"$work/big-rgba.png"
+convert "$work/big.ppm" -compress LZW "$work/big.tiff"
 
 peak_kib() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk '/Maximum resident/ { print $6 }'; }
 
 status=0
 echo '| Picture | Options | Peak memory | Without options |'
 echo '|---|---|---|---|'
-for picture in big.jpg big.png big-rgba.png; do
+for picture in big.jpg big.png big-rgba.png big.tiff; do
+    kinds=()
+    [ "$picture" = big.tiff ] && kinds=(--all-kinds)
     for options in "--rotate 90 --size 240x220" "--rotate 90 --size 240x220 --fit cover --anchor centre" \
                    "--rotate 270 --flip h --size 240x220 --alpha a8"; do
         # shellcheck disable=SC2086
-        sprite=$(peak_kib "$converter" "$work/$picture" -o "$work/out" $options)
-        plain=$(peak_kib "$converter" "$work/$picture" -o "$work/out")
+        sprite=$(peak_kib "$converter" "${kinds[@]}" "$work/$picture" -o "$work/out" $options)
+        plain=$(peak_kib "$converter" "${kinds[@]}" "$work/$picture" -o "$work/out")
         printf '| 6000 x 4000 %s | `%s` | %.1f MiB | %.1f MiB |\n' "${picture#big}" "$options" \
             "$(echo "$sprite / 1024" | bc -l)" "$(echo "$plain / 1024" | bc -l)"
         if [ "$sprite" -gt $((limit_mib * 1024)) ]; then

@@ -1,5 +1,5 @@
 # The codec libraries on Linux, as the INTERFACE targets velmora_codecs (libjpeg, OpenJPEG,
-# libspng, giflib, libwebp, zlib) and velmora_spng. Where Debian's static archives are installed and
+# libspng, giflib, libwebp, libtiff, zlib) and velmora_spng. Where Debian's static archives are installed and
 # libspng's source is at hand (Debian ships libspng without a static archive;
 # scripts/install-deps fetches its source into deps/src), they are linked statically, and
 # the converter can be one static executable: a small picture's whole conversion takes a
@@ -23,8 +23,21 @@ if(VELMORA_STATIC_CODECS)
   find_library(VELMORA_ZLIB_ARCHIVE NAMES libz.a)
   find_library(VELMORA_GIF_ARCHIVE NAMES libgif.a)
   find_library(VELMORA_WEBP_ARCHIVE NAMES libwebp.a)
+  # Debian's libtiff, with the codecs it was built with.
+  find_library(VELMORA_TIFF_ARCHIVE NAMES libtiff.a)
+  set(VELMORA_TIFF_DEPENDENCY_ARCHIVES)
+  set(tiff_dependencies_found ON)
+  foreach(dependency zstd lzma Lerc jbig deflate)
+    find_library(VELMORA_${dependency}_ARCHIVE NAMES lib${dependency}.a)
+    if(VELMORA_${dependency}_ARCHIVE)
+      list(APPEND VELMORA_TIFF_DEPENDENCY_ARCHIVES "${VELMORA_${dependency}_ARCHIVE}")
+    else()
+      set(tiff_dependencies_found OFF)
+    endif()
+  endforeach()
   if(spng_folder AND EXISTS "${spng_folder}/spng/spng.c" AND VELMORA_JPEG_ARCHIVE AND VELMORA_ZLIB_ARCHIVE
-     AND TARGET openjp2_static AND VELMORA_GIF_ARCHIVE AND VELMORA_WEBP_ARCHIVE)
+     AND TARGET openjp2_static AND VELMORA_GIF_ARCHIVE AND VELMORA_WEBP_ARCHIVE AND VELMORA_TIFF_ARCHIVE
+     AND tiff_dependencies_found)
     set(VELMORA_CODECS_STATIC ON)
   else()
     message(STATUS "Codecs: shared libraries (static ones need libspng's source, from scripts/install-deps)")
@@ -43,14 +56,17 @@ if(VELMORA_CODECS_STATIC)
   target_link_libraries(spng_from_source PUBLIC "${VELMORA_ZLIB_ARCHIVE}")
   target_link_libraries(velmora_spng INTERFACE spng_from_source)
   target_include_directories(velmora_codecs INTERFACE ${JPEG_INCLUDE_DIRS})
-  target_link_libraries(velmora_codecs INTERFACE "${VELMORA_JPEG_ARCHIVE}" openjp2_static velmora_spng
+  target_link_libraries(velmora_codecs INTERFACE "${VELMORA_TIFF_ARCHIVE}" ${VELMORA_TIFF_DEPENDENCY_ARCHIVES}
+                        "${VELMORA_JPEG_ARCHIVE}" openjp2_static velmora_spng
                         "${VELMORA_GIF_ARCHIVE}" "${VELMORA_WEBP_ARCHIVE}" "${VELMORA_ZLIB_ARCHIVE}" m)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
   pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+  pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
   find_library(VELMORA_GIF_LIBRARY NAMES gif REQUIRED)
   target_link_libraries(velmora_spng INTERFACE PkgConfig::SPNG)
   target_link_libraries(velmora_codecs INTERFACE JPEG::JPEG openjp2 velmora_spng "${VELMORA_GIF_LIBRARY}" PkgConfig::WEBP
-                        ZLIB::ZLIB)
+                        PkgConfig::TIFF ZLIB::ZLIB)
 endif()
+target_compile_definitions(velmora_codecs INTERFACE VELMORA_HAVE_TIFF)

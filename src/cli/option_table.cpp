@@ -180,10 +180,10 @@ const OptionInfo kOptions[] = {
     {.name = "--orient",
      .kind = ValueKind::Choice,
      .choices = kOrients,
-     .help = "first turn the picture as its Exif orientation says (JPEG, PNG)",
+     .help = "first turn the picture as its Exif orientation says (JPEG, PNG, WebP, TIFF)",
      .details = "First turn the picture as the orientation tag of its Exif data says (a JPEG's APP1 "
-                "Exif, a PNG's eXIf chunk), as cameras and phones store it. Off by default, as the "
-                "window ignores it.",
+                "Exif, a PNG's eXIf chunk, a WebP's EXIF chunk, a TIFF's own Orientation tag), as "
+                "cameras and phones store it. Off by default, as the window ignores it.",
      .shapes_output = true},
     {.name = "--alpha",
      .kind = ValueKind::Text,
@@ -199,7 +199,8 @@ const OptionInfo kOptions[] = {
                 "grey checkerboard.",
      .shapes_output = true},
     {.name = "--all-kinds",
-     .help = "also open picture kinds the window does not: tga, qoi, and the first frame of gif and webp",
+     .help = "also open picture kinds the window does not: tga, qoi, tif/tiff (the first page), and the "
+             "first frame of gif and webp",
      .shapes_output = true},
     {.name = "--help", .short_name = "-h", .help = "show this help and exit"},
     {.name = "--version", .help = "show the version and exit"},

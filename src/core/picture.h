@@ -25,6 +25,7 @@ enum class Kind {
     JpegImage,               // jpg, jpeg, jpe, jfif
     Targa,                   // tga
     QuiteOkImage,            // qoi
+    TaggedImage,             // tif, tiff
 };
 
 // A picture as the picture holder keeps it: what a pixel read or a repaint can still

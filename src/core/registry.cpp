@@ -11,6 +11,7 @@
 #include "core/formats/pnm.h"
 #include "core/formats/qoi.h"
 #include "core/formats/tga.h"
+#include "core/formats/tiff.h"
 #include "core/formats/xpm.h"
 
 namespace velmora {
@@ -31,6 +32,7 @@ constexpr KindEntry kKinds[] = {
 constexpr KindEntry kOtherKinds[] = {
     {Kind::Targa, "tga", "Truevision Targa", check_tga, decode_tga},
     {Kind::QuiteOkImage, "qoi", "Quite OK Image", check_qoi, decode_qoi},
+    {Kind::TaggedImage, "tif;tiff", "Tagged Image File", check_tiff, decode_tiff},
 };
 
 bool list_contains(std::string_view list, std::string_view ext) {

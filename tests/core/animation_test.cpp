@@ -12,8 +12,10 @@
 #include "core/animation/timeline.h"
 #include "core/animation/webp_frames.h"
 #include "core/error.h"
+#include "core/open_picture.h"
 #include "core/system/files.h"
 #include "support/clip_builders.h"
+#include "support/temp_dir.h"
 #include "support/test_files.h"
 
 namespace velmora {
@@ -312,6 +314,64 @@ TEST(WebpFrames, TruncatedFilesAreErrorsNamingTheFrame) {
     const auto two = make_webp(4, 2, {webp_frames()[0], webp_frames()[1]});
     std::vector<std::uint8_t> boundary(whole.begin(), whole.begin() + std::ptrdiff_t(two.size()));
     EXPECT_EQ(error_of([&] { decode_all(open_webp_frames, boundary); }), "Frame 3: Stream read error");
+}
+
+std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// A still extended WebP (3 x 2: red, green, blue / white, black, grey) with an EXIF chunk
+// after its image that holds the orientation, behind "Exif\0\0" when `app1_prefix`.
+std::vector<std::uint8_t> webp_with_orientation(int value, bool app1_prefix) {
+    std::vector<std::uint8_t> body = {'W', 'E', 'B', 'P'};
+    std::vector<std::uint8_t> extended = {0x08, 0, 0, 0};
+    put_le24(extended, 2);
+    put_le24(extended, 1);
+    put_riff_chunk(body, "VP8X", extended);
+    const auto image = webp_image_chunk(3, 2, {R, G, B, W, 0xFF000000, 0xFF808080});
+    body.insert(body.end(), image.begin(), image.end());
+    std::vector<std::uint8_t> exif;
+    if (app1_prefix)
+        exif = {'E', 'x', 'i', 'f', 0, 0};
+    exif.insert(exif.end(), {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
+                             std::uint8_t(value), 0, 0, 0, 0, 0, 0, 0});
+    put_riff_chunk(body, "EXIF", exif);
+    std::vector<std::uint8_t> out = {'R', 'I', 'F', 'F'};
+    put_le32(out, std::uint32_t(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// A WebP opened as a still picture (--all-kinds) is turned as its EXIF chunk says, once,
+// and only with --orient exif.
+TEST(WebpFrames, StillPictureFollowsItsExifOrientationOnlyWhenAsked) {
+    const TempDir dir;
+    Placement follows;
+    follows.follows_exif = true;
+    const std::string plain = dir.write("plain.webp", text(webp_with_orientation(1, false)));
+    for (const bool app1_prefix : {false, true}) {
+        for (const int value : {3, 6, 7}) {
+            const auto bytes = webp_with_orientation(value, app1_prefix);
+            EXPECT_EQ(webp_exif_orientation(MemorySource(bytes)), value);
+            const std::string tagged = dir.write("tagged.webp", text(bytes));
+            Placement turned;
+            turned.orientation = Orientation::from_exif(value);
+            EXPECT_EQ(open_picture_file(tagged, {}, follows, true).painted->pixels,
+                      open_picture_file(plain, {}, turned, true).painted->pixels)
+                << value;
+            EXPECT_EQ(open_picture_file(tagged, {}, {}, true).painted->pixels,
+                      open_picture_file(plain, {}, {}, true).painted->pixels)
+                << value;
+        }
+    }
+    // 6: a quarter turn clockwise.
+    const std::string six = dir.write("six.webp", text(webp_with_orientation(6, false)));
+    EXPECT_EQ(open_picture_file(six, {}, follows, true).painted->pixels,
+              (std::vector<TColor>{rgb(255, 255, 255), rgb(255, 0, 0), rgb(0, 0, 0), rgb(0, 255, 0),
+                                   rgb(128, 128, 128), rgb(0, 0, 255)}));
+    // A file without EXIF, or cut inside it, has no orientation.
+    EXPECT_EQ(webp_exif_orientation(MemorySource(make_webp(4, 2, webp_frames()))), 0);
+    auto cut = webp_with_orientation(6, false);
+    cut.resize(cut.size() - 20);
+    EXPECT_EQ(webp_exif_orientation(MemorySource(cut)), 0);
 }
 
 StreamReader reader_of(const std::string& bytes) {

@@ -65,7 +65,7 @@ std::unique_ptr<FrameSource> open_frame_source(const std::string& name, const Li
     return kind->open(std::move(file), limits);
 }
 
-Picture picture_of_canvas(const Canvas& canvas, const Placement& placement) {
+Picture picture_of_canvas(const Canvas& canvas, const Placement& placement, int exif_orientation) {
     const Canvas::Opacity opacity = canvas.opacity();
     if (opacity == Canvas::Opacity::Invisible) {
         Picture background_alone;
@@ -76,7 +76,7 @@ Picture picture_of_canvas(const Canvas& canvas, const Placement& placement) {
     // An image whose alpha is 255 throughout is drawn as one without alpha: said so at
     // once, the painter need not paint it both ways until its last pixel decides.
     PictureBuilder builder(Kind::PortableNetworkGraphic, placement);
-    builder.begin({canvas.width, canvas.height, opacity == Canvas::Opacity::Mixed, 32});
+    builder.begin({canvas.width, canvas.height, opacity == Canvas::Opacity::Mixed, 32, exif_orientation});
     for (int y = 0; y < canvas.height; ++y)
         builder.row(y, &canvas.pixels[std::size_t(y) * std::size_t(canvas.width)], nullptr);
     return builder.finish();
@@ -86,7 +86,10 @@ Picture open_animation_still(const std::string& file_name, const Limits& limits,
     const auto source = open_frame_source(file_name, limits);
     if (!source->next())
         throw Error("Frame 1: the clip has no frame");
-    return picture_of_canvas(source->canvas(), placement);
+    int orientation = 0;
+    if (placement.follows_exif && find_clip_kind(file_name)->open == open_webp_frames)
+        orientation = webp_exif_orientation(InputFile(file_name));
+    return picture_of_canvas(source->canvas(), placement, orientation);
 }
 
 }  // namespace velmora

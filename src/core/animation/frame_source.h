@@ -52,9 +52,12 @@ bool is_clip_extension(const std::string& file_name);
 
 // The picture an RGBA PNG of the canvas would give, painted exactly as such a still
 // picture is; a canvas with no visible pixel gives an empty picture: the background alone.
-Picture picture_of_canvas(const Canvas& canvas, const Placement& placement = {});
+// `exif_orientation` is the clip's own (1 to 8, 0 for none), applied where the placement
+// follows it.
+Picture picture_of_canvas(const Canvas& canvas, const Placement& placement = {}, int exif_orientation = 0);
 
-// A GIF or WebP file as a still picture: its first composited canvas.
+// A GIF or WebP file as a still picture: its first composited canvas, and for a WebP the
+// orientation of its EXIF chunk.
 Picture open_animation_still(const std::string& file_name, const Limits& limits = {},
                              const Placement& placement = {});
 

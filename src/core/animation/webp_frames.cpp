@@ -10,6 +10,7 @@
 
 #include "core/byte_cursor.h"
 #include "core/error.h"
+#include "core/exif.h"
 
 namespace velmora {
 namespace {
@@ -198,7 +199,33 @@ private:
     std::vector<std::uint32_t> row_;
 };
 
+// An EXIF chunk's first bytes hold its first directory, which holds the orientation.
+constexpr std::size_t kExifBytesRead = std::size_t(64) << 10;
+
 }  // namespace
+
+int webp_exif_orientation(const ByteSource& file) {
+    try {
+        ByteCursor cursor(file);
+        cursor.skip(4);  // "RIFF"
+        const std::uint64_t end = std::min<std::uint64_t>(8 + std::uint64_t(cursor.u32le()), cursor.size());
+        cursor.skip(4);  // "WEBP"
+        while (cursor.position() + 8 <= end) {
+            const auto type = cursor.bytes(4);
+            const bool exif = std::equal(type.begin(), type.end(), "EXIF");
+            const std::size_t length = cursor.u32le();
+            if (exif) {
+                const auto data = cursor.bytes(std::min(length, kExifBytesRead));
+                // Some writers keep the "Exif\0\0" of a JPEG segment before the TIFF header.
+                const int orientation = exif_orientation(data);
+                return orientation ? orientation : exif_orientation_of_app1(data);
+            }
+            cursor.skip(length + length % 2);
+        }
+    } catch (const Error&) {
+    }
+    return 0;
+}
 
 std::unique_ptr<FrameSource> open_webp_frames(std::unique_ptr<ByteSource> file, const Limits& limits) {
     return std::make_unique<WebpFrames>(std::move(file), limits);

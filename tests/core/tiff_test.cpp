@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/color.h"
+#include "core/error.h"
+#include "core/formats/tiff.h"
+#include "core/open_picture.h"
+#include "core/registry.h"
+#include "support/test_files.h"
+
+namespace velmora {
+namespace {
+
+using testing::read_bytes;
+using testing::testdata;
+
+// A build without libtiff (the web page's) refuses every TIFF with one message instead.
+#ifdef VELMORA_HAVE_TIFF
+#define SKIP_WITHOUT_LIBTIFF()
+#else
+#define SKIP_WITHOUT_LIBTIFF() GTEST_SKIP() << kTiffNotBuiltIn
+#endif
+
+Image decoded(const std::string& path, const Limits& limits = {}) {
+    const KindEntry* entry = find_kind(file_extension(path), true);
+    if (!entry)
+        throw std::runtime_error("no kind for " + path);
+    auto images = read_images(*entry, read_bytes(path), limits);
+    if (images.size() != 1)
+        throw std::runtime_error("not one image");
+    return std::move(images.front());
+}
+
+std::string message_of(const std::string& path) {
+    try {
+        decoded(path);
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "(decoded)";
+}
+
+TEST(Tiff, OpensOnlyWhenAskedFor) {
+    for (const char* extension : {"tif", "tiff", "TIF", "Tiff"}) {
+        EXPECT_EQ(find_kind(extension), nullptr) << extension;
+        ASSERT_NE(find_kind(extension, true), nullptr) << extension;
+        EXPECT_EQ(find_kind(extension, true)->kind, Kind::TaggedImage) << extension;
+    }
+    EXPECT_THROW(open_picture_file(testdata("tiff/libtiff/rgb-3c-8b.tiff")), Error);
+}
+
+// Strips and tiles, every compression, both byte orders, BigTIFF, separate planes and
+// the first of two pages give the pixels of the picture they were made from.
+TEST(Tiff, KindsAndLayoutsDecodeAsTheirReferences) {
+    SKIP_WITHOUT_LIBTIFF();
+    struct Case {
+        const char* file;
+        const char* reference;
+    } cases[] = {
+        {"tiff/libtiff/rgb-3c-8b.tiff", "tiff/libtiff/rgb-3c-8b.ppm"},
+        {"tiff/libtiff/minisblack-1c-8b.tiff", "tiff/libtiff/minisblack-1c-8b.pgm"},
+        {"tiff/libtiff/miniswhite-1c-1b.tiff", "tiff/libtiff/miniswhite-1c-1b.pbm"},
+        {"tiff/generated/ifd-first.tiff", "tiff/libtiff/rgb-3c-8b.ppm"},
+        {"tiff/generated/rgb-deflate-predictor.tiff", "tiff/libtiff/rgb-3c-8b.ppm"},
+        {"tiff/generated/rgb-lzw-big-endian.tiff", "tiff/libtiff/rgb-3c-8b.ppm"},
+        {"tiff/generated/rgb-tiled-deflate.tiff", "tiff/libtiff/rgb-3c-8b.ppm"},
+        {"tiff/generated/rgb-planes-packbits.tiff", "tiff/libtiff/rgb-3c-8b.ppm"},
+        {"tiff/generated/bigtiff-palette.tiff", "tiff/libtiff/palette-1c-8b.tiff"},
+        {"tiff/generated/two-pages.tiff", "tiff/libtiff/palette-1c-4b.tiff"},
+    };
+    for (const auto& c : cases) {
+        const Image image = decoded(testdata(c.file));
+        const Image reference = decoded(testdata(c.reference));
+        ASSERT_EQ(image.width, reference.width) << c.file;
+        ASSERT_EQ(image.height, reference.height) << c.file;
+        EXPECT_FALSE(image.has_alpha) << c.file;
+        EXPECT_EQ(image.pixels, reference.pixels) << c.file;
+    }
+}
+
+// Unassociated alpha comes out as stored; associated alpha is divided back out of the
+// colours, which the multiplication left exact to within 1 where alpha is at least half.
+TEST(Tiff, AlphaComesOutStraightWhetherStoredAssociatedOrNot) {
+    SKIP_WITHOUT_LIBTIFF();
+    const Image source = decoded(testdata("pngsuite/basn6a08.png"));
+    const Image unassociated = decoded(testdata("tiff/generated/rgba-unassociated.tiff"));
+    ASSERT_TRUE(unassociated.has_alpha);
+    EXPECT_EQ(unassociated.pixels, source.pixels);
+
+    const Image associated = decoded(testdata("tiff/generated/rgba-associated.tiff"));
+    ASSERT_TRUE(associated.has_alpha);
+    ASSERT_EQ(associated.pixels.size(), source.pixels.size());
+    int compared = 0;
+    for (std::size_t i = 0; i < source.pixels.size(); ++i) {
+        const std::uint32_t a = associated.pixels[i], s = source.pixels[i];
+        ASSERT_EQ(a >> 24, s >> 24) << i;
+        if ((s >> 24) < 128)
+            continue;
+        ++compared;
+        for (int shift : {0, 8, 16})
+            EXPECT_LE(std::abs(int((a >> shift) & 0xFF) - int((s >> shift) & 0xFF)), 1) << i;
+    }
+    EXPECT_GT(compared, 100);
+}
+
+TEST(Tiff, DamagedUnsupportedAndOversizedFilesAreClearErrors) {
+    SKIP_WITHOUT_LIBTIFF();
+    struct Case {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"tiff/generated/png-named-tif.tif", "Wrong image format"},
+        {"tiff/generated/truncated.tiff", "TIFF error: Read error at scanline 0; got 3332 bytes, expected 3768"},
+        {"tiff/generated/truncated-header.tiff", "TIFF error: Can not read TIFF directory count"},
+        {"tiff/generated/unknown-compression.tiff", "TIFF error: Compression scheme 60000 strip decoding is not implemented"},
+        {"tiff/libtiff/test_float64_predictor2_le_lzw.tif", "TIFF error: Sorry, can not handle images with 64-bit samples"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(message_of(testdata(c.file)), c.message) << c.file;
+
+    // The picture's size is checked against the limits before any row is decoded.
+    Limits small;
+    small.max_pixels = 157 * 151 - 1;
+    EXPECT_THROW(decoded(testdata("tiff/libtiff/rgb-3c-8b.tiff"), small), Error);
+    EXPECT_NO_THROW(decoded(testdata("tiff/libtiff/rgb-3c-8b.tiff")));
+}
+
+// orientation-N.tiff: the same 3 x 2 rows (red, green, blue / white, black, grey) with
+// Orientation N. The rows come as stored; --orient exif turns them once, as N says.
+TEST(Tiff, OrientationTagIsStatedAndAppliedOnceOnlyWhenAskedFor) {
+    SKIP_WITHOUT_LIBTIFF();
+    const auto path = [](int n) { return testdata("tiff/generated/orientation-" + std::to_string(n) + ".tiff"); };
+    const std::vector<std::uint32_t> stored = {rgba(255, 0, 0),     rgba(0, 255, 0), rgba(0, 0, 255),
+                                               rgba(255, 255, 255), rgba(0, 0, 0),   rgba(128, 128, 128)};
+    Placement follows;
+    follows.follows_exif = true;
+    for (int n = 1; n <= 8; ++n) {
+        EXPECT_EQ(decoded(path(n)).pixels, stored) << n;
+        Placement turned;
+        turned.orientation = Orientation::from_exif(n);
+        EXPECT_EQ(open_picture_file(path(n), {}, follows, true).painted->pixels,
+                  open_picture_file(path(1), {}, turned, true).painted->pixels)
+            << n;
+        EXPECT_EQ(open_picture_file(path(n), {}, {}, true).painted->pixels,
+                  open_picture_file(path(1), {}, {}, true).painted->pixels)
+            << n;
+    }
+    // 6: the stored picture turned a quarter clockwise.
+    const Picture six = open_picture_file(path(6), {}, follows, true);
+    ASSERT_EQ(six.painted->size.width, 2);
+    EXPECT_EQ(six.painted->pixels, (std::vector<TColor>{rgb(255, 255, 255), rgb(255, 0, 0), rgb(0, 0, 0),
+                                                        rgb(0, 255, 0), rgb(128, 128, 128), rgb(0, 0, 255)}));
+}
+
+}  // namespace
+}  // namespace velmora
