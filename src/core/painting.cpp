@@ -81,6 +81,14 @@ AreaShrink::AreaShrink(int source_width, int source_height, Size destination, Re
             column_weight_.push_back(overlap(i, j, source_width, destination.width));
     }
     row_sums_.resize(3 * columns);
+    // A lane's sum is at most 255 x the source width (the weights of a destination
+    // column add up to it), below 2^21 for any width up to kMaxLaneWidth.
+    constexpr int kMaxLaneWidth = ((1 << 21) - 1) / 255;
+    constexpr int kMaxLaneCount = 8;
+    in_lanes_ = source_width <= kMaxLaneWidth &&
+                std::all_of(column_count_.begin(), column_count_.end(), [](int count) { return count <= kMaxLaneCount; });
+    if (in_lanes_)
+        lanes_.resize(std::size_t(source_width));
 }
 
 bool AreaShrink::reaches_window(int y) const {
@@ -116,10 +124,40 @@ PairSums sum_pairs(const std::uint32_t* __restrict pixels, int count) {
 // but the first and the last is covered whole (weight dst), so those are summed plainly
 // and weighed once: a long run by sum_pairs, a short one (a picture shrunk by less than
 // a few times) in place, where a call would cost more than the sums.
+// Red in bits 0-20 of the word, green in 21-41, blue in 42-63.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic")))
+#endif
+void spread_into_lanes(const std::uint32_t* __restrict pixels, int count, std::uint64_t* __restrict lanes) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t pixel = pixels[i];
+        lanes[i] = (pixel & 0xFF) | ((pixel & 0xFF00) << 13) | ((pixel & 0xFF0000) << 26);
+    }
+}
+
 void AreaShrink::add_row(int y, const std::uint32_t* pixels) {
     constexpr int kShortRun = 16;
     if (!reaches_window(y))
         return;
+    if (in_lanes_) {
+        constexpr std::uint64_t kLane = (std::uint64_t(1) << 21) - 1;
+        spread_into_lanes(pixels, source_width_, lanes_.data());
+        const std::uint32_t* weight = column_weight_.data();
+        std::uint32_t* sums = row_sums_.data();
+        for (int j = 0; j < window_.width; ++j, sums += 3) {
+            const int count = column_count_[std::size_t(j)];
+            const std::uint64_t* source = &lanes_[std::size_t(first_column_[std::size_t(j)])];
+            std::uint64_t total = 0;
+            for (int i = 0; i < count; ++i)
+                total += std::uint64_t(weight[i]) * source[i];
+            weight += count;
+            sums[0] = std::uint32_t(total & kLane);
+            sums[1] = std::uint32_t((total >> 21) & kLane);
+            sums[2] = std::uint32_t(total >> 42);
+        }
+        add_column_sums(y);
+        return;
+    }
     const std::uint32_t* weight = column_weight_.data();
     std::uint32_t* sums = row_sums_.data();
     const std::uint32_t whole = std::uint32_t(destination_.width);
@@ -179,6 +217,16 @@ void AreaShrink::add_scattered(int y, int first, int step, const std::uint32_t* 
     add_column_sums(y);
 }
 
+// Every destination row takes each of its source rows' sums here, once or twice.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic")))
+#endif
+void add_weighted(std::uint64_t* __restrict sums, const std::uint32_t* __restrict row, std::size_t count,
+                  std::uint32_t weight) {
+    for (std::size_t i = 0; i < count; ++i)
+        sums[i] += std::uint64_t(weight) * row[i];
+}
+
 void AreaShrink::add_column_sums(int y) {
     const std::size_t count = row_sums_.size();
     // Made at the first row, on the thread that adds the rows. calloc leaves a large
@@ -197,10 +245,8 @@ void AreaShrink::add_column_sums(int y) {
     sums_.first = std::min(sums_.first, int(span.first));
     sums_.end = std::max(sums_.end, int(span.last) + 1);
     for (std::int64_t k = span.first; k <= span.last; ++k) {
-        const std::uint64_t weight = overlap(y, k + window_.top, source_height_, destination_.height);
-        std::uint64_t* sums = sums_.values.get() + std::size_t(k) * count;
-        for (std::size_t i = 0; i < count; ++i)
-            sums[i] += weight * row_sums_[i];
+        const std::uint32_t weight = overlap(y, k + window_.top, source_height_, destination_.height);
+        add_weighted(sums_.values.get() + std::size_t(k) * count, row_sums_.data(), count, weight);
     }
 }
 

@@ -90,6 +90,10 @@ private:
     std::vector<int> column_count_;           // and how many it covers
     std::vector<std::uint32_t> column_weight_;  // their overlaps, one run per destination column
     std::vector<std::uint32_t> row_sums_;     // one row's weighted sums per destination column, 3 channels
+    // Where a destination column covers few source columns, a row's pixels are spread into
+    // three 21-bit lanes of a 64-bit word each, so that one multiply weighs all three.
+    bool in_lanes_ = false;
+    std::vector<std::uint64_t> lanes_;
     Sums sums_;                               // of the rows added here
     std::vector<Sums> merged_;                // taken over from other shrinks
 };

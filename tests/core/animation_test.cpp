@@ -171,6 +171,57 @@ TEST(GifFrames, ATruncatedFileIsAnErrorNamingTheFrame) {
     EXPECT_EQ(error_of([] { decode_all(open_gif_frames, {'G', 'I', 'F'}); }).rfind("GIF error: ", 0), 0u);
 }
 
+// Twelve frames, so that a second reader decodes every other one from the third on:
+// offset, clipped, interlaced, transparent, and one larger than the canvas (which that
+// reader leaves to the first). Each canvas is checked against a plain model.
+std::vector<GifFrame> many_gif_frames() {
+    std::vector<GifFrame> frames;
+    for (int k = 0; k < 12; ++k) {
+        GifFrame frame{k % 3, k % 2, 3 + k % 3, 2 + k % 3, {}, DISPOSE_DO_NOT, 10};
+        if (k == 6)
+            frame = {0, 0, 7, 6, {}, DISPOSE_DO_NOT, 10};
+        for (int i = 0; i < frame.width * frame.height; ++i)
+            frame.indices.push_back(std::uint8_t((i * 7 + k) % 4));
+        frame.transparent = k % 2 ? 3 : NO_TRANSPARENT_COLOR;
+        frame.interlace = k % 4 == 2;
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+TEST(GifFrames, ImagesDecodedAheadLandInOrderAsTheRest) {
+    constexpr int kWidth = 5, kHeight = 4;
+    const auto frames = many_gif_frames();
+    const Decoded decoded = decode_all(open_gif_frames, make_gif(kWidth, kHeight, frames));
+    ASSERT_EQ(decoded.canvases.size(), frames.size());
+    std::vector<std::uint32_t> model(kWidth * kHeight, T);
+    const std::uint32_t colours[] = {R, G, B, W};
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const GifFrame& frame = frames[k];
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                const int index = frame.indices[std::size_t(y * frame.width + x)];
+                const int cx = frame.x + x, cy = frame.y + y;
+                if (index != frame.transparent && cx >= 0 && cx < kWidth && cy >= 0 && cy < kHeight)
+                    model[std::size_t(cy * kWidth + cx)] = colours[index];
+            }
+        EXPECT_EQ(decoded.canvases[k], model) << "frame " << k + 1;
+    }
+}
+
+TEST(GifFrames, AFileCutInAnyLaterFrameIsAnErrorNamingThatFrame) {
+    const auto frames = many_gif_frames();
+    const auto whole = make_gif(5, 4, frames);
+    // Frames 5 and 7 are decoded ahead, 6 and 8 are not; frame 7 is larger than the canvas.
+    for (const std::size_t frame : {5u, 6u, 7u, 8u}) {
+        const auto before = make_gif(5, 4, {frames.begin(), frames.begin() + std::ptrdiff_t(frame - 1)}, false);
+        const auto through = make_gif(5, 4, {frames.begin(), frames.begin() + std::ptrdiff_t(frame)}, false);
+        const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t((before.size() + through.size()) / 2));
+        EXPECT_EQ(error_of([&] { decode_all(open_gif_frames, cut); }).rfind("Frame " + std::to_string(frame) + ": GIF error: ", 0), 0u)
+            << error_of([&] { decode_all(open_gif_frames, cut); });
+    }
+}
+
 std::vector<PngFrame> png_frames() {
     return {
         {0, 0, 3, 2, filled(6, R), 0, 0, 1, 10},

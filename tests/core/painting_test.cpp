@@ -59,6 +59,8 @@ TEST(AreaAverage, WeighsEachSourcePixelByTheAreaItCovers) {
 
     // White stays white however many rows of it one destination pixel takes (no sum overflows).
     EXPECT_EQ(shrink_area_average(filled(3, 2000, 0xFFFFFFFFu), 1, 2), std::vector<TColor>(2, rgb(255, 255, 255)));
+    // Nor a row at the widest whose columns are summed in lanes of one word.
+    EXPECT_EQ(shrink_area_average(filled(8224, 1, 0xFFFFFFFFu), 1200, 1), std::vector<TColor>(1200, rgb(255, 255, 255)));
 }
 
 // The same average computed in two dimensions at once from exact overlap areas.
@@ -95,7 +97,7 @@ TEST(AreaAverage, MatchesATwoDimensionalAreaSumOnRandomPictures) {
     struct Case {
         int sw, sh, dw, dh;
     } cases[] = {{37, 23, 5, 7}, {177, 220, 176, 218}, {50, 3, 17, 2}, {9, 9, 9, 4}, {640, 480, 176, 132}, {300, 200, 176, 117},
-                 {1000, 2, 57, 1}, {4000, 3, 176, 1},
+                 {1000, 2, 57, 1}, {4000, 3, 176, 1}, {480, 270, 176, 99}, {8224, 2, 1200, 1}, {8225, 2, 1200, 1},
                  // many source rows to one destination row, up to more than fit in 16 bits
                  {700, 900, 30, 40}, {1200, 800, 176, 117}, {20, 2000, 3, 5}};
     for (const auto& c : cases) {

@@ -7,12 +7,28 @@
 
 namespace velmora {
 
+namespace {
+
+// Every pixel of every frame passes here: GCC's default cost model at -O2 would leave the
+// loop scalar, so it is asked to vectorise it.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic")))
+#endif
+void and_or(const std::uint32_t* __restrict pixels, std::size_t count, std::uint32_t& all, std::uint32_t& any) {
+    std::uint32_t a = 0xFFFFFFFFu, o = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        a &= pixels[i];
+        o |= pixels[i];
+    }
+    all = a;
+    any = o;
+}
+
+}  // namespace
+
 Canvas::Opacity Canvas::opacity() const {
     std::uint32_t all = 0xFFFFFFFFu, any = 0;
-    for (const std::uint32_t pixel : pixels) {
-        all &= pixel;
-        any |= pixel;
-    }
+    and_or(pixels.data(), pixels.size(), all, any);
     if ((any >> 24) == 0)
         return Opacity::Invisible;
     return (all >> 24) == 0xFF ? Opacity::Opaque : Opacity::Mixed;
@@ -93,6 +109,30 @@ void Compositor::row(int y, const std::uint32_t* pixels, const std::uint8_t*) { 
 
 void Compositor::scattered(int y, int first, int step, const std::uint32_t* pixels, const std::uint8_t*) {
     put(y, first, step, pixels);
+}
+
+void Compositor::indexed_row(int y, const std::uint8_t* indices, const std::uint32_t* palette, bool any_transparent) {
+    const std::int64_t canvas_y = rect_.y + y;
+    if (y < 0 || y >= rect_.height || canvas_y < clip_.y0 || canvas_y >= clip_.y1)
+        return;
+    const std::int64_t begin = std::max<std::int64_t>(0, clip_.x0 - rect_.x);
+    const std::int64_t end = std::min<std::int64_t>(rect_.width, clip_.x1 - rect_.x);
+    if (begin >= end)
+        return;
+    std::uint32_t* out = &canvas_.pixels[std::size_t(canvas_y) * std::size_t(canvas_.width) + std::size_t(rect_.x + begin)];
+    const std::uint8_t* in = indices + begin;
+    const std::size_t count = std::size_t(end - begin);
+    if (blend_ == Blend::Replace || !any_transparent) {
+        for (std::size_t x = 0; x < count; ++x)
+            out[x] = palette[in[x]];
+    } else {
+        for (std::size_t x = 0; x < count; ++x) {
+            // Written without a branch: the transparent pixels of a clip's frames come and
+            // go with what changed, which no branch predictor follows.
+            const std::uint32_t pixel = palette[in[x]];
+            out[x] = (pixel >> 24) ? pixel : out[x];
+        }
+    }
 }
 
 void Compositor::put(int y, int first, int step, const std::uint32_t* pixels) {

@@ -59,6 +59,10 @@ public:
     void row(int y, const std::uint32_t* pixels, const std::uint8_t* mask = nullptr) override;
     void scattered(int y, int first, int step, const std::uint32_t* pixels,
                    const std::uint8_t* mask = nullptr) override;
+    // A row of palette indices, each pixel its palette entry. Every entry is opaque or
+    // wholly transparent (alpha 0), so it is what row() would make of the looked-up
+    // pixels, without their copy; `any_transparent` says whether an entry is transparent.
+    void indexed_row(int y, const std::uint8_t* indices, const std::uint32_t* palette, bool any_transparent);
 
     const Canvas& canvas() const { return canvas_; }
 

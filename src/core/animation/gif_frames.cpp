@@ -1,40 +1,18 @@
 #include "core/animation/gif_frames.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/animation/gif_ahead.h"
+#include "core/animation/gif_reading.h"
 #include "core/byte_cursor.h"
 #include "core/error.h"
 
 namespace velmora {
 namespace {
-
-// Where each interlace pass starts and how far apart its rows are.
-constexpr int kPassFirst[] = {0, 4, 2, 1};
-constexpr int kPassStep[] = {8, 8, 4, 2};
-
-int read_gif_bytes(GifFileType* gif, GifByteType* destination, int length) {
-    auto& cursor = *static_cast<ByteCursor*>(gif->UserData);
-    const std::size_t count = std::min<std::size_t>(std::size_t(std::max(length, 0)), cursor.remaining());
-    try {
-        const auto bytes = cursor.bytes(count);
-        std::copy(bytes.begin(), bytes.end(), destination);
-    } catch (const Error&) {
-        return 0;  // the file shrank while it was read
-    }
-    return int(count);
-}
-
-// giflib's text for an error code, which it leaves null for codes it does not know.
-Error gif_error(int code) {
-    const char* text = GifErrorString(code);
-    return Error(std::string("GIF error: ") + (text ? text : "error " + std::to_string(code)));
-}
 
 Disposal disposal_of(int mode) {
     switch (mode) {
@@ -47,11 +25,7 @@ Disposal disposal_of(int mode) {
 class GifFrames final : public FrameSource {
 public:
     GifFrames(std::unique_ptr<ByteSource> file, const Limits& limits)
-        : file_(std::move(file)), cursor_(*file_), limits_(limits) {
-        int error = 0;
-        gif_.reset(DGifOpen(&cursor_, read_gif_bytes, &error));
-        if (!gif_)
-            throw gif_error(error);
+        : file_(std::move(file)), cursor_(*file_), limits_(limits), gif_(open_gif(cursor_)) {
         compositor_.emplace(gif_->SWidth, gif_->SHeight);
     }
 
@@ -71,7 +45,12 @@ protected:
                     read_extension(control);
                     break;
                 case IMAGE_DESC_RECORD_TYPE:
+                    // A clip of more than one frame: a second reader decodes every other
+                    // image from the third on, while this one decodes the rest.
+                    if (image_ == 1 && !ahead_)
+                        ahead_ = GifAheadDecoder::start(*file_, canvas_pixels(), 2);
                     read_image(control);
+                    ++image_;
                     delay_ms = (control.DelayTime <= 1 ? 10 : control.DelayTime) * 10;
                     return true;
                 case TERMINATE_RECORD_TYPE:
@@ -125,22 +104,36 @@ private:
             skip_image_data();
             return;
         }
-        indices_.resize(std::size_t(image.Width));
-        pixels_.resize(std::size_t(image.Width));
+        const bool any_transparent = control.TransparentColor >= 0 && control.TransparentColor < 256;
+        // The image's rows in the order of its data: from the second reader, or decoded here.
+        const std::vector<std::uint8_t>* decoded = ahead_ && ahead_->decodes(image_) ? ahead_->take(image_) : nullptr;
+        if (decoded)
+            skip_image_data();
+        else
+            indices_.resize(std::size_t(image.Width));
+        std::size_t next_row = 0;
         const auto put_row = [&](int y) {
-            check(DGifGetLine(gif_.get(), indices_.data(), image.Width));
-            for (std::size_t x = 0; x < indices_.size(); ++x)
-                pixels_[x] = palette[indices_[x]];
-            compositor_->row(y, pixels_.data());
+            const std::uint8_t* row = nullptr;
+            if (decoded) {
+                row = decoded->data() + next_row++ * std::size_t(image.Width);
+            } else {
+                check(DGifGetLine(gif_.get(), indices_.data(), image.Width));
+                row = indices_.data();
+            }
+            compositor_->indexed_row(y, row, palette.data(), any_transparent);
         };
         if (image.Interlace) {
             for (int pass = 0; pass < 4; ++pass)
-                for (int y = kPassFirst[pass]; y < image.Height; y += kPassStep[pass])
+                for (int y = kGifPassFirst[pass]; y < image.Height; y += kGifPassStep[pass])
                     put_row(y);
         } else {
             for (int y = 0; y < image.Height; ++y)
                 put_row(y);
         }
+    }
+
+    std::uint64_t canvas_pixels() const {
+        return std::uint64_t(compositor_->canvas().width) * std::uint64_t(compositor_->canvas().height);
     }
 
     void skip_image_data() {
@@ -154,16 +147,11 @@ private:
     std::unique_ptr<ByteSource> file_;
     ByteCursor cursor_;
     Limits limits_;
-    struct Close {
-        void operator()(GifFileType* gif) const {
-            int error = 0;
-            DGifCloseFile(gif, &error);
-        }
-    };
-    std::unique_ptr<GifFileType, Close> gif_;
+    GifHandle gif_;
     std::optional<Compositor> compositor_;
+    std::uint64_t image_ = 0;  // the images read so far
     std::vector<GifByteType> indices_;
-    std::vector<std::uint32_t> pixels_;
+    std::unique_ptr<GifAheadDecoder> ahead_;  // last: stopped before the rest goes
 };
 
 }  // namespace
