@@ -149,6 +149,8 @@ struct OutputFile::Handle {
     std::string temp_name;  // empty when written in place
     bool awaiting_name = false;  // committed with Flush::Later, not yet renamed
     bool committed = false;
+    off_t written = 0;         // bytes written so far
+    off_t handed_to_disk = 0;  // of those, how many the disk has been asked to start writing
 
     ~Handle() {
         fd.close();
@@ -233,6 +235,7 @@ void OutputFile::write(std::span<const std::uint8_t> data) {
         const auto written = ::write(fd, data.data(), data.size());
         if (written > 0) {
             data = data.subspan(std::size_t(written));
+            handle_->written += written;
             continue;
         }
         if (written < 0 && errno == EINTR)
@@ -250,6 +253,16 @@ void OutputFile::write(std::span<const std::uint8_t> data) {
         }
         throw Error("Stream write error");
     }
+#ifdef __linux__
+    // A long output (a clip) is handed to the disk as it grows, so that the flush before
+    // its rename has little left to wait for.
+    Handle& h = *handle_;
+    constexpr off_t kStep = 2 << 20;
+    if (!h.temp_name.empty() && h.written - h.handed_to_disk >= kStep) {
+        ::sync_file_range(fd, h.handed_to_disk, h.written - h.handed_to_disk, SYNC_FILE_RANGE_WRITE);
+        h.handed_to_disk = h.written;
+    }
+#endif
 }
 
 void OutputFile::commit(Flush flush) {
