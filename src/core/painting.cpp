@@ -119,12 +119,8 @@ PairSums sum_pairs(const std::uint32_t* __restrict pixels, int count) {
     return {red_blue, green_alpha & 0xFFFF};
 }
 
-// A weighted column sum is at most 255 x source width < 2^24, so 32 bits hold it; the
-// destination sums over all rows need 64. Inside a destination column every source pixel
-// but the first and the last is covered whole (weight dst), so those are summed plainly
-// and weighed once: a long run by sum_pairs, a short one (a picture shrunk by less than
-// a few times) in place, where a call would cost more than the sums.
-// Red in bits 0-20 of the word, green in 21-41, blue in 42-63.
+// A pixel's channels spread into three lanes of one word, so that one multiplication
+// weighs all three: red in bits 0-20, green in 21-41, blue in 42-63.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic")))
 #endif
@@ -135,6 +131,11 @@ void spread_into_lanes(const std::uint32_t* __restrict pixels, int count, std::u
     }
 }
 
+// A weighted column sum is at most 255 x source width < 2^24, so 32 bits hold it; the
+// destination sums over all rows need 64. Inside a destination column every source pixel
+// but the first and the last is covered whole (weight dst), so those are summed plainly
+// and weighed once: a long run by sum_pairs, a short one (a picture shrunk by less than
+// a few times) in place, where a call would cost more than the sums.
 void AreaShrink::add_row(int y, const std::uint32_t* pixels) {
     constexpr int kShortRun = 16;
     if (!reaches_window(y))

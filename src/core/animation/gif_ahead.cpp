@@ -15,17 +15,6 @@ constexpr bool kThreadsAvailable = false;
 constexpr bool kThreadsAvailable = true;
 #endif
 
-bool skip_image_data(GifFileType* gif) {
-    int code_size = 0;
-    GifByteType* block = nullptr;
-    if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR)
-        return false;
-    while (block)
-        if (DGifGetCodeNext(gif, &block) == GIF_ERROR)
-            return false;
-    return true;
-}
-
 }  // namespace
 
 std::unique_ptr<GifAheadDecoder> GifAheadDecoder::start(const ByteSource& file, std::uint64_t canvas_pixels,
@@ -133,7 +122,7 @@ void GifAheadDecoder::decode_all(const ByteSource& source) {
         if (!decodes(image) || pixels == 0 || pixels > canvas_pixels_) {
             if (decodes(image))
                 hand_over({image, -1});
-            if (!skip_image_data(gif))
+            if (!skip_gif_image_data(gif))
                 return;
         } else {
             const int buffer = free_buffer();

@@ -137,11 +137,8 @@ private:
     }
 
     void skip_image_data() {
-        int code_size = 0;
-        GifByteType* block = nullptr;
-        check(DGifGetCode(gif_.get(), &code_size, &block));
-        while (block)
-            check(DGifGetCodeNext(gif_.get(), &block));
+        if (!skip_gif_image_data(gif_.get()))
+            throw gif_error(gif_->Error);
     }
 
     std::unique_ptr<ByteSource> file_;

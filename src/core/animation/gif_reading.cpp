@@ -34,4 +34,15 @@ Error gif_error(int code) {
     return Error(std::string("GIF error: ") + (text ? text : "error " + std::to_string(code)));
 }
 
+bool skip_gif_image_data(GifFileType* gif) {
+    int code_size = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR)
+        return false;
+    while (block)
+        if (DGifGetCodeNext(gif, &block) == GIF_ERROR)
+            return false;
+    return true;
+}
+
 }  // namespace velmora
