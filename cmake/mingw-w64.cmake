@@ -28,4 +28,5 @@ set(ZLIB_USE_STATIC_LIBS ON)
 # The C and C++ runtimes and winpthread go into the exe, not beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Wine, with one more try for a process that Wine ends at its start without a word.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
