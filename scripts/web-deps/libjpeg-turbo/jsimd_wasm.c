@@ -1,10 +1,11 @@
 /*
  * The web build's vector routines for libjpeg-turbo, in place of jsimd_none.c:
- * the decoder's YCbCr to RGB conversion and its accurate integer inverse DCT in
- * WebAssembly's vector instructions. Each computes exactly what the C routine
- * it replaces computes (jdcolext.c, jidctint.c), with the same constants and
- * roundings in the same widths of integer, so every sample is the same,
- * whatever the data. Everything else, the encoder included, stays in C.
+ * the decoder's YCbCr to RGB conversion, its 2x2 upsampling and its accurate
+ * integer inverse DCT in WebAssembly's vector instructions. Each computes
+ * exactly what the C routine it replaces computes (jdcolext.c, jdsample.c,
+ * jidctint.c), with the same constants and roundings in the same widths of
+ * integer, so every sample is the same, whatever the data. Everything else,
+ * the encoder included, stays in C.
  *
  * JSIMD_FORCENONE=1 in the environment (read whenever a decoder is set up)
  * keeps every routine in C, as libjpeg-turbo's own builds do; the tests use it
@@ -142,6 +143,68 @@ jsimd_ycc_rgb_convert(j_decompress_ptr cinfo, JSAMPIMAGE input_buf,
         }
       }
     }
+  }
+}
+
+/* --- upsampling ----------------------------------------------------------- */
+
+/* jdsample.c's "fancy" 2x2 upsampling: each output sample is 9/16, 3/16, 3/16
+ * and 1/16 of the four nearest input samples, rounded alternately up and down.
+ * With the column sums s = 3 * nearer row + further row, output column 2i is
+ * (3 s[i] + s[i-1] + 8) >> 4 and 2i+1 is (3 s[i] + s[i+1] + 7) >> 4, where the
+ * first and last columns stand in for their missing neighbours. */
+
+GLOBAL(int)
+jsimd_can_h2v2_fancy_upsample(void)
+{
+  return vector_routines();
+}
+
+GLOBAL(void)
+jsimd_h2v2_fancy_upsample(j_decompress_ptr cinfo, jpeg_component_info *compptr,
+                          JSAMPARRAY input_data, JSAMPARRAY *output_data_ptr)
+{
+  JSAMPARRAY output_data = *output_data_ptr;
+  const JDIMENSION width = compptr->downsampled_width;
+  const v128_t three = wasm_i16x8_splat(3);
+  int inrow = 0, outrow = 0, v;
+
+  while (outrow < cinfo->max_v_samp_factor) {
+    for (v = 0; v < 2; v++) {
+      /* Rows hold whole blocks of input samples (8 can be read from any
+       * column) and the output row is padded for vector routines. */
+      const JSAMPLE *near = input_data[inrow];
+      const JSAMPLE *far = input_data[v == 0 ? inrow - 1 : inrow + 1];
+      JSAMPROW out = output_data[outrow++];
+      v128_t sums = wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_load8x8(near), three),
+                                   wasm_u16x8_load8x8(far));
+      v128_t before = wasm_i16x8_shuffle(sums, sums, 0, 0, 0, 0, 0, 0, 0, 0);
+      JDIMENSION col;
+      int last;
+
+      for (col = 0; col < width; col += 8) {
+        /* Past the last column the sums are never used but for the last
+         * output column, made below. */
+        const v128_t next_sums = col + 8 < width
+          ? wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_load8x8(near + col + 8), three),
+                           wasm_u16x8_load8x8(far + col + 8))
+          : sums;
+        const v128_t left = wasm_i16x8_shuffle(before, sums, 7, 8, 9, 10, 11, 12, 13, 14);
+        const v128_t right = wasm_i16x8_shuffle(sums, next_sums, 1, 2, 3, 4, 5, 6, 7, 8);
+        const v128_t sums3 = wasm_i16x8_mul(sums, three);
+        const v128_t even = wasm_u16x8_shr(wasm_i16x8_add(wasm_i16x8_add(sums3, left), wasm_i16x8_splat(8)), 4);
+        const v128_t odd = wasm_u16x8_shr(wasm_i16x8_add(wasm_i16x8_add(sums3, right), wasm_i16x8_splat(7)), 4);
+        /* Even and odd columns side by side: the low byte of each 16-bit
+         * lane of even, then of odd. */
+        wasm_v128_store(out + 2 * col, wasm_v128_or(even, wasm_i16x8_shl(odd, 8)));
+        before = sums;
+        sums = next_sums;
+      }
+      /* The last column has no right neighbour: it stands in for it. */
+      last = near[width - 1] * 3 + far[width - 1];
+      out[2 * width - 1] = (JSAMPLE)((last * 4 + 7) >> 4);
+    }
+    inrow++;
   }
 }
 
@@ -325,7 +388,6 @@ jsimd_ycc_rgb565_convert(j_decompress_ptr cinfo, JSAMPIMAGE input_buf,
                          int num_rows) {}
 GLOBAL(int) jsimd_can_h2v2_upsample(void) { return 0; }
 GLOBAL(int) jsimd_can_h2v1_upsample(void) { return 0; }
-GLOBAL(int) jsimd_can_h2v2_fancy_upsample(void) { return 0; }
 GLOBAL(int) jsimd_can_h2v1_fancy_upsample(void) { return 0; }
 GLOBAL(int) jsimd_can_h1v2_fancy_upsample(void) { return 0; }
 GLOBAL(void)
@@ -334,9 +396,6 @@ jsimd_h2v2_upsample(j_decompress_ptr cinfo, jpeg_component_info *compptr,
 GLOBAL(void)
 jsimd_h2v1_upsample(j_decompress_ptr cinfo, jpeg_component_info *compptr,
                     JSAMPARRAY input_data, JSAMPARRAY *output_data_ptr) {}
-GLOBAL(void)
-jsimd_h2v2_fancy_upsample(j_decompress_ptr cinfo, jpeg_component_info *compptr,
-                          JSAMPARRAY input_data, JSAMPARRAY *output_data_ptr) {}
 GLOBAL(void)
 jsimd_h2v1_fancy_upsample(j_decompress_ptr cinfo, jpeg_component_info *compptr,
                           JSAMPARRAY input_data, JSAMPARRAY *output_data_ptr) {}
