@@ -50,10 +50,10 @@ namespace velmora {
 namespace {
 
 // The RGBA rows held at a time: whole strips or tiles up to kBandBytes, more of them
-// together up to kFewRowsBytes. A strip or tile larger than kBandBytes is taken in up to
-// kMostParts parts: libtiff holds the whole strip (or a tile) decoded either way, and
-// decodes it again from its start for each part, so more parts would save little memory
-// for much time.
+// together up to kFewRowsBytes. A tile, or a strip that cannot be read a row at a time,
+// larger than kBandBytes is taken in up to kMostParts parts: libtiff holds the whole strip
+// (or a tile) decoded either way, and decodes it again from its start for each part, so
+// more parts would save little memory for much time.
 constexpr std::size_t kFewRowsBytes = std::size_t(1) << 20;
 constexpr std::size_t kBandBytes = std::size_t(4) << 20;
 constexpr std::size_t kMostParts = 8;
@@ -260,6 +260,9 @@ bool scanlines_possible(TIFF* tiff, const TIFFRGBAImage& image) {
     default:
         return false;
     }
+    // A row of samples is held here rather than by libtiff, under the same bound.
+    if (TIFFScanlineSize64(tiff) > std::uint64_t(kMaxLibraryAllocation))
+        return false;
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     switch (compression) {
