@@ -50,15 +50,20 @@ std::string in_folder(const std::string& folder, const std::string& file) {
     return folder + "/" + file;
 }
 
-// Output frames the clip gives, read through once without painting.
-std::uint64_t count_frames(const ClipJob& job) {
+struct ClipCount {
+    std::uint64_t frames = 0;
+    std::uint16_t plays = 0;
+};
+
+// Output frames the clip gives, and how often it plays, read through once without painting.
+ClipCount count_frames(const ClipJob& job) {
     if (job.clip == "-")
         throw Error("Standard input cannot be read twice to count its frames");
     const auto source = open_frame_source(job.clip);
     Timeline timeline(*source, job.frames_per_second);
     while (timeline.next())
         stop_if_interrupted();
-    return timeline.frames();
+    return {timeline.frames(), timeline.plays()};
 }
 
 // The clip's output frames, decoded and composited on a thread of its own while the caller
@@ -102,6 +107,12 @@ public:
         return Frame{ready.buffer >= 0 ? &buffers_[std::size_t(ready.buffer)] : nullptr, ready.delay_ms};
     }
 
+    // How often the clip asks to be played through, 0 for ever; once next() has said the end.
+    std::uint16_t plays() {
+        const std::lock_guard lock(mutex_);
+        return plays_;
+    }
+
 private:
     struct Ready {
         int buffer;  // -1: unchanged
@@ -132,6 +143,8 @@ private:
                 ready_.push_back({buffer, timeline.delay_ms()});
                 changed_.notify_all();
             }
+            const std::lock_guard lock(mutex_);
+            plays_ = timeline.plays();
         } catch (...) {
             const std::lock_guard lock(mutex_);
             error_ = std::current_exception();
@@ -149,6 +162,7 @@ private:
     std::deque<Ready> ready_;
     bool finished_ = false;
     bool cancelled_ = false;
+    std::uint16_t plays_ = 0;
     std::exception_ptr error_;
     std::thread worker_;  // last: started once everything above is made
 };
@@ -217,7 +231,8 @@ bool needs_frame_count(const ClipJob& job, const Encoding& encoding) {
 
 ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std::function<void(std::uint64_t)>& progress) {
     const bool in_one_file = job.folder.empty();
-    const std::uint64_t announced = needs_frame_count(job, encoding) ? count_frames(job) : 0;
+    const ClipCount counted = needs_frame_count(job, encoding) ? count_frames(job) : ClipCount{};
+    const std::uint64_t announced = counted.frames;
     const std::string name = clip_name(job.clip);
     const std::string identifier = c_identifier_for(in_one_file ? (job.output == "-" ? name : job.output) : name);
 
@@ -235,6 +250,7 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
         preview.emplace(*preview_file, ApngLayout{.width = frame_size(encoding.placement).width,
                                                   .height = frame_size(encoding.placement).height,
                                                   .frames = std::uint32_t(announced),
+                                                  .plays = counted.plays,
                                                   .filter = PngRowFilter::Up});
     }
 
@@ -299,8 +315,10 @@ ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std:
         throw Error("Frame " + std::to_string(result.frames + 1) + ": the clip changed while it was read");
     if (c_frames)
         write(*output, bytes_of(clip_header_end(identifier, delays)));
-    if (packed)
+    if (packed) {
+        packed->set_plays(feed.plays());
         write(*output, packed_output(packed->finish(), encoding, job.output));
+    }
     if (preview)
         preview->finish();
 
