@@ -4,8 +4,9 @@
  * integer inverse DCT in WebAssembly's vector instructions. Each computes
  * exactly what the C routine it replaces computes (jdcolext.c, jdsample.c,
  * jidctint.c), with the same constants and roundings in the same widths of
- * integer, so every sample is the same, whatever the data. Everything else,
- * the encoder included, stays in C.
+ * integer (or, for the colour conversion, ones shown equal below), so every
+ * sample is the same, whatever the data. Everything else, the encoder
+ * included, stays in C.
  *
  * JSIMD_FORCENONE=1 in the environment (read whenever a decoder is set up)
  * keeps every routine in C, as libjpeg-turbo's own builds do; the tests use it
