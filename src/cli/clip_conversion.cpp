@@ -54,15 +54,20 @@ std::string in_folder(const std::string& folder, const std::string& file) {
 // Opens the clip afresh, at its first frame.
 using SourceOpener = std::function<std::unique_ptr<FrameSource>()>;
 
-// Output frames the clip gives, read through once without painting.
-std::uint64_t count_frames(const ClipJob& job, const SourceOpener& open_source) {
+struct ClipCount {
+    std::uint64_t frames = 0;
+    std::uint16_t plays = 0;
+};
+
+// Output frames the clip gives, and how often it plays, read through once without painting.
+ClipCount count_frames(const ClipJob& job, const SourceOpener& open_source) {
     if (job.clip == "-")
         throw Error("Standard input cannot be read twice to count its frames");
     const auto source = open_source();
     Timeline timeline(*source, job.frames_per_second);
     while (timeline.next())
         stop_if_interrupted();
-    return timeline.frames();
+    return {timeline.frames(), timeline.plays()};
 }
 
 // One output frame of a clip, as a feed hands it over.
@@ -110,6 +115,12 @@ public:
         return Frame{ready.buffer >= 0 ? &buffers_[std::size_t(ready.buffer)] : nullptr, ready.delay_ms};
     }
 
+    // How often the clip asks to be played through, 0 for ever; once next() has said the end.
+    std::uint16_t plays() {
+        const std::lock_guard lock(mutex_);
+        return plays_;
+    }
+
 private:
     struct Ready {
         int buffer;  // -1: unchanged
@@ -140,6 +151,8 @@ private:
                 ready_.push_back({buffer, timeline.delay_ms()});
                 changed_.notify_all();
             }
+            const std::lock_guard lock(mutex_);
+            plays_ = timeline.plays();
         } catch (...) {
             const std::lock_guard lock(mutex_);
             error_ = std::current_exception();
@@ -157,6 +170,7 @@ private:
     std::deque<Ready> ready_;
     bool finished_ = false;
     bool cancelled_ = false;
+    std::uint16_t plays_ = 0;
     std::exception_ptr error_;
     std::thread worker_;  // last: started once everything above is made
 };
@@ -180,6 +194,9 @@ public:
             return std::nullopt;
         return Frame{timeline_->canvas_changed() ? &timeline_->canvas() : nullptr, timeline_->delay_ms()};
     }
+
+    // How often the clip asks to be played through, 0 for ever; once next() has said the end.
+    std::uint16_t plays() const { return timeline_ ? timeline_->plays() : 0; }
 
 private:
     SourceOpener open_source_;
@@ -254,7 +271,8 @@ public:
 ClipResult write_clip(const ClipJob& job, const Encoding& encoding, const SourceOpener& open_source,
                       ClipOutputs& outputs, const std::function<void(std::uint64_t)>& progress) {
     const bool in_one_file = job.folder.empty();
-    const std::uint64_t announced = needs_frame_count(job, encoding) ? count_frames(job, open_source) : 0;
+    const ClipCount counted = needs_frame_count(job, encoding) ? count_frames(job, open_source) : ClipCount{};
+    const std::uint64_t announced = counted.frames;
     const std::string name = clip_name(job.clip);
     const std::string identifier = c_identifier_for(in_one_file ? (job.output == "-" ? name : job.output) : name);
 
@@ -267,6 +285,7 @@ ClipResult write_clip(const ClipJob& job, const Encoding& encoding, const Source
         preview.emplace(outputs.preview(), ApngLayout{.width = frame_size(encoding.placement).width,
                                                       .height = frame_size(encoding.placement).height,
                                                       .frames = std::uint32_t(announced),
+                                                      .plays = counted.plays,
                                                       .filter = PngRowFilter::Up});
     }
 
@@ -330,8 +349,10 @@ ClipResult write_clip(const ClipJob& job, const Encoding& encoding, const Source
         throw Error("Frame " + std::to_string(result.frames + 1) + ": the clip changed while it was read");
     if (c_frames)
         write(outputs.output(), bytes_of(clip_header_end(identifier, delays)));
-    if (packed)
+    if (packed) {
+        packed->set_plays(feed.plays());
         write(outputs.output(), packed_output(packed->finish(), encoding, job.output));
+    }
     if (preview)
         preview->finish();
     return result;

@@ -320,6 +320,25 @@ std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin()
 
 // A still extended WebP (3 x 2: red, green, blue / white, black, grey) with an EXIF chunk
 // after its image that holds the orientation, behind "Exif\0\0" when `app1_prefix`.
+// How often each kind of clip asks to be played, 0 for ever, known once it has been read.
+// A GIF's looping block counts the repeats after the first play; a GIF without one plays
+// once, as browsers play it.
+TEST(ClipPlays, EachKindSaysHowOftenItPlays) {
+    const auto plays_of = [](Opener open, std::vector<std::uint8_t> bytes) {
+        const auto source = open(std::make_unique<OwnedBytes>(std::move(bytes)), Limits{});
+        decode_all(*source);
+        return source->plays();
+    };
+    EXPECT_EQ(plays_of(open_gif_frames, make_gif(4, 4, gif_frames())), 1);
+    EXPECT_EQ(plays_of(open_gif_frames, make_gif(4, 4, gif_frames(), true, 0)), 0);
+    EXPECT_EQ(plays_of(open_gif_frames, make_gif(4, 4, gif_frames(), true, 2)), 3);
+    EXPECT_EQ(plays_of(open_gif_frames, make_gif(4, 4, gif_frames(), true, 65535)), 65535);
+    EXPECT_EQ(plays_of(open_apng_frames, make_apng(3, 2, png_frames())), 0);
+    EXPECT_EQ(plays_of(open_apng_frames, make_apng(3, 2, png_frames(), nullptr, 4)), 4);
+    EXPECT_EQ(plays_of(open_webp_frames, make_webp(4, 2, webp_frames())), 0);
+    EXPECT_EQ(plays_of(open_webp_frames, make_webp(4, 2, webp_frames(), 5)), 5);
+}
+
 std::vector<std::uint8_t> webp_with_orientation(int value, bool app1_prefix) {
     std::vector<std::uint8_t> body = {'W', 'E', 'B', 'P'};
     std::vector<std::uint8_t> extended = {0x08, 0, 0, 0};

@@ -80,6 +80,8 @@ TEST(ConvertCli, FailuresPrintTheMessageAndLeaveNoFrame) {
     TempDir dir;
     dir.write("notes.gif", "GIF89a");
     dir.write("fake.png", "not a png at all");
+    dir.write("photo.TIF", "II*");
+    dir.write("notes.txt", "notes");
     struct Case {
         Arguments arguments;
         std::string message;
@@ -88,6 +90,10 @@ TEST(ConvertCli, FailuresPrintTheMessageAndLeaveNoFrame) {
         // A hint follows for the kinds that --frames opens.
         {{"notes.gif", "-o", "frame"},
          "Unknown picture extension\nvelmora-convert: --frames opens GIF, animated PNG and WebP files"},
+        // and for those that --all-kinds opens, whatever the case of their extension.
+        {{"photo.TIF", "-o", "frame"},
+         "Unknown picture extension\nvelmora-convert: --all-kinds opens TGA, QOI and TIFF pictures"},
+        {{"notes.txt", "-o", "frame"}, "Unknown picture extension"},
         {{"fake.png", "-o", "frame"}, "Wrong image format"},
         {{"fake.png", "-o", "nowhere/frame"}, "Wrong image format"},
     };
@@ -101,7 +107,7 @@ TEST(ConvertCli, FailuresPrintTheMessageAndLeaveNoFrame) {
     const CliResult run = convert(dir, {"empty.png", "-o", "nowhere/frame"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "Unable to create file \"nowhere/frame\"\n");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"empty.png", "fake.png", "notes.gif"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"empty.png", "fake.png", "notes.gif", "notes.txt", "photo.TIF"}));
 }
 
 TEST(ConvertCli, WritesTheFrameUnderTheNameGivenOrToStandardOutput) {

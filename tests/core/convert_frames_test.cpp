@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "core/animation/webp_frames.h"
 #include "core/colour_levels.h"
 #include "core/frame_export.h"
+#include "core/packed/packed_reader.h"
 #include "core/system/files.h"
 #include "support/clip_builders.h"
 #include "support/run_converter.h"
@@ -55,7 +58,7 @@ std::string rgba_png(const Canvas& canvas) {
 
 // A 300 x 120 GIF: a pattern, then frames with transparency, restore, clear, and one
 // reaching past the canvas.
-std::vector<std::uint8_t> test_gif() {
+std::vector<std::uint8_t> test_gif(std::optional<int> repeats = std::nullopt) {
     std::vector<std::uint8_t> pattern(300 * 120), box(120 * 80, 3), spot(40 * 40, 1);
     for (std::size_t i = 0; i < pattern.size(); ++i)
         pattern[i] = std::uint8_t((i % 300 / 7 + i / 300 / 5) % 4);
@@ -65,7 +68,8 @@ std::vector<std::uint8_t> test_gif() {
                     {{0, 0, 300, 120, pattern, DISPOSE_DO_NOT, 0},
                      {200, 70, 120, 80, box, DISPOSE_PREVIOUS, 1, 3},
                      {10, 10, 40, 40, spot, DISPOSE_BACKGROUND, 5},
-                     {100, 0, 40, 40, spot, DISPOSE_DO_NOT, 7, NO_TRANSPARENT_COLOR, true}});
+                     {100, 0, 40, 40, spot, DISPOSE_DO_NOT, 7, NO_TRANSPARENT_COLOR, true}},
+                    true, repeats);
 }
 
 // A 90 x 60 animated PNG whose frames blend half-transparent pixels.
@@ -199,6 +203,20 @@ TEST(ConvertFrames, WritesFoldersHeadersRatesAndPreviews) {
                                rate.begin() + std::ptrdiff_t((output + 1) * kFrameBytes),
                                all.begin() + std::ptrdiff_t(source * kFrameBytes)))
             << "output frame " << output;
+}
+
+// The preview and a packed clip play as often as the clip asks: a GIF without a looping
+// block once, with one its repeats after the first play, or for ever.
+TEST(ConvertFrames, PreviewsAndPackedClipsPlayAsOftenAsTheClip) {
+    const TempDir dir;
+    for (const auto& [repeats, plays] : {std::pair<std::optional<int>, int>{std::nullopt, 1}, {0, 0}, {2, 3}}) {
+        dir.write("clip.gif", text(test_gif(repeats)));
+        const ProgramRun run =
+            convert(dir, {"--frames", "clip.gif", "-o", "clip.vmpk", "--compress", "rle", "--preview", "clip.png"});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(unpack_clip(read_bytes(dir / "clip.vmpk")).plays, plays);
+        EXPECT_EQ(open_apng_frames(std::make_unique<InputFile>(dir / "clip.png"), Limits{})->plays(), plays);
+    }
 }
 
 // The preview of a sprite clip: each frame the still preview of its canvas, at the

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,7 +28,10 @@ struct GifFrame {
     bool interlace = false;
 };
 
-inline std::vector<std::uint8_t> make_gif(int width, int height, const std::vector<GifFrame>& frames, bool trailer = true) {
+// With `repeats`, a looping block (how often the clip repeats after its first play, 0 for
+// ever) follows the first image, where a reader meets it only once the first frame is out.
+inline std::vector<std::uint8_t> make_gif(int width, int height, const std::vector<GifFrame>& frames, bool trailer = true,
+                                          std::optional<int> repeats = std::nullopt) {
     std::vector<std::uint8_t> out;
     const auto write = [](GifFileType* gif, const GifByteType* bytes, int length) {
         auto& target = *static_cast<std::vector<std::uint8_t>*>(gif->UserData);
@@ -60,6 +64,13 @@ inline std::vector<std::uint8_t> make_gif(int width, int height, const std::vect
         } else {
             for (int y = 0; y < frame.height; ++y)
                 put(y);
+        }
+        if (repeats && &frame == &frames.front()) {
+            const GifByteType loop[] = {1, GifByteType(*repeats & 0xFF), GifByteType(*repeats >> 8)};
+            EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
+            EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
+            EGifPutExtensionBlock(gif, 3, loop);
+            EGifPutExtensionTrailer(gif);
         }
     }
     EGifCloseFile(gif, &error);
@@ -111,7 +122,8 @@ struct PngFrame {
 // The first frame is the default image (its control chunk before the image data) unless
 // `hidden_default` is given, which is then the default image outside the animation.
 inline std::vector<std::uint8_t> make_apng(int width, int height, const std::vector<PngFrame>& frames,
-                                           const std::vector<std::uint32_t>* hidden_default = nullptr) {
+                                           const std::vector<std::uint32_t>* hidden_default = nullptr,
+                                           std::uint32_t plays = 0) {
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
     put_be32(header, std::uint32_t(width));
@@ -120,7 +132,7 @@ inline std::vector<std::uint8_t> make_apng(int width, int height, const std::vec
     put_png_chunk(out, "IHDR", header);
     std::vector<std::uint8_t> control;
     put_be32(control, std::uint32_t(frames.size()));
-    put_be32(control, 0);
+    put_be32(control, plays);
     put_png_chunk(out, "acTL", control);
     std::uint32_t sequence = 0;
     if (hidden_default)
@@ -209,7 +221,8 @@ inline std::vector<std::uint8_t> webp_image_chunk(int width, int height, const s
     return chunk;
 }
 
-inline std::vector<std::uint8_t> make_webp(int width, int height, const std::vector<WebpFrame>& frames) {
+inline std::vector<std::uint8_t> make_webp(int width, int height, const std::vector<WebpFrame>& frames,
+                                           std::uint16_t plays = 0) {
     std::vector<std::uint8_t> body = {'W', 'E', 'B', 'P'};
     std::vector<std::uint8_t> extended = {0x02 | 0x10, 0, 0, 0};
     put_le24(extended, std::uint32_t(width - 1));
@@ -217,7 +230,7 @@ inline std::vector<std::uint8_t> make_webp(int width, int height, const std::vec
     put_riff_chunk(body, "VP8X", extended);
     std::vector<std::uint8_t> animation;
     put_le32(animation, 0xFF00FF00);  // a background colour, never painted
-    animation.insert(animation.end(), {0, 0});
+    animation.insert(animation.end(), {std::uint8_t(plays), std::uint8_t(plays >> 8)});
     put_riff_chunk(body, "ANIM", animation);
     for (const WebpFrame& f : frames) {
         std::vector<std::uint8_t> frame;

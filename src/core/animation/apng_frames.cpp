@@ -100,6 +100,8 @@ public:
         compositor_.emplace(canvas_width_, canvas_height_);
     }
 
+    std::uint16_t plays() const override { return plays_; }
+
 protected:
     const Canvas& canvas_now() const override { return compositor_->canvas(); }
 
@@ -183,6 +185,7 @@ private:
                 if (frame_count_ > kMaxFrames)
                     throw Error("Too many frames: " + std::to_string(frame_count_) + " (at most " +
                                 std::to_string(kMaxFrames) + ")");
+                plays_ = std::uint16_t(std::min<std::uint32_t>(u32be(bytes, 4), 65535));
                 animated_ = true;
             } else if (chunk.is("IEND")) {
                 throw Error("PNG error: no image data");
@@ -322,6 +325,7 @@ private:
     std::uint32_t canvas_width_ = 0, canvas_height_ = 0;
     bool animated_ = false;
     std::uint64_t frame_count_ = 1;
+    std::uint16_t plays_ = 0;  // how often the animation control chunk asks for it, 0 for ever
     std::uint32_t next_sequence_ = 0;
     std::optional<Compositor> compositor_;
 };

@@ -31,6 +31,9 @@ public:
     std::uint64_t frames() const { return frames_; }
     // False for a stream of pictures without delays of their own (each delay is 0).
     virtual bool timed() const { return true; }
+    // How often the clip asks to be played through, 0 for ever: what it has said so far (a
+    // GIF may say it after its first image), so final once next() has returned false.
+    virtual std::uint16_t plays() const { return 0; }
 
 protected:
     // Composites the next frame and sets its delay; false at the clip's end.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
         : file_(std::move(file)), cursor_(*file_), limits_(limits), gif_(open_gif(cursor_)) {
         compositor_.emplace(gif_->SWidth, gif_->SHeight);
     }
+
+    std::uint16_t plays() const override { return plays_; }
 
 protected:
     const Canvas& canvas_now() const override { return compositor_->canvas(); }
@@ -76,8 +79,18 @@ private:
         // A graphic control block of any other length than 4 is ignored, as browsers do.
         if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4)
             check(DGifExtensionToGCB(block[0], block + 1, &control));
-        while (block)
+        const bool looping = code == APPLICATION_EXT_FUNC_CODE && block && block[0] == 11 &&
+                             (std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0 ||
+                              std::memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
+        while (block) {
             check(DGifGetExtensionNext(gif_.get(), &block));
+            // The looping block's first sub-block: 1, then how often the clip is repeated
+            // after its first play, 0 for ever.
+            if (looping && block && block[0] >= 3 && block[1] == 1) {
+                const int repeats = block[2] | block[3] << 8;
+                plays_ = repeats == 0 ? 0 : std::uint16_t(std::min(repeats + 1, 65535));
+            }
+        }
     }
 
     void read_image(const GraphicsControlBlock& control) {
@@ -147,6 +160,7 @@ private:
     GifHandle gif_;
     std::optional<Compositor> compositor_;
     std::uint64_t image_ = 0;  // the images read so far
+    std::uint16_t plays_ = 1;  // a GIF without a looping block plays once
     std::vector<GifByteType> indices_;
     std::unique_ptr<GifAheadDecoder> ahead_;  // last: stopped before the rest goes
 };

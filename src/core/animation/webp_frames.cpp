@@ -64,6 +64,8 @@ public:
         cursor_.seek(first);
     }
 
+    std::uint16_t plays() const override { return plays_; }
+
 protected:
     const Canvas& canvas_now() const override {
         static const Canvas kNone;
@@ -75,6 +77,15 @@ protected:
             return still(delay_ms);
         while (cursor_.position() < end_) {
             const auto [type, length] = chunk_header();
+            if (type == "ANIM" && length >= 6) {
+                // A background colour, never painted, then how often the clip plays, 0 for ever.
+                const std::size_t chunk_end = cursor_.position() + length;
+                cursor_.skip(4);
+                plays_ = cursor_.u16le();
+                cursor_.seek(chunk_end);
+                skip_padding(length);
+                continue;
+            }
             if (type != "ANMF") {
                 skip_chunk(length);
                 continue;
@@ -193,6 +204,7 @@ private:
     Limits limits_;
     std::uint64_t end_ = 0;
     bool animated_ = false;
+    std::uint16_t plays_ = 0;
     std::string type_;
     std::optional<Compositor> compositor_;
     std::vector<std::uint8_t> decoded_;

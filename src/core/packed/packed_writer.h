@@ -50,6 +50,8 @@ public:
 
     // Throws Error for words or alpha of the wrong count, or a 65,535th frame.
     void add(const PackedFrameInput& frame);
+    // A clip may say how often it plays only once it has been read through.
+    void set_plays(std::uint16_t plays) { settings_.plays = plays; }
 
     // The file; throws Error without frames or past 4 GiB.
     std::vector<std::uint8_t> finish() const;
