@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/color.h"
 #include "core/error.h"
 #include "core/formats/tiff.h"
+#include "core/image.h"
 #include "core/open_picture.h"
 #include "core/registry.h"
 #include "support/test_files.h"
@@ -125,6 +129,122 @@ TEST(Tiff, DamagedUnsupportedAndOversizedFilesAreClearErrors) {
     small.max_pixels = 157 * 151 - 1;
     EXPECT_THROW(decoded(testdata("tiff/libtiff/rgb-3c-8b.tiff"), small), Error);
     EXPECT_NO_THROW(decoded(testdata("tiff/libtiff/rgb-3c-8b.tiff")));
+}
+
+// One way of fetching the rows, as asked for: the way taken and the image, or the error.
+struct RowsRead {
+    TiffRows taken = TiffRows::Chosen;
+    Image image;
+    std::string error;
+};
+
+RowsRead read_rows(const std::string& path, TiffRows wanted) {
+    const auto bytes = read_bytes(path);
+    const MemorySource source(bytes);
+    ImageCollector collector;
+    RowsRead read;
+    try {
+        read.taken = decode_tiff_rows(source, {}, collector, wanted);
+        read.image = std::move(collector.images().at(0));
+    } catch (const Error& error) {
+        read.error = error.what();
+    }
+    return read;
+}
+
+// Every TIFF of the corpus that can be read a row at a time gives exactly the pixels of the
+// RGBA interface's bands, alpha included; those that fail, fail both ways.
+TEST(Tiff, RowsReadOneAtATimeAreTheBandsPixels) {
+    SKIP_WITHOUT_LIBTIFF();
+    const std::filesystem::path folder = testdata("tiff");
+    std::vector<std::string> by_scanlines;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".tif" && extension != ".tiff")
+            continue;
+        const std::string name = entry.path().lexically_relative(folder).generic_string();
+        const RowsRead bands = read_rows(entry.path().string(), TiffRows::Bands);
+        const RowsRead lines = read_rows(entry.path().string(), TiffRows::Scanlines);
+        if (!bands.error.empty() || !lines.error.empty()) {
+            EXPECT_FALSE(bands.error.empty()) << name << ": " << lines.error;
+            EXPECT_FALSE(lines.error.empty()) << name << ": " << bands.error;
+            continue;
+        }
+        EXPECT_EQ(bands.taken, TiffRows::Bands) << name;
+        if (lines.taken != TiffRows::Scanlines)
+            continue;
+        by_scanlines.push_back(name);
+        EXPECT_EQ(lines.image.width, bands.image.width) << name;
+        EXPECT_EQ(lines.image.height, bands.image.height) << name;
+        EXPECT_EQ(lines.image.has_alpha, bands.image.has_alpha) << name;
+        EXPECT_EQ(lines.image.bits_per_pixel, bands.image.bits_per_pixel) << name;
+        EXPECT_TRUE(lines.image.pixels == bands.image.pixels) << name;
+    }
+    std::sort(by_scanlines.begin(), by_scanlines.end());
+    // Strips of one plane, grey, palette or RGB, 1 to 16 bits, alpha or not, uncompressed,
+    // PackBits, LZW or Deflate; not tiles, planes, CMYK, YCbCr, JPEG, fax or LogLuv.
+    const std::vector<std::string> expected = {
+        "generated/bigtiff-palette.tiff",
+        "generated/grey-alpha-one-strip-lzw.tiff",
+        "generated/grey2-one-strip-lzw.tiff",
+        "generated/ifd-first.tiff",
+        "generated/miniswhite-one-strip-deflate.tiff",
+        "generated/orientation-1.tiff",
+        "generated/orientation-2.tiff",
+        "generated/orientation-3.tiff",
+        "generated/orientation-4.tiff",
+        "generated/orientation-5.tiff",
+        "generated/orientation-6.tiff",
+        "generated/orientation-7.tiff",
+        "generated/orientation-8.tiff",
+        "generated/palette-one-strip-packbits.tiff",
+        "generated/palette4-one-strip-lzw.tiff",
+        "generated/rgb-deflate-predictor.tiff",
+        "generated/rgb-lzw-big-endian.tiff",
+        "generated/rgb-one-strip-deflate.tiff",
+        "generated/rgba-associated-one-strip-lzw.tiff",
+        "generated/rgba-associated.tiff",
+        "generated/rgba-unassociated.tiff",
+        "generated/rgba16-unassociated.tiff",
+        "generated/two-pages.tiff",
+        "libtiff/custom_dir_EXIF_GPS.tiff",
+        "libtiff/deflate-last-strip-extra-data.tiff",
+        "libtiff/lzw-single-strip.tiff",
+        "libtiff/minisblack-1c-16b.tiff",
+        "libtiff/minisblack-1c-8b.tiff",
+        "libtiff/miniswhite-1c-1b.tiff",
+        "libtiff/palette-1c-1b.tiff",
+        "libtiff/palette-1c-4b.tiff",
+        "libtiff/palette-1c-8b.tiff",
+        "libtiff/rgb-3c-16b.tiff",
+        "libtiff/rgb-3c-8b.tiff",
+        "libtiff/test_ifd_loop_to_self.tif",
+    };
+    EXPECT_EQ(by_scanlines, expected);
+}
+
+// Rows are read one at a time only where a strip's RGBA rows are more than a band, and
+// only for a kind that allows it; a damaged or cut strip read that way is an error.
+TEST(Tiff, LargeStripsAreReadOneRowAtATimeAndTheirDamageIsAnError) {
+    SKIP_WITHOUT_LIBTIFF();
+    struct Case {
+        const char* file;
+        TiffRows taken;
+    } cases[] = {
+        {"tiff/libtiff/lzw-single-strip.tiff", TiffRows::Scanlines},  // 7795 x 3122, bilevel
+        {"tiff/libtiff/testfax4.tiff", TiffRows::Bands},              // as large, fax
+        {"tiff/generated/rgb-one-strip-deflate.tiff", TiffRows::Bands},  // small
+    };
+    for (const auto& c : cases) {
+        const RowsRead read = read_rows(testdata(c.file), TiffRows::Chosen);
+        EXPECT_EQ(read.error, "") << c.file;
+        EXPECT_EQ(read.taken, c.taken) << c.file;
+    }
+
+    // The Deflate data of a strip said to end early; LZW data partly overwritten. The
+    // message is libtiff's (through zlib's), so only its start is ours.
+    for (const char* file : {"tiff/generated/rgb-one-strip-cut.tiff", "tiff/generated/rgb-one-strip-damaged.tiff"})
+        EXPECT_TRUE(read_rows(testdata(file), TiffRows::Scanlines).error.starts_with("TIFF error: ")) << file;
 }
 
 // orientation-N.tiff: the same 3 x 2 rows (red, green, blue / white, black, grey) with

@@ -23,6 +23,7 @@ void check_tiff(const ByteSource& file) {
 namespace velmora {
 
 void decode_tiff(const ByteSource&, const Limits&, ImageSink&) { throw Error(kTiffNotBuiltIn); }
+TiffRows decode_tiff_rows(const ByteSource&, const Limits&, ImageSink&, TiffRows) { throw Error(kTiffNotBuiltIn); }
 
 }  // namespace velmora
 
@@ -41,15 +42,18 @@ void decode_tiff(const ByteSource&, const Limits&, ImageSink&) { throw Error(kTi
 
 // libtiff reads the file through our byte source (it is never given a path) and converts
 // the first page's pixels to RGBA a band of rows at a time, so memory holds a band and the
-// strip or tile libtiff decodes, never the picture.
+// strip or tile libtiff decodes, never the picture. Where a strip's rows are more than a
+// band, and its kind lets libtiff decode it a row at a time, the rows are read one by one
+// and converted by the RGBA interface's own routine, so libtiff holds the strip only as
+// stored.
 namespace velmora {
 namespace {
 
 // The RGBA rows held at a time: whole strips or tiles up to kBandBytes, more of them
-// together up to kFewRowsBytes. A strip or tile larger than kBandBytes is taken in up to
-// kMostParts parts: libtiff holds the whole strip (or a tile) decoded either way, and
-// decodes it again from its start for each part, so more parts would save little memory
-// for much time.
+// together up to kFewRowsBytes. A tile, or a strip that cannot be read a row at a time,
+// larger than kBandBytes is taken in up to kMostParts parts: libtiff holds the whole strip
+// (or a tile) decoded either way, and decodes it again from its start for each part, so
+// more parts would save little memory for much time.
 constexpr std::size_t kFewRowsBytes = std::size_t(1) << 20;
 constexpr std::size_t kBandBytes = std::size_t(4) << 20;
 constexpr std::size_t kMostParts = 8;
@@ -231,9 +235,99 @@ struct RgbaImage {
     }
 };
 
+// Whether the rows can be read one at a time: strips of one plane, in a kind whose RGBA
+// conversion is a single routine over a row of samples, compressed in a way that libtiff
+// decodes row by row.
+bool scanlines_possible(TIFF* tiff, const TIFFRGBAImage& image) {
+    if (TIFFIsTiled(tiff) || !image.isContig || !image.put.contig)
+        return false;
+    switch (image.photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_PALETTE:
+        break;
+    default:
+        return false;
+    }
+    switch (image.bitspersample) {
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+        break;
+    default:
+        return false;
+    }
+    // A row of samples is held here rather than by libtiff, under the same bound.
+    if (TIFFScanlineSize64(tiff) > std::uint64_t(kMaxLibraryAllocation))
+        return false;
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    switch (compression) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_LZW:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool strip_is_more_than_a_band(std::uint32_t unit_rows, std::uint32_t width) {
+    return checked_mul(checked_mul(unit_rows, width), 4) > kBandBytes;
+}
+
+void deliver(std::uint32_t* row, std::uint32_t y, std::uint32_t width, bool premultiplied, ImageSink& sink) {
+    if (premultiplied)
+        unpremultiply(row, width);
+    sink.row(int(y), row);
+}
+
+void read_by_bands(TIFFRGBAImage& image, std::uint32_t band, bool premultiplied, Client& client, ImageSink& sink) {
+    const std::uint32_t width = image.width, height = image.height;
+    std::vector<std::uint32_t> raster(checked_mul(width, band));
+    for (std::uint32_t top = 0; top < height; top += band) {
+        const std::uint32_t rows = std::min(band, height - top);
+        image.row_offset = int(top);
+        image.col_offset = 0;
+        client.message.clear();
+        if (!TIFFRGBAImageGet(&image, raster.data(), width, rows))
+            fail(client, "the picture's data cannot be read");
+        for (std::uint32_t r = 0; r < rows; ++r)
+            deliver(&raster[std::size_t(r) * width], top + r, width, premultiplied, sink);
+    }
+}
+
+// The rows in order, each decoded by libtiff into its samples as stored and converted by
+// the routine the RGBA interface would put a strip through (with no skew: one whole row).
+void read_by_scanlines(TIFF* tiff, TIFFRGBAImage& image, bool premultiplied, Client& client, ImageSink& sink) {
+    const std::uint32_t width = image.width, height = image.height;
+    client.message.clear();
+    const tmsize_t scanline_bytes = TIFFScanlineSize(tiff);
+    if (scanline_bytes <= 0)
+        fail(client, "the picture's data cannot be read");
+    std::vector<unsigned char> samples(static_cast<std::size_t>(scanline_bytes));
+    std::vector<std::uint32_t> row(width);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        client.message.clear();
+        if (TIFFReadScanline(tiff, samples.data(), y, 0) != 1)
+            fail(client, "the picture's data cannot be read");
+        image.put.contig(&image, row.data(), 0, y, width, 1, 0, 0, samples.data());
+        deliver(row.data(), y, width, premultiplied, sink);
+    }
+}
+
 }  // namespace
 
 void decode_tiff(const ByteSource& file, const Limits& limits, ImageSink& sink) {
+    decode_tiff_rows(file, limits, sink, TiffRows::Chosen);
+}
+
+TiffRows decode_tiff_rows(const ByteSource& file, const Limits& limits, ImageSink& sink, TiffRows wanted) {
     Client client;
     client.file = &file;
     const TiffHandle tiff = open_tiff(client);
@@ -258,26 +352,21 @@ void decode_tiff(const ByteSource& file, const Limits& limits, ImageSink& sink) 
     // Rows as stored, top row first: libtiff flips nothing when asked for the file's own
     // orientation, which is stated instead and applied only where asked for.
     image.req_orientation = image.orientation;
+
+    const std::uint32_t unit_rows = rows_per_unit(tiff.get(), height);
+    if (wanted == TiffRows::Chosen)
+        wanted = strip_is_more_than_a_band(unit_rows, width) ? TiffRows::Scanlines : TiffRows::Bands;
+    const TiffRows taken =
+        wanted == TiffRows::Scanlines && scanlines_possible(tiff.get(), image) ? TiffRows::Scanlines : TiffRows::Bands;
+
     sink.begin({int(width), int(height), has_alpha, image.bitspersample * image.samplesperpixel,
                 int(image.orientation)});
-
-    const std::uint32_t band = band_rows(rows_per_unit(tiff.get(), height), width, height);
-    std::vector<std::uint32_t> raster(checked_mul(width, band));
-    for (std::uint32_t top = 0; top < height; top += band) {
-        const std::uint32_t rows = std::min(band, height - top);
-        image.row_offset = int(top);
-        image.col_offset = 0;
-        client.message.clear();
-        if (!TIFFRGBAImageGet(&image, raster.data(), width, rows))
-            fail(client, "the picture's data cannot be read");
-        for (std::uint32_t r = 0; r < rows; ++r) {
-            std::uint32_t* row = &raster[std::size_t(r) * width];
-            if (premultiplied)
-                unpremultiply(row, width);
-            sink.row(int(top + r), row);
-        }
-    }
+    if (taken == TiffRows::Scanlines)
+        read_by_scanlines(tiff.get(), image, premultiplied, client, sink);
+    else
+        read_by_bands(image, band_rows(unit_rows, width, height), premultiplied, client, sink);
     sink.end();
+    return taken;
 }
 
 }  // namespace velmora

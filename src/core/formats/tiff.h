@@ -20,4 +20,15 @@ void check_tiff(const ByteSource& file);
 // damaged or truncated data), or the error of the byte source.
 void decode_tiff(const ByteSource& file, const Limits& limits, ImageSink& sink);
 
+// How the rows are fetched. Bands: libtiff's RGBA interface, which decodes a whole strip
+// or tile at a time. Scanlines: one row at a time, converted by the same routines of that
+// interface, so that libtiff holds a strip only as stored; possible for strips of grey,
+// palette or RGB pixels in one plane (alpha or not, 1 to 16 bits a sample), uncompressed
+// or PackBits, LZW or Deflate. decode_tiff takes scanlines where possible and where a
+// strip's RGBA rows are more than a band; both ways give the same pixels.
+enum class TiffRows { Chosen, Bands, Scanlines };
+// decode_tiff fetching the rows as `wanted` says where the picture allows it; returns the
+// way taken (Bands or Scanlines).
+TiffRows decode_tiff_rows(const ByteSource& file, const Limits& limits, ImageSink& sink, TiffRows wanted);
+
 }  // namespace velmora
