@@ -146,14 +146,15 @@ private:
 
 }  // namespace
 
+std::string frame_suffix(const Encoding& encoding) {
+    return encoding.format == Format::C ? ".h" : encoding.compression ? kPackedSuffix : ".rgb565";
+}
+
 std::vector<Job> folder_jobs(const Options& options) {
-    const char* frame_suffix = options.encoding.format == Format::C ? ".h"
-                               : options.encoding.compression ? kPackedSuffix
-                                                              : ".rgb565";
     std::vector<Job> jobs;
     for (const std::string& picture : options.pictures) {
         const std::string stem = stem_of(picture);
-        Job job{picture, in_folder(options.folder, stem + frame_suffix), std::nullopt};
+        Job job{picture, in_folder(options.folder, stem + frame_suffix(options.encoding)), std::nullopt};
         if (options.previews_in_folder)
             job.preview = in_folder(options.folder, stem + ".png");
         jobs.push_back(std::move(job));

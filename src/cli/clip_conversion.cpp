@@ -18,6 +18,7 @@
 #include "core/animation/frame_source.h"
 #include "core/animation/timeline.h"
 #include "core/apng_writer.h"
+#include "core/byte_sink.h"
 #include "core/error.h"
 #include "core/frame_export.h"
 #include "core/frame_preview.h"
@@ -50,34 +51,41 @@ std::string in_folder(const std::string& folder, const std::string& file) {
     return folder + "/" + file;
 }
 
+// Opens the clip afresh, at its first frame.
+using SourceOpener = std::function<std::unique_ptr<FrameSource>()>;
+
 struct ClipCount {
     std::uint64_t frames = 0;
     std::uint16_t plays = 0;
 };
 
 // Output frames the clip gives, and how often it plays, read through once without painting.
-ClipCount count_frames(const ClipJob& job) {
+ClipCount count_frames(const ClipJob& job, const SourceOpener& open_source) {
     if (job.clip == "-")
         throw Error("Standard input cannot be read twice to count its frames");
-    const auto source = open_frame_source(job.clip);
+    const auto source = open_source();
     Timeline timeline(*source, job.frames_per_second);
     while (timeline.next())
         stop_if_interrupted();
     return {timeline.frames(), timeline.plays()};
 }
 
+// One output frame of a clip, as a feed hands it over.
+struct FeedFrame {
+    const Canvas* canvas = nullptr;  // null when the canvas is the previous frame's
+    int delay_ms = 0;
+};
+
 // The clip's output frames, decoded and composited on a thread of its own while the caller
 // paints and writes them: the canvas of each frame that changed it is handed over in one
 // of two buffers, so the clip costs two canvases more, never its length.
-class CanvasFeed {
+class ThreadedCanvasFeed {
 public:
-    struct Frame {
-        const Canvas* canvas = nullptr;  // null when the canvas is the previous frame's
-        int delay_ms = 0;
-    };
+    using Frame = FeedFrame;
 
-    explicit CanvasFeed(const ClipJob& job) : worker_([this, job] { run(job); }) {}
-    ~CanvasFeed() {
+    ThreadedCanvasFeed(const SourceOpener& open_source, std::optional<int> frames_per_second)
+        : worker_([this, open_source, frames_per_second] { run(open_source, frames_per_second); }) {}
+    ~ThreadedCanvasFeed() {
         {
             const std::lock_guard lock(mutex_);
             cancelled_ = true;
@@ -119,10 +127,10 @@ private:
         int delay_ms;
     };
 
-    void run(const ClipJob& job) {
+    void run(const SourceOpener& open_source, std::optional<int> frames_per_second) {
         try {
-            const auto source = open_frame_source(job.clip);
-            Timeline timeline(*source, job.frames_per_second);
+            const auto source = open_source();
+            Timeline timeline(*source, frames_per_second);
             while (timeline.next()) {
                 int buffer = -1;
                 std::unique_lock lock(mutex_);
@@ -167,6 +175,43 @@ private:
     std::thread worker_;  // last: started once everything above is made
 };
 
+// The same without a thread: each frame is decoded when it is asked for. The clip costs
+// no canvas more than its own.
+class InlineCanvasFeed {
+public:
+    using Frame = FeedFrame;
+
+    InlineCanvasFeed(const SourceOpener& open_source, std::optional<int> frames_per_second)
+        : open_source_(open_source), frames_per_second_(frames_per_second) {}
+
+    std::optional<Frame> next() {
+        // Opened at the first frame, as the thread opens it: the outputs are open by then.
+        if (!timeline_) {
+            source_ = open_source_();
+            timeline_.emplace(*source_, frames_per_second_);
+        }
+        if (!timeline_->next())
+            return std::nullopt;
+        return Frame{timeline_->canvas_changed() ? &timeline_->canvas() : nullptr, timeline_->delay_ms()};
+    }
+
+    // How often the clip asks to be played through, 0 for ever; once next() has said the end.
+    std::uint16_t plays() const { return timeline_ ? timeline_->plays() : 0; }
+
+private:
+    SourceOpener open_source_;
+    std::optional<int> frames_per_second_;
+    std::unique_ptr<FrameSource> source_;
+    std::optional<Timeline> timeline_;
+};
+
+// A build without threads (the web page's module) decodes in turn.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+using CanvasFeed = InlineCanvasFeed;
+#else
+using CanvasFeed = ThreadedCanvasFeed;
+#endif
+
 // The box painted with one canvas, as a still PNG of it would be, in the run's placement.
 struct PaintedCanvas {
     explicit PaintedCanvas(const Placement& placement) : placement(placement) {}
@@ -207,6 +252,167 @@ std::uint64_t raw_frame_bytes(const FrameRows& rows) {
     return pixels * (rows.has_alpha_plane() ? 3 : 2);
 }
 
+// Where a clip's conversion writes: files, or memory.
+class ClipOutputs {
+public:
+    virtual ~ClipOutputs() = default;
+    // Called once, before the first frame is written: opens the one file of -o (when the
+    // job has no folder) and the preview's, when the job names one.
+    virtual void open(const ClipJob& job) = 0;
+    virtual ByteSink& output() = 0;
+    virtual ByteSink& preview() = 0;
+    // With a folder: the file of one frame, opened at `path`; frame_written() once it is whole.
+    virtual ByteSink& open_frame(const std::string& path) = 0;
+    virtual void frame_written() = 0;
+};
+
+// Decodes, composites, paints and writes the clip's frames one at a time; the outputs are
+// whole once it returns.
+ClipResult write_clip(const ClipJob& job, const Encoding& encoding, const SourceOpener& open_source,
+                      ClipOutputs& outputs, const std::function<void(std::uint64_t)>& progress) {
+    const bool in_one_file = job.folder.empty();
+    const ClipCount counted = needs_frame_count(job, encoding) ? count_frames(job, open_source) : ClipCount{};
+    const std::uint64_t announced = counted.frames;
+    const std::string name = clip_name(job.clip);
+    const std::string identifier = c_identifier_for(in_one_file ? (job.output == "-" ? name : job.output) : name);
+
+    CanvasFeed feed(open_source, job.frames_per_second);
+
+    outputs.open(job);
+    std::optional<ApngWriter> preview;
+    if (job.preview) {
+        // Up filtering makes the still parts of each frame runs of zeros.
+        preview.emplace(outputs.preview(), ApngLayout{.width = frame_size(encoding.placement).width,
+                                                      .height = frame_size(encoding.placement).height,
+                                                      .frames = std::uint32_t(announced),
+                                                      .plays = counted.plays,
+                                                      .filter = PngRowFilter::Up});
+    }
+
+    ClipResult result;
+    const auto write = [&](ByteSink& sink, std::span<const std::uint8_t> bytes) {
+        sink.write(bytes);
+        result.bytes += bytes.size();
+    };
+    // --compress: the frames go into one packed file, written whole at the end.
+    std::optional<PackedWriter> packed;
+    if (encoding.compression)
+        packed.emplace(packed_layout(frame_size(encoding.placement).width, frame_size(encoding.placement).height,
+                                     encoding, encoding.pack.alpha == AlphaOutput::A8),
+                       pack_settings(encoding));
+    const bool c_frames = in_one_file && encoding.format == Format::C && !packed;
+    if (c_frames)
+        write(outputs.output(), bytes_of(clip_header_start(identifier, announced, encoding.byte_order,
+                                                           frame_size(encoding.placement).width,
+                                                           frame_size(encoding.placement).height)));
+
+    std::vector<std::uint32_t> delays;
+    PaintedCanvas painted(encoding.placement);
+    std::uint64_t index = 0;
+    for (std::optional<CanvasFeed::Frame> frame; (frame = feed.next()); ++index) {
+        stop_if_interrupted();
+        if (announced && index >= announced)
+            throw Error("Frame " + std::to_string(index + 1) + ": the clip changed while it was read");
+        if (frame->canvas)
+            painted.paint(*frame->canvas);
+        const FrameRows rows(*painted.box, encoding.pack, painted.area);
+        const bool whole_frame = preview || encoding.format == Format::C || packed;
+        const FrameWords words = whole_frame ? rows.all() : FrameWords();
+        const std::vector<std::uint8_t> alpha =
+            whole_frame && rows.has_alpha_plane() ? rows.all_alpha() : std::vector<std::uint8_t>();
+
+        ByteSink& file = in_one_file ? outputs.output()
+                                     : outputs.open_frame(in_folder(job.folder, frame_file_name(name, index, encoding.format)));
+        if (packed) {
+            packed->add({words, alpha, std::uint16_t(std::clamp(frame->delay_ms, 0, 65535))});
+        } else if (encoding.format == Format::Raw) {
+            write_raw_frame(rows, encoding.byte_order, file);
+            result.bytes += raw_frame_bytes(rows);
+        } else if (in_one_file) {
+            write(file, bytes_of(clip_header_frame(words, encoding.byte_order, index, index + 1 == announced,
+                                                   rows.width(), rows.height())));
+        } else {
+            write(file, bytes_of(c_header(words, encoding.byte_order,
+                                          c_identifier_for(frame_file_name(name, index, encoding.format)),
+                                          rows.width(), rows.height(), rows.has_alpha_plane() ? &alpha : nullptr)));
+        }
+        if (!in_one_file)
+            outputs.frame_written();
+        if (preview)
+            add_preview_frame(*preview, rows, words, alpha, encoding.pack, frame->delay_ms);
+        delays.push_back(std::uint32_t(frame->delay_ms));
+        result.frames = index + 1;
+        if (progress)
+            progress(result.frames);
+    }
+    if (announced && result.frames != announced)
+        throw Error("Frame " + std::to_string(result.frames + 1) + ": the clip changed while it was read");
+    if (c_frames)
+        write(outputs.output(), bytes_of(clip_header_end(identifier, delays)));
+    if (packed) {
+        packed->set_plays(feed.plays());
+        write(outputs.output(), packed_output(packed->finish(), encoding, job.output));
+    }
+    if (preview)
+        preview->finish();
+    return result;
+}
+
+// The clip's files, each taking its name only once every one of them is whole.
+class FileOutputs final : public ClipOutputs {
+public:
+    void open(const ClipJob& job) override {
+        if (job.folder.empty())
+            output_.emplace(open_output(job.output));
+        if (job.preview)
+            preview_.emplace(open_output(*job.preview));
+    }
+    ByteSink& output() override { return *output_; }
+    ByteSink& preview() override { return *preview_; }
+    ByteSink& open_frame(const std::string& path) override { return frame_files_.emplace_back(path); }
+    void frame_written() override {
+        if (kCommitEachFrame)
+            frame_files_.back().commit(OutputFile::Flush::Later);
+    }
+
+    void commit() {
+        std::vector<const OutputFile*> files;
+        for (OutputFile& file : frame_files_) {
+            if (!kCommitEachFrame)
+                file.commit(OutputFile::Flush::Later);
+            files.push_back(&file);
+        }
+        if (!files.empty() && !OutputFile::flush_to_disk(files, OutputFile::Step::Contents))
+            throw Error("Stream write error");
+        if (output_)
+            output_->commit();
+        if (preview_)
+            preview_->commit();
+        for (OutputFile& file : frame_files_)
+            file.take_name();
+        if (!files.empty())
+            OutputFile::flush_to_disk(files, OutputFile::Step::Names);
+    }
+
+private:
+    std::optional<OutputFile> output_;
+    std::vector<OutputFile> frame_files_;
+    std::optional<OutputFile> preview_;
+};
+
+// The outputs of one file and the preview, in memory.
+class MemoryOutputs final : public ClipOutputs {
+public:
+    void open(const ClipJob&) override {}
+    ByteSink& output() override { return output_; }
+    ByteSink& preview() override { return preview_; }
+    ByteSink& open_frame(const std::string&) override { throw Error("A clip in memory has one output, not a folder"); }
+    void frame_written() override {}
+
+    MemorySink output_;
+    MemorySink preview_;
+};
+
 }  // namespace
 
 std::string clip_name(const std::string& clip) {
@@ -230,117 +436,25 @@ bool needs_frame_count(const ClipJob& job, const Encoding& encoding) {
 }
 
 ClipResult convert_clip(const ClipJob& job, const Encoding& encoding, const std::function<void(std::uint64_t)>& progress) {
-    const bool in_one_file = job.folder.empty();
-    const ClipCount counted = needs_frame_count(job, encoding) ? count_frames(job) : ClipCount{};
-    const std::uint64_t announced = counted.frames;
-    const std::string name = clip_name(job.clip);
-    const std::string identifier = c_identifier_for(in_one_file ? (job.output == "-" ? name : job.output) : name);
-
-    CanvasFeed feed(job);
-
-    std::optional<OutputFile> output;
-    if (in_one_file)
-        output.emplace(open_output(job.output));
-    std::vector<OutputFile> frame_files;
-    std::optional<OutputFile> preview_file;
-    std::optional<ApngWriter> preview;
-    if (job.preview) {
-        preview_file.emplace(open_output(*job.preview));
-        // Up filtering makes the still parts of each frame runs of zeros.
-        preview.emplace(*preview_file, ApngLayout{.width = frame_size(encoding.placement).width,
-                                                  .height = frame_size(encoding.placement).height,
-                                                  .frames = std::uint32_t(announced),
-                                                  .plays = counted.plays,
-                                                  .filter = PngRowFilter::Up});
-    }
-
-    ClipResult result;
-    const auto write = [&](OutputFile& file, std::span<const std::uint8_t> bytes) {
-        file.write(bytes);
-        result.bytes += bytes.size();
-    };
-    // --compress: the frames go into one packed file, written whole at the end.
-    std::optional<PackedWriter> packed;
-    if (encoding.compression)
-        packed.emplace(packed_layout(frame_size(encoding.placement).width, frame_size(encoding.placement).height,
-                                     encoding, encoding.pack.alpha == AlphaOutput::A8),
-                       pack_settings(encoding));
-    const bool c_frames = in_one_file && encoding.format == Format::C && !packed;
-    if (c_frames)
-        write(*output, bytes_of(clip_header_start(identifier, announced, encoding.byte_order,
-                                                  frame_size(encoding.placement).width,
-                                                  frame_size(encoding.placement).height)));
-
-    std::vector<std::uint32_t> delays;
-    PaintedCanvas painted(encoding.placement);
-    std::uint64_t index = 0;
-    for (std::optional<CanvasFeed::Frame> frame; (frame = feed.next()); ++index) {
-        stop_if_interrupted();
-        if (announced && index >= announced)
-            throw Error("Frame " + std::to_string(index + 1) + ": the clip changed while it was read");
-        if (frame->canvas)
-            painted.paint(*frame->canvas);
-        const FrameRows rows(*painted.box, encoding.pack, painted.area);
-        const bool whole_frame = preview || encoding.format == Format::C || packed;
-        const FrameWords words = whole_frame ? rows.all() : FrameWords();
-        const std::vector<std::uint8_t> alpha =
-            whole_frame && rows.has_alpha_plane() ? rows.all_alpha() : std::vector<std::uint8_t>();
-
-        OutputFile* file = in_one_file ? &*output : nullptr;
-        if (!in_one_file)
-            file = &frame_files.emplace_back(in_folder(job.folder, frame_file_name(name, index, encoding.format)));
-        if (packed) {
-            packed->add({words, alpha, std::uint16_t(std::clamp(frame->delay_ms, 0, 65535))});
-        } else if (encoding.format == Format::Raw) {
-            write_raw_frame(rows, encoding.byte_order, *file);
-            result.bytes += raw_frame_bytes(rows);
-        } else if (in_one_file) {
-            write(*file, bytes_of(clip_header_frame(words, encoding.byte_order, index, index + 1 == announced,
-                                                    rows.width(), rows.height())));
-        } else {
-            write(*file, bytes_of(c_header(words, encoding.byte_order,
-                                           c_identifier_for(frame_file_name(name, index, encoding.format)),
-                                           rows.width(), rows.height(), rows.has_alpha_plane() ? &alpha : nullptr)));
-        }
-        if (!in_one_file && kCommitEachFrame)
-            file->commit(OutputFile::Flush::Later);
-        if (preview)
-            add_preview_frame(*preview, rows, words, alpha, encoding.pack, frame->delay_ms);
-        delays.push_back(std::uint32_t(frame->delay_ms));
-        result.frames = index + 1;
-        if (progress)
-            progress(result.frames);
-    }
-    if (announced && result.frames != announced)
-        throw Error("Frame " + std::to_string(result.frames + 1) + ": the clip changed while it was read");
-    if (c_frames)
-        write(*output, bytes_of(clip_header_end(identifier, delays)));
-    if (packed) {
-        packed->set_plays(feed.plays());
-        write(*output, packed_output(packed->finish(), encoding, job.output));
-    }
-    if (preview)
-        preview->finish();
-
+    FileOutputs outputs;
+    const ClipResult result = write_clip(
+        job, encoding, [clip = job.clip] { return open_frame_source(clip); }, outputs, progress);
     // Every output is complete: only now does any take its name.
     stop_if_interrupted();
-    std::vector<const OutputFile*> files;
-    for (OutputFile& file : frame_files) {
-        if (!kCommitEachFrame)
-            file.commit(OutputFile::Flush::Later);
-        files.push_back(&file);
-    }
-    if (!files.empty() && !OutputFile::flush_to_disk(files, OutputFile::Step::Contents))
-        throw Error("Stream write error");
-    if (output)
-        output->commit();
-    if (preview_file)
-        preview_file->commit();
-    for (OutputFile& file : frame_files)
-        file.take_name();
-    if (!files.empty())
-        OutputFile::flush_to_disk(files, OutputFile::Step::Names);
+    outputs.commit();
     return result;
+}
+
+ClipInMemory convert_clip_in_memory(const ByteSource& clip, const ClipJob& job, const Encoding& encoding,
+                                    const std::function<void(std::uint64_t)>& progress) {
+    if (!job.folder.empty())
+        throw Error("A clip in memory has one output, not a folder");
+    MemoryOutputs outputs;
+    const ClipResult result = write_clip(
+        job, encoding,
+        [&] { return open_frame_source(std::make_unique<ByteRange>(clip, 0, clip.size()), job.clip); }, outputs,
+        progress);
+    return {outputs.output_.take(), outputs.preview_.take(), result};
 }
 
 }  // namespace velmora::cli

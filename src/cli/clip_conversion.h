@@ -4,8 +4,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/options.h"
+#include "core/byte_source.h"
 
 namespace velmora::cli {
 
@@ -41,5 +43,18 @@ bool needs_frame_count(const ClipJob& job, const Encoding& encoding);
 // `progress` is told the count after each frame.
 ClipResult convert_clip(const ClipJob& job, const Encoding& encoding,
                         const std::function<void(std::uint64_t)>& progress = {});
+
+// What a clip's conversion with -o writes, kept in memory.
+struct ClipInMemory {
+    std::vector<std::uint8_t> output;   // the file of -o
+    std::vector<std::uint8_t> preview;  // empty unless the job names a preview
+    ClipResult result;
+};
+
+// convert_clip for a clip whose bytes are given (job.clip names them, for their kind and
+// the output's names; no file is opened) into memory: the job's -o output and preview.
+// The clip is decoded a frame at a time as convert_clip decodes it. A job with a folder is an Error.
+ClipInMemory convert_clip_in_memory(const ByteSource& clip, const ClipJob& job, const Encoding& encoding,
+                                    const std::function<void(std::uint64_t)>& progress = {});
 
 }  // namespace velmora::cli

@@ -68,7 +68,8 @@ const OptionInfo kOptions[] = {
                 "PNG (W x H with --size, transparency over the checkerboard with --alpha). A GIF "
                 "delay of 0 or 1 hundredth is taken as 10. A clip that fails part way is "
                 "an error naming the frame, and no output is left. Canvases above 2,097,152 pixels "
-                "and more than 100,000 frames are refused."},
+                "and more than 100,000 frames are refused.",
+     .shapes_output = true},
     {.name = "--fps",
      .kind = ValueKind::Number,
      .value_name = "N",
@@ -77,7 +78,7 @@ const OptionInfo kOptions[] = {
                 "shows what is on screen at time k/N by the clip's own delays. Without it, one output "
                 "frame per frame of the clip, with its delay. PNM pictures on standard input have no "
                 "delays: each is one frame at the rate (25 a second without --fps).",
-     .shapes_output = false},
+     .shapes_output = true},
     {.name = "--byte-order",
      .kind = ValueKind::Choice,
      .choices = kByteOrders,

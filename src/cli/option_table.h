@@ -30,8 +30,8 @@ struct OptionInfo {
     std::string_view fallback = {};    // the value when the option is not given; empty when none
     std::string_view help = {};        // the line of --help
     std::string_view details = {};     // the man page's paragraph; the help line when empty
-    // True when the option changes what a still picture's conversion writes (rather than
-    // naming files, steering the run or shaping a clip), so that the web page offers it.
+    // True when the option changes what a conversion writes (a still picture's or a clip's),
+    // rather than naming files or steering the run, so that the web page offers it.
     bool shapes_output = false;
 };
 

@@ -44,8 +44,8 @@ function velmoraCopyIn(module, bytes) {
 // {size, read(offset, target)} that fills the Uint8Array `target` from `offset` and returns
 // how many bytes it put there: a large file is then read in pieces, never held whole.
 // Returns {frameName, frame, preview} (ArrayBuffers; the preview empty unless `withPreview`)
-// or {message}.
-function velmoraConvertIn(module, picture, name, list, withPreview = true) {
+// or {message}. `onFrames`, when given, is told the count of a clip's frames done after each.
+function velmoraConvertIn(module, picture, name, list, withPreview = true, onFrames = null) {
   const reader = typeof picture.read === "function" ? picture : null;
   // A view, not a copy: copying a typed array element by element would cost more than
   // some conversions.
@@ -59,6 +59,7 @@ function velmoraConvertIn(module, picture, name, list, withPreview = true) {
     if (pointers.some((pointer) => !pointer)) return { message: "Out of memory" };
     const [argumentsPointer, namePointer, bytesPointer] = pointers;
     let ok;
+    module.velmoraProgress = onFrames;
     if (reader) {
       module.velmoraRead = (offset, target) => reader.read(offset, target);
       ok = module._velmora_convert_read(reader.size, namePointer, argumentsPointer, packed.length, withPreview ? 1 : 0);
@@ -74,6 +75,7 @@ function velmoraConvertIn(module, picture, name, list, withPreview = true) {
     };
   } finally {
     module.velmoraRead = null;
+    module.velmoraProgress = null;
     for (const pointer of pointers) if (pointer) module._free(pointer);
   }
 }

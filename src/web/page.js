@@ -62,11 +62,21 @@
 
   for (const option of velmora.options) form.append(control(option));
 
+  // --fps goes with --frames alone: it is offered while --frames is checked.
+  const framesInput = form.elements["frames"];
+  const fpsInput = form.elements["fps"];
+  if (framesInput && fpsInput) {
+    const offerFps = () => { fpsInput.disabled = !framesInput.checked; };
+    framesInput.addEventListener("change", offerFps);
+    offerFps();
+  }
+
   // The options as velmora.convert takes them: only those that differ from their default.
   function chosenOptions() {
     const chosen = {};
     for (const option of velmora.options) {
       const input = form.elements[option.name];
+      if (input.disabled) continue;
       if (option.kind === "switch") {
         if (input.checked) chosen[option.name] = true;
       } else if (input.value !== "" && input.value !== option.default) {
@@ -171,9 +181,17 @@
       forget(entry);
       entry.download.disabled = true;
       entry.error.textContent = "";
-      setStatus("Converting " + (done + 1) + " of " + total + ": " + entry.file.name + "…");
+      const converting = "Converting " + (done + 1) + " of " + total + ": " + entry.file.name;
+      setStatus(converting + "…");
+      // A clip's count of frames done, said at most once a second.
+      let saidAt = Date.now();
+      const onFrames = (frames) => {
+        if (run !== generation || Date.now() - saidAt < 1000) return;
+        saidAt = Date.now();
+        setStatus(converting + ", frame " + frames + "…");
+      };
       try {
-        entry.result = await velmora.run(entry.file, entry.file.name, options);
+        entry.result = await velmora.run(entry.file, entry.file.name, options, true, onFrames);
       } catch (error) {
         entry.message = error.message;
       }
@@ -189,6 +207,7 @@
         entry.thumbnail.src = entry.previewUrl;
         entry.thumbnail.alt = "Preview of " + entry.file.name;
         entry.download.disabled = false;
+        entry.download.textContent = options.frames ? "Download frames" : "Download frame";
         entry.download.setAttribute("aria-label", "Download " + entry.result.frameName);
       } else {
         failed += 1;

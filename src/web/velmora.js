@@ -3,6 +3,8 @@
 //   await velmora.convert(bytes, fileName, options)  the bytes velmora-convert writes, or an
 //                                                    Error with the converter's message
 //   await velmora.run(bytes, fileName, options)      {frameName, frame, preview}
+//   (with {frames: true} a clip: every frame in one output, the preview an animated PNG;
+//   run's fifth argument, a function, is told the count after each frame)
 //   velmora.options                                  the options a conversion takes
 // Conversions run one after another in a worker: the page never waits for them.
 "use strict";
@@ -36,6 +38,10 @@ const velmora = (() => {
       const reply = event.data;
       const promise = waiting.get(reply.id);
       if (!promise) return;
+      if (reply.frames !== undefined) {
+        if (promise.onFrames) promise.onFrames(reply.frames);
+        return;
+      }
       waiting.delete(reply.id);
       if (reply.message !== undefined) promise.reject(new Error(reply.message));
       else promise.resolve({
@@ -66,14 +72,15 @@ const velmora = (() => {
     throw new TypeError("velmora: the picture is an ArrayBuffer, a typed array or a Blob");
   }
 
-  // `withPreview` false leaves out the preview (an empty one), which costs a PNG's compression.
-  async function run(picture, fileName, chosen = {}, withPreview = true) {
+  // `withPreview` false leaves out the preview (an empty one), which costs a PNG's compression;
+  // `onFrames`, when given, is told how many of a clip's frames are done.
+  async function run(picture, fileName, chosen = {}, withPreview = true, onFrames = null) {
     const sent = pictureFor(picture);
     const list = velmoraArguments(chosen, table);
     if (!worker) startWorker();
     const id = nextId++;
     return new Promise((resolve, reject) => {
-      waiting.set(id, { resolve, reject });
+      waiting.set(id, { resolve, reject, onFrames });
       worker.postMessage({ id, picture: sent, name: String(fileName), arguments: list, preview: withPreview },
                          sent instanceof ArrayBuffer ? [sent] : []);
     });

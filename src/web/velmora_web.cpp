@@ -30,6 +30,15 @@ EM_JS(double, velmora_read_picture, (double offset, std::uint8_t* to, std::size_
     }
 });
 
+// Tells the JavaScript side (Module.velmoraProgress, when it is set) how many frames of a
+// clip are done.
+EM_JS(void, velmora_report_frames, (double frames), {
+    if (Module.velmoraProgress)
+        Module.velmoraProgress(frames);
+});
+
+void report_frames(std::uint64_t frames) { velmora_report_frames(double(frames)); }
+
 // The picture as the JavaScript side reads it, in pieces: a large file is never held whole.
 class PictureFromScript final : public velmora::ByteSource {
 public:
@@ -82,12 +91,13 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_options_json() {
 
 // Converts `size` bytes named `file_name`; `arguments` holds the converter's arguments, each
 // ended by a zero byte, `argument_bytes` in all; the preview is made only when `preview` is
-// not 0 (it costs a PNG's compression). 1 on success, 0 with a message.
+// not 0 (it costs a PNG's compression). A clip (--frames) tells Module.velmoraProgress the
+// count after each frame. 1 on success, 0 with a message.
 EMSCRIPTEN_KEEPALIVE int velmora_convert(const std::uint8_t* bytes, std::size_t size, const char* file_name,
                                          const char* arguments, std::size_t argument_bytes, int preview) {
     return keep([&] {
         return velmora::web::convert_in_memory(std::span(bytes, size), file_name, unpacked(arguments, argument_bytes),
-                                               preview != 0);
+                                               preview != 0, report_frames);
     });
 }
 
@@ -96,7 +106,7 @@ EMSCRIPTEN_KEEPALIVE int velmora_convert_read(double size, const char* file_name
                                               std::size_t argument_bytes, int preview) {
     return keep([&] {
         return velmora::web::convert_in_memory(PictureFromScript(size), file_name, unpacked(arguments, argument_bytes),
-                                               preview != 0);
+                                               preview != 0, report_frames);
     });
 }
 

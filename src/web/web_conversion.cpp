@@ -1,9 +1,11 @@
 #include "web/web_conversion.h"
 
+#include <functional>
 #include <map>
 #include <utility>
 
 #include "cli/batch.h"
+#include "cli/clip_conversion.h"
 #include "cli/conversion.h"
 #include "cli/option_table.h"
 #include "cli/options.h"
@@ -58,6 +60,47 @@ std::string problem_of(const std::string& usage_error) {
     return line;
 }
 
+bool asks_for_frames(const std::vector<std::string>& options) {
+    for (const std::string& argument : options)
+        if (option_name(argument) == "--frames")
+            return true;
+    return false;
+}
+
+// The command line read as for `OPTION... -o OUTPUT [--preview PNG] -- FILE_NAME`, or its problem thrown.
+cli::Options clip_options(const std::vector<std::string>& options, const std::string& file_name, bool with_preview) {
+    // Stand-ins for the names: the clip's output is named once its format is known.
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"-o", "output"});
+    if (with_preview)
+        arguments.insert(arguments.end(), {"--preview", "preview.png"});
+    arguments.insert(arguments.end(), {"--", file_name});
+    cli::ParsedCommandLine command = cli::parse_command_line(arguments);
+    if (command.exit_status)
+        throw Error(problem_of(command.err.empty() ? command.out : command.err));
+    return std::move(command.options);
+}
+
+// A clip (--frames) as `velmora-convert OPTION... --frames FILE_NAME -o NAME --preview NAME.png`
+// writes it, NAME the clip's name with the suffix -d would give a still's frame.
+WebConversion convert_clip(const ByteSource& bytes, const std::string& file_name,
+                           const std::vector<std::string>& options, bool with_preview,
+                           const std::function<void(std::uint64_t)>& progress) {
+    // Standard input, a stream of PNM pictures, is the command line's alone.
+    if (file_name == "-")
+        throw Error("--frames - reads standard input, which a conversion in memory does not have");
+    const cli::Options parsed = clip_options(options, file_name, with_preview);
+    const std::string name = cli::clip_name(file_name);
+    cli::ClipJob job;
+    job.clip = file_name;
+    job.output = name + cli::frame_suffix(parsed.encoding);
+    if (with_preview)
+        job.preview = name + ".png";
+    job.frames_per_second = parsed.frames_per_second;
+    cli::ClipInMemory clip = cli::convert_clip_in_memory(bytes, job, parsed.encoding, progress);
+    return {job.output, std::move(clip.output), std::move(clip.preview)};
+}
+
 std::string without_folder(const std::string& name) {
     const std::string prefix = std::string(kFolder) + "/";
     return name.starts_with(prefix) ? name.substr(prefix.size()) : name;
@@ -66,8 +109,11 @@ std::string without_folder(const std::string& name) {
 }  // namespace
 
 WebConversion convert_in_memory(const ByteSource& bytes, const std::string& file_name,
-                                const std::vector<std::string>& options, bool with_preview) {
+                                const std::vector<std::string>& options, bool with_preview,
+                                const std::function<void(std::uint64_t)>& progress) {
     refuse_other_options(options);
+    if (asks_for_frames(options))
+        return convert_clip(bytes, file_name, options, with_preview, progress);
     std::vector<std::string> arguments = options;
     arguments.insert(arguments.end(), {"-d", kFolder});
     if (with_preview)
@@ -92,8 +138,9 @@ WebConversion convert_in_memory(const ByteSource& bytes, const std::string& file
 }
 
 WebConversion convert_in_memory(std::span<const std::uint8_t> bytes, const std::string& file_name,
-                                const std::vector<std::string>& options, bool with_preview) {
-    return convert_in_memory(MemorySource(bytes), file_name, options, with_preview);
+                                const std::vector<std::string>& options, bool with_preview,
+                                const std::function<void(std::uint64_t)>& progress) {
+    return convert_in_memory(MemorySource(bytes), file_name, options, with_preview, progress);
 }
 
 }  // namespace velmora::web

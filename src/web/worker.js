@@ -3,7 +3,7 @@
 // In: {id, picture: ArrayBuffer or Blob (a File), name, arguments: [string], preview: bool}; a
 // Blob is read in slices as the readers ask for them, so a large file is never held whole.
 // Out: {id, frameName, frame: ArrayBuffer, preview: ArrayBuffer (empty unless asked for)} or
-// {id, message}.
+// {id, message}; before that, for a clip, {id, frames} after each of its frames.
 "use strict";
 
 const velmoraModule = createVelmoraModule();
@@ -20,7 +20,8 @@ self.onmessage = async (event) => {
         return piece.byteLength;
       },
     } : picture;
-    reply = velmoraConvertIn(await velmoraModule, source, name, list, preview !== false);
+    reply = velmoraConvertIn(await velmoraModule, source, name, list, preview !== false,
+                             (frames) => self.postMessage({ id, frames }));
   } catch (error) {
     reply = { message: String(error && error.message ? error.message : error) };
   }

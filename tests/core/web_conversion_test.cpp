@@ -2,6 +2,7 @@
 // frame name, the same bytes, the same preview, or the converter's own message.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +92,76 @@ TEST(WebConversion, FailsInTheConvertersWords) {
             expected = run.err.substr(0, run.err.find('\n'));
         }
         EXPECT_EQ(message_of(c.picture, c.name, c.options), expected);
+    }
+}
+
+// A clip (--frames) as velmora-convert --frames CLIP -o NAME --preview NAME.png writes it,
+// NAME the name -d gives a still's frame.
+TEST(WebConversion, WritesAClipsFramesAsTheConverterDoes) {
+    const char* const clips[] = {"disposal.gif", "glass.png", "glass.webp"};
+    const Arguments option_sets[] = {
+        {"--frames"},
+        {"--frames", "--fps=7", "--byte-order=big", "--dither=floyd-steinberg", "--format=c"},
+        {"--frames", "--compress=lz4", "--delta", "--size=64x40", "--fit=cover", "--alpha=a8"},
+        {"--frames", "--colour-order=bgr", "--compress=rle", "--format=c"},
+    };
+    for (const char* clip : clips) {
+        for (const Arguments& options : option_sets) {
+            SCOPED_TRACE(std::string(clip) + " " + options.back());
+            const auto bytes = testing::read_bytes(std::string(VELMORA_TESTDATA_DIR) + "/../web/clips/" + clip);
+            const web::WebConversion converted = web::convert_in_memory(bytes, clip, options);
+
+            const testing::TempDir dir;
+            dir.write(clip, std::string(bytes.begin(), bytes.end()));
+            Arguments arguments = options;
+            arguments.insert(arguments.end(), {clip, "-o", converted.frame_name, "--preview", "preview.png"});
+            const auto run = testing::convert(dir, arguments);
+            ASSERT_EQ(run.exit_code, 0) << run.err;
+            EXPECT_EQ(converted.frame, testing::read_bytes(dir / converted.frame_name));
+            EXPECT_EQ(converted.preview, testing::read_bytes(dir / "preview.png"));
+        }
+    }
+    const auto gif = testing::read_bytes(std::string(VELMORA_TESTDATA_DIR) + "/../web/clips/disposal.gif");
+    EXPECT_EQ(web::convert_in_memory(gif, "a/disposal.gif", {"--frames"}).frame_name, "disposal.rgb565");
+    EXPECT_EQ(web::convert_in_memory(gif, "disposal.gif", {"--frames", "--format=c"}).frame_name, "disposal.h");
+    EXPECT_EQ(web::convert_in_memory(gif, "disposal.gif", {"--frames", "--compress=rle"}).frame_name, "disposal.vmpk");
+    std::uint64_t told = 0;
+    const auto without_preview = web::convert_in_memory(gif, "disposal.gif", {"--frames"}, false,
+                                                        [&](std::uint64_t frames) { EXPECT_EQ(frames, ++told); });
+    EXPECT_TRUE(without_preview.preview.empty());
+    EXPECT_EQ(without_preview.frame.size(), told * 105600);
+}
+
+TEST(WebConversion, AClipFailsInTheConvertersWords) {
+    const auto cut = testing::read_bytes(std::string(VELMORA_TESTDATA_DIR) + "/../web/clips/disposal-cut.gif");
+    const testing::TempDir dir;
+    dir.write("cut.gif", std::string(cut.begin(), cut.end()));
+    const auto run = testing::convert(dir, {"--frames", "cut.gif", "-o", "out"});
+    ASSERT_EQ(run.exit_code, 1);
+    const std::string native = run.err.substr(0, run.err.find('\n'));
+    EXPECT_TRUE(native.starts_with("Frame ")) << native;
+    struct Case {
+        std::string name;
+        Arguments options;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"cut.gif", {"--frames"}, native},
+        {"cut.gif", {"--frames", "--fps=0"}, "--fps takes a number from 1 to 1000, not 0"},
+        {"cut.gif", {"--fps=5"}, "--fps goes with --frames"},
+        {"cut.gif", {"--frames", "-d", "out"}, "--directory is not an option of a conversion in memory"},
+        {"-", {"--frames"}, "--frames - reads standard input, which a conversion in memory does not have"},
+        {"cut.jpg", {"--frames"}, "Unknown picture extension"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.options.back());
+        std::string message = "no error";
+        try {
+            (void)web::convert_in_memory(cut, c.name, c.options);
+        } catch (const Error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message);
     }
 }
 

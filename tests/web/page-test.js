@@ -49,6 +49,47 @@ function native(picture, options) {
   return { frameName, frame: fs.readFileSync(path.join(dir, "out", frameName)) };
 }
 
+// Small clips (see clips/SOURCES.md): a GIF with transparency and every disposal, an animated
+// PNG and an animated WebP with translucent frames; and the GIF cut in a frame.
+const clips = path.join(__dirname, "clips");
+const kClips = ["disposal.gif", "glass.png", "glass.webp"];
+const kClipOptionSets = [
+  { "frames": true },
+  { "frames": true, "fps": 7, "byte-order": "big", "dither": "ordered", "format": "c" },
+  { "frames": true, "compress": "lz4", "delta": true, "size": "64x40", "fit": "cover", "alpha": "a8" },
+  { "frames": true, "colour-order": "bgr", "dither": "floyd-steinberg", "compress": "rle", "format": "c" },
+];
+
+// What velmora-convert --frames CLIP -o OUTPUT writes: {output: bytes}, or {message}.
+function nativeClip(clip, options, output) {
+  const dir = fs.mkdtempSync(path.join(work, "clip-"));
+  fs.copyFileSync(path.join(clips, clip), path.join(dir, clip));
+  const args = Object.entries(options).map(([key, value]) => value === true ? `--${key}` : `--${key}=${value}`);
+  try {
+    execFileSync(converter, [...args, clip, "-o", output], { cwd: dir, stdio: ["ignore", "ignore", "pipe"] });
+  } catch (error) {
+    return { message: error.stderr.toString().split("\n")[0] };
+  }
+  return { output: fs.readFileSync(path.join(dir, output)) };
+}
+
+// velmora.run in the page, without the preview: {frameName, frame: Buffer} or {message}.
+async function runInPage(page, bytes, name, options) {
+  const got = await page.evaluate(async (base64, name, options) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    try {
+      const { frameName, frame } = await velmora.run(bytes, name, options, false);
+      let text = "";
+      for (let at = 0; at < frame.length; at += 0x8000)
+        text += String.fromCharCode(...frame.subarray(at, at + 0x8000));
+      return { frameName, frame: btoa(text) };
+    } catch (error) {
+      return { message: error.message, isError: error instanceof Error };
+    }
+  }, bytes.toString("base64"), name, options);
+  return got.frame === undefined ? got : { frameName: got.frameName, frame: Buffer.from(got.frame, "base64") };
+}
+
 async function waitForFile(dir, name, timeout = 20000) {
   const file = path.join(dir, name);
   for (const start = Date.now(); Date.now() - start < timeout; await new Promise((r) => setTimeout(r, 100)))
@@ -171,6 +212,30 @@ async function main() {
       checks += 1;
     }
 
+    // Clips: every frame in one output, as velmora-convert --frames CLIP -o NAME writes it, NAME
+    // the name -d gives a still's frame.
+    for (const clip of kClips) {
+      const bytes = fs.readFileSync(path.join(clips, clip));
+      for (const options of kClipOptionSets) {
+        const label = clip + " " + JSON.stringify(options);
+        const got = await runInPage(page, bytes, clip, options);
+        assert.ok(got.frame, label + ": " + got.message);
+        const suffix = options.format === "c" ? ".h" : options.compress ? ".vmpk" : ".rgb565";
+        assert.strictEqual(got.frameName, path.parse(clip).name + suffix, label);
+        const expected = nativeClip(clip, options, got.frameName);
+        assert.ok(expected.output, label + ": " + expected.message);
+        assert.ok(got.frame.equals(expected.output), label + ": the frames differ");
+        checks += 1;
+      }
+    }
+    // A clip cut in a frame rejects with the converter's message naming it.
+    const cut = await runInPage(page, fs.readFileSync(path.join(clips, "disposal-cut.gif")), "disposal-cut.gif",
+                                { frames: true });
+    const cutNative = nativeClip("disposal-cut.gif", { frames: true }, "out");
+    assert.ok(cut.isError && /^Frame \d+: /.test(cutNative.message), cutNative.message);
+    assert.strictEqual(cut.message, cutNative.message);
+    checks += 1;
+
     // The page: one picture chosen, an option changed, the frame downloaded.
     const input = await page.$("#files");
     const one = "jpeg/generated/testorig-444.jpg";
@@ -218,6 +283,28 @@ async function main() {
       assert.ok(files[expected.frameName] && files[expected.frameName].equals(expected.frame), expected.frameName);
     }
     assert.deepStrictEqual(Object.keys(files).sort(), expectedNames.sort());
+    checks += 1;
+
+    // The page with --frames: --fps is offered only with it; the preview plays the clip, and
+    // "Download frames" saves the clip's frames as velmora-convert -o writes them.
+    assert.ok(await page.$eval("#option-fps", (input) => input.disabled), "--fps waits for --frames");
+    await input.uploadFile(path.join(clips, "glass.webp"));
+    await page.waitForFunction(() => /0 converted, 1 failed/.test(document.getElementById("status").textContent));
+    await page.click("#option-frames");
+    assert.ok(!(await page.$eval("#option-fps", (input) => input.disabled)), "--fps is offered with --frames");
+    await page.waitForFunction(() => /^1 converted/.test(document.getElementById("status").textContent) &&
+      document.getElementById("preview").naturalWidth > 0);
+    const clipShown = await page.evaluate(() => ({
+      caption: document.getElementById("preview-caption").textContent,
+      width: document.getElementById("preview").naturalWidth,
+      button: document.querySelector("#list li button:not(.plain)").textContent,
+    }));
+    assert.ok(clipShown.caption.includes("glass.rgb565") && clipShown.width === 240, JSON.stringify(clipShown));
+    assert.strictEqual(clipShown.button, "Download frames");
+    await page.click("#list li button:not(.plain)");
+    const clipDownloaded = await waitForFile(downloads, "glass.rgb565");
+    assert.ok(clipDownloaded.equals(nativeClip("glass.webp", { frames: true }, "glass.rgb565").output),
+              "the downloaded clip");
     checks += 1;
 
     // At 200 % zoom the page is half as wide in CSS pixels: it reflows, with nothing

@@ -55,14 +55,18 @@ bool is_clip_extension(const std::string& file_name) { return find_clip_kind(fil
 std::unique_ptr<FrameSource> open_frame_source(const std::string& name, const Limits& limits) {
     if (name == "-")
         return open_pnm_stream(read_standard_input, limits);
-    auto file = std::make_unique<InputFile>(name);
-    const ClipKind* kind = find_clip_kind(name);
+    return open_frame_source(std::make_unique<InputFile>(name), name, limits);
+}
+
+std::unique_ptr<FrameSource> open_frame_source(std::unique_ptr<ByteSource> bytes, const std::string& file_name,
+                                               const Limits& limits) {
+    const ClipKind* kind = find_clip_kind(file_name);
     if (!kind)
         throw Error("Unknown picture extension");
-    if (file->size() > limits.max_file_bytes)
-        throw Error("Picture file too large: " + std::to_string(file->size()) + " bytes (at most " +
+    if (bytes->size() > limits.max_file_bytes)
+        throw Error("Picture file too large: " + std::to_string(bytes->size()) + " bytes (at most " +
                     std::to_string(limits.max_file_bytes) + ")");
-    return kind->open(std::move(file), limits);
+    return kind->open(std::move(bytes), limits);
 }
 
 Picture picture_of_canvas(const Canvas& canvas, const Placement& placement, int exif_orientation) {

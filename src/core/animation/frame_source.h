@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/animation/compositor.h"
+#include "core/byte_source.h"
 #include "core/limits.h"
 #include "core/picture.h"
 #include "core/placement.h"
@@ -49,6 +50,10 @@ private:
 // extension") for any other, Error("Unable to open file ...") when it cannot be read, or
 // the container's own error.
 std::unique_ptr<FrameSource> open_frame_source(const std::string& name, const Limits& limits = {});
+// The same for a clip's bytes (a file the caller opened, or memory), its kind by
+// `file_name`'s extension; "-" is not standard input here but an unknown extension.
+std::unique_ptr<FrameSource> open_frame_source(std::unique_ptr<ByteSource> bytes, const std::string& file_name,
+                                               const Limits& limits = {});
 
 // True for the extensions that open_frame_source takes.
 bool is_clip_extension(const std::string& file_name);
