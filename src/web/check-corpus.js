@@ -11,12 +11,13 @@ const { load } = require("./velmora-node.js");
 
 // Two deliberately corrupt JPEGs (made to crash decoders) whose damaged data libjpeg-turbo
 // turns into different garbage in the WebAssembly build; each build gives its own frame
-// every time. The first decodes differently with and without libjpeg-turbo's SIMD code
-// (the native build has it, WebAssembly has none); the second differs from a native build
-// without SIMD as well: its entropy data drives libjpeg-turbo's arithmetic past its range
-// (its name says which), where code for another machine may give other values.
+// every time. The first decodes differently with libjpeg-turbo's x86 SIMD code (the
+// native build's) and with its C code, whose results the WebAssembly build's vector
+// routines keep exactly; the second differs from a native build without SIMD as well: its
+// entropy data drives libjpeg-turbo's arithmetic past its range (its name says which),
+// where code for another machine may give other values.
 const kKnown = new Map([
-  ["jpeg/jpeg-decoder/crashtest/dc-predictor-overflow.jpg", "corrupt; libjpeg-turbo without SIMD"],
+  ["jpeg/jpeg-decoder/crashtest/dc-predictor-overflow.jpg", "corrupt; libjpeg-turbo's x86 SIMD against its C code"],
   ["jpeg/jpeg-decoder/crashtest/subtract-with-overflow.jpg", "corrupt; overflowing arithmetic in libjpeg-turbo"],
 ]);
 

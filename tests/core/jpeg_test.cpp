@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +11,10 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "core/error.h"
 #include "support/read_image.h"
@@ -236,6 +240,122 @@ TEST(JpegCorpus, TwoDecodersGiveTheRowsOfOne) {
         colour += one_message.empty() && one.bits_per_pixel == 24;
     }
     EXPECT_GT(colour, 10u);
+}
+
+// libjpeg-turbo keeps every routine in C where JSIMD_FORCENONE=1; it reads the variable when
+// a thread first asks for its vector routines (the web build's choice reads it whenever a
+// decoder is set up), so each decode runs in a thread of its own where there are threads.
+Image decode_with_vector_routines(const std::vector<std::uint8_t>& file, bool vector, std::string& message) {
+#ifdef _WIN32
+    _putenv_s("JSIMD_FORCENONE", vector ? "0" : "1");
+#else
+    setenv("JSIMD_FORCENONE", vector ? "0" : "1", 1);
+#endif
+    ImageCollector images;
+    auto decode = [&] {
+        message = testing::error_message(
+            [&] { decode_jpeg_with(MemorySource(file), {}, images, JpegThreads::One); });
+    };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    decode();
+#else
+    std::thread(decode).join();
+#endif
+#ifdef _WIN32
+    _putenv_s("JSIMD_FORCENONE", "");
+#else
+    unsetenv("JSIMD_FORCENONE");
+#endif
+    return message.empty() ? images.images().at(0) : Image{};
+}
+
+// The decoder's vector routines (the inverse DCT, upsampling and colour conversion; in the
+// web build our own, scripts/web-deps/libjpeg-turbo) give every pixel that its C routines
+// give, for every sampling in the corpus (4:4:4, 4:2:2, 4:4:0, 4:2:0, 4:1:1, progressive,
+// restart markers, widths that are no multiple of 16, tiny pictures), damaged files
+// included.
+TEST(JpegCorpus, VectorRoutinesGiveThePixelsOfTheCRoutines) {
+    std::size_t compared = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(testing::testdata("jpeg"))) {
+        if (!entry.is_regular_file() || entry.path().extension() == ".md")
+            continue;
+#ifndef __EMSCRIPTEN__
+        // Two corrupt files drive the inverse DCT past its range, where libjpeg-turbo's
+        // own x86 vector code wraps otherwise than its C code (which is why the web build,
+        // exact to the C code, gives other frames for them).
+        const std::string name = entry.path().filename().string();
+        if (name == "dc-predictor-overflow.jpg" || name == "subtract-with-overflow.jpg")
+            continue;
+#endif
+        SCOPED_TRACE(entry.path().string());
+        const auto file = testing::read_bytes(entry.path().string());
+        std::string c_message, vector_message;
+        const Image c = decode_with_vector_routines(file, false, c_message);
+        const Image vector = decode_with_vector_routines(file, true, vector_message);
+        EXPECT_EQ(vector_message, c_message);
+        EXPECT_EQ(vector.width, c.width);
+        EXPECT_EQ(vector.height, c.height);
+        EXPECT_TRUE(vector.pixels == c.pixels);
+        compared += c_message.empty();
+    }
+    EXPECT_GT(compared, 50u);
+}
+
+// Every pair of Cb and Cr, each in a flat 8x8 block of a 4:4:4 file at quality 100 (which
+// a flat block keeps exactly), with Y running through its range as well: the colour
+// conversion's every rounding and limit.
+std::vector<std::uint8_t> every_chroma_pair_jpeg() {
+    constexpr int kBlocks = 256, kSide = kBlocks * 8;
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &bytes, &size);
+    info.image_width = info.image_height = kSide;
+    info.input_components = 3;
+    info.in_color_space = JCS_YCbCr;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    for (int c = 0; c < 3; ++c)
+        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    info.raw_data_in = TRUE;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::vector<JSAMPLE>> planes(3 * 8, std::vector<JSAMPLE>(kSide));
+    for (int band = 0; band < kBlocks; ++band) {
+        JSAMPROW rows[3][8];
+        for (int c = 0; c < 3; ++c) {
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < kSide; ++x) {
+                    const int cb = band, cr = x / 8;
+                    planes[c * 8 + y][x] = JSAMPLE(c == 0 ? (cb * 7 + cr * 3 + 100) & 0xFF : c == 1 ? cb : cr);
+                }
+                rows[c][y] = planes[c * 8 + y].data();
+            }
+        }
+        JSAMPARRAY components[3] = {rows[0], rows[1], rows[2]};
+        jpeg_write_raw_data(&info, components, 8);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<std::uint8_t> file(bytes, bytes + size);
+    jpeg_destroy_compress(&info);
+    std::free(bytes);
+    return file;
+}
+
+TEST(JpegCorpus, VectorColourConversionGivesTheColoursOfTheCRoutine) {
+    const auto file = every_chroma_pair_jpeg();
+    std::string c_message, vector_message;
+    const Image c = decode_with_vector_routines(file, false, c_message);
+    const Image vector = decode_with_vector_routines(file, true, vector_message);
+    ASSERT_EQ(c_message, "");
+    ASSERT_EQ(vector_message, "");
+    ASSERT_EQ(c.width, 2048);
+    ASSERT_EQ(c.height, 2048);
+    // The flat blocks come back as written: the one with Cb = Cr = 128 is its Y, grey.
+    EXPECT_EQ(c.pixels[std::size_t(128 * 8) * 2048 + 128 * 8], rgba(100, 100, 100));
+    EXPECT_TRUE(vector.pixels == c.pixels);
 }
 
 }  // namespace
