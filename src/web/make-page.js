@@ -7,6 +7,20 @@
 
 const fs = require("fs");
 const path = require("path");
+const zlib = require("zlib");
+
+// The module's WebAssembly, inlined in its JavaScript as base64, is carried gzip-compressed
+// instead (the worker unpacks it before the module starts): a page of about half the size.
+// Returns the module's JavaScript without it, and the compressed WebAssembly as base64.
+function withWasmCompressed(moduleSource) {
+  const inlined = /(wasmBinaryFile\s*=\s*"data:application\/octet-stream;base64,)([A-Za-z0-9+/=]+)"/;
+  const found = moduleSource.match(inlined);
+  if (!found) throw new Error("the module's inlined WebAssembly was not found");
+  const wasm = Buffer.from(found[2], "base64");
+  const packed = zlib.gzipSync(wasm, { level: 9 });
+  if (!zlib.gunzipSync(packed).equals(wasm)) throw new Error("the compressed WebAssembly does not unpack to the module's");
+  return { source: moduleSource.replace(inlined, (_, start) => start + '"'), wasmGzip: packed.toString("base64") };
+}
 
 async function main() {
   const [sourceDir, modulePath, version, outPath] = process.argv.slice(2);
@@ -17,7 +31,9 @@ async function main() {
   const options = module.UTF8ToString(module._velmora_options_json());
   JSON.parse(options);  // refuses a table that is not JSON
 
-  const worker = [moduleSource, read("convert.js"), read("worker.js")].join("\n");
+  const { source: moduleWithoutWasm, wasmGzip } = withWasmCompressed(moduleSource);
+  const worker = ['const velmoraWasmGzip = "' + wasmGzip + '";', moduleWithoutWasm, read("convert.js"),
+                  read("worker.js")].join("\n");
   const script = [read("zip.js"), read("convert.js"), read("velmora.js"), read("page.js")].join("\n");
   // Inside a <script> element only "</script" and "<!--" could end or change it early.
   for (const [name, text] of [["worker", worker], ["script", script], ["options", options]])

@@ -6,7 +6,17 @@
 // {id, message}; before that, for a clip, {id, frames} after each of its frames.
 "use strict";
 
-const velmoraModule = createVelmoraModule();
+// The page carries the module's WebAssembly gzip-compressed: unpacked here, in memory,
+// before the module starts.
+async function startModule() {
+  if (typeof velmoraWasmGzip === "undefined") return createVelmoraModule();
+  const packed = Uint8Array.from(atob(velmoraWasmGzip), (c) => c.charCodeAt(0));
+  const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
+  const wasmBinary = new Uint8Array(await new Response(unpacked).arrayBuffer());
+  return createVelmoraModule({ wasmBinary });
+}
+
+const velmoraModule = startModule();
 
 self.onmessage = async (event) => {
   const { id, picture, name, arguments: list, preview } = event.data;
