@@ -241,8 +241,8 @@ TEST(Tiff, LargeStripsAreReadOneRowAtATimeAndTheirDamageIsAnError) {
         EXPECT_EQ(read.taken, c.taken) << c.file;
     }
 
-    // The Deflate data of a strip said to end early; LZW data partly overwritten. The
-    // message is libtiff's (through zlib's), so only its start is ours.
+    // The LZW data of a strip said to end early, and partly overwritten. The message is
+    // libtiff's, so only its start is ours.
     for (const char* file : {"tiff/generated/rgb-one-strip-cut.tiff", "tiff/generated/rgb-one-strip-damaged.tiff"})
         EXPECT_TRUE(read_rows(testdata(file), TiffRows::Scanlines).error.starts_with("TIFF error: ")) << file;
 }
