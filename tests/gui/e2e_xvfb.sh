@@ -82,8 +82,15 @@ dialog_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 # that opens and confirms it.
 use_dialog() {
   local bx=$1 by=$2 title=$3 path=$4 dialog
-  xdotool mousemove --sync $((X + bx)) $((Y + by)) click 1
-  dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -n1) || fail "no dialog \"$title\""
+  # A click that lands while the previous dialog is still going away is taken by its
+  # modality and lost (about one run in seven under load): with no dialog after a while the
+  # button is clicked again (while a dialog is open the window takes no click, so a slow
+  # first click cannot open a second dialog).
+  for _ in 1 2 3 4; do
+    xdotool mousemove --sync $((X + bx)) $((Y + by)) click 1
+    dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "^$title\$" | head -n1) && break
+  done
+  [ -n "$dialog" ] || fail "no dialog \"$title\""
   xdotool windowfocus --sync "$dialog"
   xdotool key --clearmodifiers ctrl+a BackSpace
   xdotool type --delay 2 "$path"
