@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The figures of the README: velmora-convert against the tool that does the least a peer
+# The figures of docs/performance.md: velmora-convert against the tool that does the least a peer
 # can do for each file, whole processes side by side in one run (hyperfine), as ratios of
 # the mean times, and the converter's peak memory (/usr/bin/time -v).
 #   bench/figures.sh [BUILD_DIR] [jpeg]   (BUILD_DIR built with -DVELMORA_BENCH=ON; default

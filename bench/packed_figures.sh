@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's figures of packed files: the packed size as a fraction of raw for each
+# The figures of packed files in docs/performance.md: the packed size as a fraction of raw for each
 # method, on the reader corpora's pictures as frames, interface pictures made here (flat
 # colours, text, icons), photos and two generated clips; then the device's decoder against
 # liblz4's LZ4_decompress_safe on the same LZ4 blocks (MB/s of output).

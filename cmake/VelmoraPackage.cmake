@@ -1,6 +1,8 @@
 # `cpack -G DEB` in a build folder: a Debian package of everything `cmake --install` puts
 # in place (both programs, the desktop entry, the icon, the man pages, the completion),
-# declaring the shared libraries it needs as found by dpkg-shlibdeps (from dpkg-dev).
+# declaring the shared libraries it needs as found by dpkg-shlibdeps (from dpkg-dev), with
+# Velmora's licence and those of the libraries linked in (cmake/Licences.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/Licences.cmake)
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VENDOR "Velmora")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's sprite pictures: each option's preview (what the display shows).
+# Makes the sprite pictures of docs/reference.md: each option's preview (what the display shows).
 #   docs/sprites/make-pictures.sh CONVERTER      (run from the repository's top folder)
 # Needs ImageMagick (convert) and cjpeg for the phone photo.
 set -euo pipefail

@@ -2,8 +2,9 @@
 # Makes the Debian package of a build with cpack, unpacks it into a scratch root with
 # dpkg -x and checks what it holds: the installed converter runs and writes the same
 # frame as the built one, the man pages and the completion are there (and the window
-# program, its desktop entry, icon and man page when the build has the window), and the
-# package declares the libraries it needs.
+# program, its desktop entry, icon and man page when the build has the window), the
+# package declares the libraries it needs, and it carries Velmora's licence and the
+# licences of the libraries linked into the programs.
 #   check-deb.sh BUILD_DIR PICTURE
 # Exits 77 (skipped) when cpack or dpkg is missing.
 set -euo pipefail
@@ -31,6 +32,21 @@ if [ -x "$build/src/app/velmora" ]; then
     expect_file usr/share/applications/velmora.desktop
     expect_file usr/share/icons/hicolor/256x256/apps/velmora.png
 fi
+
+doc=usr/share/doc/velmora
+cmp "$work/root/$doc/LICENSE" "$(dirname "$0")/../../LICENSE" || { echo "the package lacks Velmora's LICENSE"; status=1; }
+# The Debian source packages whose code a program carries: the codecs and the C and C++
+# runtime when the converter is one static executable, else the C++ runtime alone.
+if objdump -p "$build/src/cli/velmora-convert" | grep -q NEEDED; then
+    linked_in=(gcc-*)
+else
+    linked_in=(glibc gcc-* libjpeg-turbo openjpeg2 libspng zlib giflib libwebp tiff lz4)
+fi
+for name in "${linked_in[@]}"; do
+    # shellcheck disable=SC2206
+    licence=("$work/root/$doc/licenses/"$name.txt)
+    [ -s "${licence[0]}" ] || { echo "missing from the package: /$doc/licenses/$name.txt"; status=1; }
+done
 
 depends=$(dpkg-deb -f "$deb" Depends || true)
 echo "Depends: $depends"
