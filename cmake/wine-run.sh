@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine for CTest. Now and then Wine ends a process at its start
-# without a word; every program here says something when it fails (a test runner always
-# prints), so a failure with no output at all is that, and the program is run again.
+# Runs a Windows program under Wine for CTest. Now and then Wine itself fails around a
+# program: it ends the process at its start without a word (every program here says
+# something when it fails: a test runner always prints), or the Linux loader stops Wine at
+# its exit with an assertion of its own ("Inconsistency detected by ld.so: ..."). Such a
+# run says nothing of the program, so the program is run again.
 #   wine-run.sh PROGRAM.exe ARGS...
 # What the program writes is all that reaches standard output and standard error, since
 # tests compare it. The runner's own notice of a second run goes to WINE_RUN_LOG (default
@@ -17,11 +19,21 @@ run() {
 }
 run "$@"
 status=$?
-# At most two more runs: Wine ending the same program twice running is rare already.
+wine_failed() {
+    ((status != 0)) || return 1
+    if [ ! -s "$work/out" ] && [ ! -s "$work/err" ]; then
+        why="ended at its start without output"
+    elif grep -q '^Inconsistency detected by ld\.so: ' "$work/err"; then
+        why="was stopped by the loader's assertion: $(grep -m1 '^Inconsistency detected by ld\.so: ' "$work/err")"
+    else
+        return 1
+    fi
+}
+# At most two more runs: Wine failing the same program twice running is rare already.
 for _ in 1 2; do
-    ((status != 0)) && [ ! -s "$work/out" ] && [ ! -s "$work/err" ] || break
-    printf '%s: %s ended at its start without output (exit status %s): run once more\n' \
-        "$(date -u +%FT%TZ)" "$*" "$status" >>"$log" 2>/dev/null || true
+    wine_failed || break
+    printf '%s: %s %s (exit status %s): run once more\n' \
+        "$(date -u +%FT%TZ)" "$*" "$why" "$status" >>"$log" 2>/dev/null || true
     run "$@"
     status=$?
 done
