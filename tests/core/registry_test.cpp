@@ -131,7 +131,8 @@ TEST(Registry, EveryReaderHasItsFuzzTargetAndDictionary) {
     EXPECT_GT(by_name, 0u);
     const std::string readme = fuzz_file("README.md");
     for (const std::string& target : targets)
-        EXPECT_NE(readme.find("`fuzz_" + target + "`"), std::string::npos) << "fuzz/README.md does not name fuzz_" << target;
+        EXPECT_NE(readme.find("`fuzz_" + target + "`"), std::string::npos)
+            << "fuzz/README.md does not name fuzz_" << target;
 }
 
 }  // namespace
