@@ -18,7 +18,7 @@ namespace velmora::cli {
 namespace {
 
 std::string in_folder(const std::string& folder, const std::string& name) {
-    if (kPathSeparators.find(folder.back()) != std::string::npos)
+    if (kPathSeparators.find(folder.back()) != std::string_view::npos)
         return folder + name;
     return folder + "/" + name;
 }
