@@ -12,27 +12,13 @@
 #include <thread>
 
 #include "cli/interruption.h"
+#include "core/file_names.h"
 
 namespace velmora::cli {
 namespace {
 
-#ifdef _WIN32
-constexpr const char* kSeparators = "/\\";
-#else
-constexpr const char* kSeparators = "/";
-#endif
-
-// The file name without its folder and its last extension; a name starting with its only
-// dot (".hidden") keeps it.
-std::string stem_of(const std::string& picture) {
-    std::string name = picture.substr(picture.find_last_of(kSeparators) + 1);
-    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)
-        name.erase(dot);
-    return name;
-}
-
 std::string in_folder(const std::string& folder, const std::string& name) {
-    if (std::string(kSeparators).find(folder.back()) != std::string::npos)
+    if (kPathSeparators.find(folder.back()) != std::string_view::npos)
         return folder + name;
     return folder + "/" + name;
 }
@@ -100,7 +86,7 @@ private:
 
 // The folder a file name is in.
 std::string folder_of(const std::string& name) {
-    const auto separator = name.find_last_of(kSeparators);
+    const auto separator = name.find_last_of(kPathSeparators);
     if (separator == std::string::npos)
         return ".";
     return separator == 0 ? name.substr(0, 1) : name.substr(0, separator);
@@ -153,7 +139,7 @@ std::string frame_suffix(const Encoding& encoding) {
 std::vector<Job> folder_jobs(const Options& options) {
     std::vector<Job> jobs;
     for (const std::string& picture : options.pictures) {
-        const std::string stem = stem_of(picture);
+        const std::string stem = file_stem(picture);
         Job job{picture, in_folder(options.folder, stem + frame_suffix(options.encoding)), std::nullopt};
         if (options.previews_in_folder)
             job.preview = in_folder(options.folder, stem + ".png");

@@ -20,6 +20,7 @@
 #include "core/apng_writer.h"
 #include "core/byte_sink.h"
 #include "core/error.h"
+#include "core/file_names.h"
 #include "core/frame_export.h"
 #include "core/frame_preview.h"
 #include "core/image_box.h"
@@ -418,10 +419,7 @@ public:
 std::string clip_name(const std::string& clip) {
     if (clip == "-")
         return "frame";
-    std::string name = clip.substr(clip.find_last_of("/\\") + 1);
-    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)
-        name.erase(dot);
-    return name;
+    return file_stem(clip);
 }
 
 std::string frame_file_name(const std::string& name, std::uint64_t index, Format format) {

@@ -19,6 +19,7 @@
 #include "core/registry.h"
 #include "core/system/files.h"
 #include "core/system/process.h"
+#include "core/thousands.h"
 
 namespace {
 
@@ -61,14 +62,6 @@ int run_single(const Options& options) {
     return 0;
 }
 
-// 1795200 as "1,795,200".
-std::string with_thousands(std::uint64_t number) {
-    std::string digits = std::to_string(number);
-    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(std::size_t(at), ",");
-    return digits;
-}
-
 int run_frames(const Options& options) {
     ClipJob job{options.pictures.front(), options.output, options.folder, options.preview, options.frames_per_second};
     if (options.previews_in_folder)
@@ -90,7 +83,7 @@ int run_frames(const Options& options) {
         const ClipResult result = convert_clip(job, options.encoding, progress);
         clear_progress();
         std::fprintf(stderr, "velmora-convert: %llu frame%s, %s bytes\n", static_cast<unsigned long long>(result.frames),
-                     result.frames == 1 ? "" : "s", with_thousands(result.bytes).c_str());
+                     result.frames == 1 ? "" : "s", velmora::with_thousands(result.bytes).c_str());
     } catch (const std::exception& error) {
         clear_progress();
         std::fprintf(stderr, "%s\n", error.what());

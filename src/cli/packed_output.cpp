@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/frame_encoding.h"
+#include "core/thousands.h"
 
 namespace velmora::cli {
 namespace {
@@ -11,14 +12,6 @@ std::string hex_byte(std::uint8_t byte) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", byte);
     return text;
-}
-
-// 105600 as "105,600".
-std::string grouped(std::uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(std::size_t(at), ",");
-    return digits;
 }
 
 const char* method_name(std::uint8_t method) {
@@ -80,11 +73,11 @@ std::string packed_summary(PackedFrames& frames, const std::string& name) {
     for (std::size_t k = 0; k < count; ++k) {
         const UnpackedFrame& frame = frames.next();
         text += "frame " + std::to_string(k) + ": " + method_name(frame.method) + (frame.delta ? " delta" : "") + ", " +
-                grouped(frame.stored_bytes) + " bytes, " + std::to_string(frame.delay_ms) + " ms\n";
+                with_thousands(frame.stored_bytes) + " bytes, " + std::to_string(frame.delay_ms) + " ms\n";
     }
     char ratio[32];
     std::snprintf(ratio, sizeof ratio, "%.3f", double(frames.file_bytes()) / double(raw));
-    text += "file: " + grouped(frames.file_bytes()) + " bytes for " + grouped(raw) + " bytes of raw " +
+    text += "file: " + with_thousands(frames.file_bytes()) + " bytes for " + with_thousands(raw) + " bytes of raw " +
             (count == 1 ? "frame" : "frames") + " (" + ratio + " of raw)\n";
     return text;
 }

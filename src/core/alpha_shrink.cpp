@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
+#include "core/area_weights.h"
+
 namespace velmora {
 namespace {
-
-// As in the shrink: a source pixel is `dst` units long and a destination pixel `src`
-// units, so every overlap is a whole number.
-std::int64_t overlap(std::int64_t i, std::int64_t k, std::int64_t src, std::int64_t dst) {
-    return std::min((i + 1) * dst, (k + 1) * src) - std::max(i * dst, k * src);
-}
 
 std::uint64_t rounded_quotient(std::uint64_t n, std::uint64_t divisor) { return (n + divisor / 2) / divisor; }
 
@@ -24,9 +20,9 @@ AlphaAreaShrink::AlphaAreaShrink(int source_width, int source_height, Size desti
       sums_(4 * std::size_t(window.width) * std::size_t(window.height)) {}
 
 void AlphaAreaShrink::add(int y, const std::vector<int>& columns, const std::uint32_t* pixels) {
-    const std::int64_t top = std::max<std::int64_t>(std::int64_t(y) * destination_.height / source_height_, window_.top);
-    const std::int64_t bottom = std::min<std::int64_t>((std::int64_t(y + 1) * destination_.height - 1) / source_height_,
-                                                       window_.top + window_.height - 1);
+    const Span rows = destinations_of(y, source_height_, destination_.height);
+    const std::int64_t top = std::max<std::int64_t>(rows.first, window_.top);
+    const std::int64_t bottom = std::min<std::int64_t>(rows.last, window_.top + window_.height - 1);
     if (top > bottom)
         return;
     std::fill(row_sums_.begin(), row_sums_.end(), 0);
@@ -36,10 +32,8 @@ void AlphaAreaShrink::add(int y, const std::vector<int>& columns, const std::uin
         const std::uint64_t alpha = pixel >> 24;
         if (alpha == 0)
             continue;
-        const std::int64_t first = std::max<std::int64_t>(std::int64_t(x) * destination_.width / source_width_, left);
-        const std::int64_t last =
-            std::min<std::int64_t>((std::int64_t(x + 1) * destination_.width - 1) / source_width_, right);
-        for (std::int64_t j = first; j <= last; ++j) {
+        const Span covered = destinations_of(x, source_width_, destination_.width);
+        for (std::int64_t j = std::max(covered.first, left); j <= std::min(covered.last, right); ++j) {
             const std::uint64_t weight = std::uint64_t(overlap(x, j, source_width_, destination_.width)) * alpha;
             std::uint64_t* sums = &row_sums_[std::size_t(j - left) * 4];
             sums[0] += weight;

@@ -7,20 +7,14 @@
 #include <utility>
 
 #include "core/error.h"
+#include "core/file_names.h"
 #include "core/frame_export.h"
+#include "core/thousands.h"
 
 namespace velmora {
 namespace {
 
 std::uint16_t swapped(std::uint16_t word) { return std::uint16_t((word << 8) | (word >> 8)); }
-
-// 105600 as "105,600".
-std::string with_thousands(std::uint64_t number) {
-    std::string digits = std::to_string(number);
-    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(std::size_t(at), ",");
-    return digits;
-}
 
 // Keywords of C up to C23, which cannot name an array.
 bool is_c_keyword(const std::string& name) {
@@ -83,9 +77,7 @@ FrameWords words_of_raw_frame(std::span<const std::uint8_t> bytes, ByteOrder ord
 }
 
 std::string c_identifier_for(const std::string& file_name) {
-    std::string name = file_name.substr(file_name.find_last_of("/\\") + 1);
-    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)
-        name.erase(dot);
+    std::string name = file_stem(file_name);
     for (char& c : name) {
         const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         if (!letter && !(c >= '0' && c <= '9') && c != '_')

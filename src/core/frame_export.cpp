@@ -33,12 +33,6 @@ void write_frame(ImageBox& box, OutputFile& file, const ProgressCallback& progre
 
 int progress_after_row(int y) { return int(std::lround(double(y * 100) / 219.0)); }
 
-void export_frame_to_standard_output(ImageBox& box, const ProgressCallback& progress) {
-    OutputFile file = OutputFile::standard_output();
-    write_frame(box, file, progress);
-    file.commit();
-}
-
 void export_frame_file(ImageBox& box, const std::string& file_name, const ProgressCallback& progress) {
     // The name is checked, and the file made, before the box is read at all.
     OutputFile file(file_name);

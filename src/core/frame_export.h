@@ -30,7 +30,4 @@ using ProgressCallback = std::function<void(int position)>;
 // when a write falls short.
 void export_frame_file(ImageBox& box, const std::string& file_name, const ProgressCallback& progress = {});
 
-// The same frame written in place to the program's standard output.
-void export_frame_to_standard_output(ImageBox& box, const ProgressCallback& progress = {});
-
 }  // namespace velmora

@@ -41,15 +41,15 @@ public:
 PictureBuilder::~PictureBuilder() = default;
 
 ImageSink* PictureBuilder::split() {
-    if (painter_.empty())
+    if (!painter_)
         return nullptr;
     part_ = std::make_unique<Part>(*this, candidate_);
     return part_.get();
 }
 
 void PictureBuilder::join() {
-    if (part_ && !painter_.empty())
-        painter_.front().merge(std::move(part_->painter));
+    if (part_ && painter_)
+        painter_->merge(std::move(part_->painter));
     part_.reset();
 }
 
@@ -61,10 +61,10 @@ PictureBuilder::PictureBuilder(Kind kind, const Placement& placement)
 
 void PictureBuilder::begin(const ImageHeader& header) {
     const std::size_t index = picture_.image_count++;
-    painter_.clear();
+    painter_.reset();
     if (index == 0 || (picture_.holds_image_list() && distance(header, wanted_size_) < distance(candidate_, wanted_size_))) {
         candidate_ = header;
-        painter_.emplace_back(header, picture_.draws_with_mask(), placement_);
+        painter_.emplace(header, picture_.draws_with_mask(), placement_);
         if (index > 0)
             picture_.current = index;
         if (picture_.is_read_from_own_pixels()) {
@@ -84,25 +84,25 @@ void PictureBuilder::keep_stored(int y, int first, int step, const std::uint32_t
 }
 
 void PictureBuilder::row(int y, const std::uint32_t* pixels, const std::uint8_t* mask) {
-    if (painter_.empty())
+    if (!painter_)
         return;
-    painter_.front().row(y, pixels, mask);
+    painter_->row(y, pixels, mask);
     keep_stored(y, 0, 1, pixels);
 }
 
 void PictureBuilder::scattered(int y, int first, int step, const std::uint32_t* pixels, const std::uint8_t* mask) {
-    if (painter_.empty())
+    if (!painter_)
         return;
-    painter_.front().scattered(y, first, step, pixels, mask);
+    painter_->scattered(y, first, step, pixels, mask);
     keep_stored(y, first, step, pixels);
 }
 
 void PictureBuilder::end() {
-    if (painter_.empty())
+    if (!painter_)
         return;
     picture_.shown = candidate_;
-    picture_.painted = std::make_shared<const PaintedImage>(painter_.front().finish());
-    painter_.clear();
+    picture_.painted = std::make_shared<const PaintedImage>(painter_->finish());
+    painter_.reset();
 }
 
 Picture PictureBuilder::finish() {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/color.h"
@@ -91,7 +92,7 @@ private:
 
     Picture picture_;
     Placement placement_;
-    std::vector<ImagePainter> painter_;  // the image being painted, when it may become current
+    std::optional<ImagePainter> painter_;  // the image being painted, when it may become current
     std::unique_ptr<Part> part_;  // a second thread's rows of the image being painted
     ImageHeader candidate_;
     int wanted_size_;

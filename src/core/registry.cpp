@@ -17,6 +17,8 @@
 namespace velmora {
 namespace {
 
+// The window's kinds, then those that only the converter opens, when asked to: the window
+// says "Unknown picture extension" to them.
 constexpr KindEntry kKinds[] = {
     {Kind::Bitmap, "bmp", "Bitmaps", check_bmp, decode_bmp},
     {Kind::Pixmap, "xpm", "Pixmap", check_xpm, decode_xpm},
@@ -26,14 +28,11 @@ constexpr KindEntry kKinds[] = {
     {Kind::IcnsIcon, "icns", "OSX Icon Resource", check_icns, decode_icns},
     {Kind::CursorImage, "cur", "Cursor", check_ico, decode_ico},
     {Kind::JpegImage, "jpg;jpeg;jpe;jfif", "Joint Picture Expert Group", check_jpeg, decode_jpeg},
-};
-
-// Opened only when asked for: the window says "Unknown picture extension" to them.
-constexpr KindEntry kOtherKinds[] = {
     {Kind::Targa, "tga", "Truevision Targa", check_tga, decode_tga},
     {Kind::QuiteOkImage, "qoi", "Quite OK Image", check_qoi, decode_qoi},
     {Kind::TaggedImage, "tif;tiff", "Tagged Image File", check_tiff, decode_tiff},
 };
+constexpr std::size_t kWindowKinds = 8;
 
 bool list_contains(std::string_view list, std::string_view ext) {
     while (!list.empty()) {
@@ -49,9 +48,9 @@ bool list_contains(std::string_view list, std::string_view ext) {
 
 }  // namespace
 
-std::span<const KindEntry> picture_kinds() { return kKinds; }
-
-std::span<const KindEntry> other_picture_kinds() { return kOtherKinds; }
+std::span<const KindEntry> picture_kinds(bool all_kinds) {
+    return std::span(kKinds).first(all_kinds ? std::size(kKinds) : kWindowKinds);
+}
 
 const KindEntry* find_kind(std::string_view ext, bool all_kinds) {
     if (ext.empty())
@@ -61,12 +60,13 @@ const KindEntry* find_kind(std::string_view ext, bool all_kinds) {
                    ascii_lower);
     if (lowered.front() == '.')
         lowered.erase(0, 1);
-    for (auto entry = std::rbegin(kKinds); entry != std::rend(kKinds); ++entry) {
+    const std::span<const KindEntry> window = picture_kinds();
+    for (auto entry = window.rbegin(); entry != window.rend(); ++entry) {
         if (list_contains(entry->extensions, lowered))
             return &*entry;
     }
     if (all_kinds) {
-        for (const KindEntry& entry : kOtherKinds)
+        for (const KindEntry& entry : picture_kinds(true).subspan(window.size()))
             if (list_contains(entry.extensions, lowered))
                 return &entry;
     }

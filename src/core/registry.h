@@ -27,11 +27,9 @@ struct KindEntry {
     PictureDecoder decode;
 };
 
-// The eight entries, in registration order.
-std::span<const KindEntry> picture_kinds();
-
-// The kinds that only the converter opens, when asked to (--all-kinds).
-std::span<const KindEntry> other_picture_kinds();
+// The window's eight entries, in registration order; with `all_kinds`, followed by the
+// kinds that only the converter opens, when asked to (--all-kinds).
+std::span<const KindEntry> picture_kinds(bool all_kinds = false);
 
 // The entry whose extension list holds ext (lower-cased, one leading dot removed),
 // searched from the last entry to the first, then among the other kinds when

@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "core/registry.h"
 
 namespace velmora {
@@ -16,6 +25,17 @@ TEST(Registry, HoldsTheEightKindsInOrder) {
     EXPECT_EQ(kinds[3].description, "Portable PixMap");
     EXPECT_EQ(kinds[7].extensions, "jpg;jpeg;jpe;jfif");
     EXPECT_EQ(kinds[7].description, "Joint Picture Expert Group");
+}
+
+TEST(Registry, TheConvertersKindsFollowTheWindowsEight) {
+    const auto all = picture_kinds(true);
+    ASSERT_EQ(all.size(), 11u);
+    EXPECT_EQ(all.data(), picture_kinds().data());
+    const Kind others[] = {Kind::Targa, Kind::QuiteOkImage, Kind::TaggedImage};
+    for (std::size_t i = 0; i < std::size(others); ++i) {
+        EXPECT_EQ(all[8 + i].kind, others[i]) << i;
+        EXPECT_EQ(find_kind(all[8 + i].extensions.substr(0, 3), true), &all[8 + i]) << i;
+    }
 }
 
 TEST(Registry, FindsKindByExtension) {
@@ -53,6 +73,66 @@ TEST(Registry, ExtensionIsTextAfterTheLastDotOfTheName) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(file_extension(c.name), c.ext) << c.name;
+}
+
+// The fuzz targets are listed by hand in fuzz/readers.txt and fuzz/clips.txt (CMake and
+// scripts/fuzz read them) and named in fuzz/README.md: each reader of the registry has its
+// target, each target its dictionary, and the README names every target that is built.
+const std::filesystem::path kFuzzDir = std::filesystem::path(VELMORA_TESTDATA_DIR) / ".." / ".." / "fuzz";
+
+std::string fuzz_file(const std::string& name) {
+    std::ifstream in(kFuzzDir / name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The first word of each line of a list, and the second where `second` is given.
+std::vector<std::string> listed(const std::string& list, std::vector<std::string>* second = nullptr) {
+    std::vector<std::string> firsts;
+    std::istringstream lines(fuzz_file(list));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string first, next;
+        words >> first >> next;
+        firsts.push_back(first);
+        if (second)
+            second->push_back(next);
+    }
+    return firsts;
+}
+
+TEST(Registry, EveryReaderHasItsFuzzTargetAndDictionary) {
+    std::vector<std::string> extensions;
+    const std::vector<std::string> readers = listed("readers.txt", &extensions);
+    std::set<PictureDecoder> fuzzed;
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        const KindEntry* entry = find_kind(extensions[i], true);
+        ASSERT_NE(entry, nullptr) << readers[i] << " " << extensions[i];
+        EXPECT_TRUE(fuzzed.insert(entry->decode).second) << readers[i] << " fuzzes a reader fuzzed already";
+    }
+    for (const KindEntry& entry : picture_kinds(true))
+        EXPECT_TRUE(fuzzed.contains(entry.decode)) << entry.extensions << " has no fuzz target in fuzz/readers.txt";
+
+    std::vector<std::string> targets = readers;
+    for (const std::string& clip : listed("clips.txt"))
+        targets.push_back(clip);
+    for (const std::string& target : targets)
+        EXPECT_TRUE(std::filesystem::exists(kFuzzDir / (target + ".dict"))) << target << " has no dictionary";
+
+    // The targets CMake adds by name, beside those of the two lists.
+    const std::string build = fuzz_file("CMakeLists.txt");
+    const std::regex named(R"(add_executable\(fuzz_([a-z_]+) )");
+    std::size_t by_name = 0;
+    for (auto match = std::sregex_iterator(build.begin(), build.end(), named); match != std::sregex_iterator();
+         ++match, ++by_name)
+        targets.push_back((*match)[1]);
+    EXPECT_GT(by_name, 0u);
+    const std::string readme = fuzz_file("README.md");
+    for (const std::string& target : targets)
+        EXPECT_NE(readme.find("`fuzz_" + target + "`"), std::string::npos)
+            << "fuzz/README.md does not name fuzz_" << target;
 }
 
 }  // namespace
