@@ -422,8 +422,8 @@ async function testIn(kind, screenshot) {
     // A C header: its text shown, and copied whole by its button. The results come before
     // the options, the preview on the first screen.
     await page.select("#option-format", "c");
-    await input.uploadFile(path.join(testdata, one));
-    await page.waitForFunction(() => /^1 converted/.test(document.getElementById("status").textContent) &&
+    await input.uploadFile(path.join(testdata, one), hinted[0]);
+    await page.waitForFunction(() => /^1 converted, 1 failed/.test(document.getElementById("status").textContent) &&
       !document.getElementById("header").hidden);
     const headerExpected = nativeOf(path.join(testdata, one), { format: "c" }).frame.toString("utf8");
     assert.strictEqual(await page.$eval("#header-text", (pre) => pre.textContent), headerExpected);
