@@ -179,14 +179,18 @@
     try {
       await navigator.clipboard.writeText(text);
     } catch (error) {
-      // Where the page may not write the clipboard (some browsers from the disk), the
-      // selected text is copied as the menu's Copy would.
-      const range = document.createRange();
-      range.selectNodeContents(headerShown);
-      const selection = getSelection();
-      selection.removeAllRanges();
-      selection.addRange(range);
-      if (!document.execCommand("copy") || text.length > kShownHeaderBytes) {
+      // Where the page may not write the clipboard (some browsers from the disk), the whole
+      // text is selected in a field of its own and copied as the menu's Copy would.
+      const area = document.createElement("textarea");
+      area.value = text;
+      area.readOnly = true;
+      area.className = "copying";
+      document.body.append(area);
+      area.select();
+      const copied = document.execCommand("copy");
+      area.remove();
+      $("copy-header").focus();
+      if (!copied) {
         copyStatus.textContent = "Not copied: select the text and copy it, or download the header.";
         return;
       }

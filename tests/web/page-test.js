@@ -437,6 +437,21 @@ async function testIn(kind, screenshot) {
     await page.waitForFunction(() => window.copiedText !== undefined);
     assert.strictEqual(await page.evaluate(() => window.copiedText), headerExpected);
     assert.match(await page.$eval("#copy-status", (s) => s.textContent), /^Copied testorig-444\.h/);
+    // Where the page may not write the clipboard, the shown text is selected and copied.
+    await page.evaluate(() => {
+      Object.defineProperty(navigator, "clipboard", {
+        configurable: true,
+        value: { writeText: async () => { throw new DOMException("not allowed", "NotAllowedError"); } },
+      });
+      document.addEventListener("copy", () => {
+        const field = document.activeElement;
+        window.copiedBySelection = field.value.slice(field.selectionStart, field.selectionEnd);
+      }, { once: true });
+    });
+    await page.click("#copy-header");
+    await page.waitForFunction(() => window.copiedBySelection !== undefined);
+    assert.strictEqual(await page.evaluate(() => window.copiedBySelection), headerExpected);
+    assert.match(await page.$eval("#copy-status", (s) => s.textContent), /^Copied testorig-444\.h/);
     const layout = await page.evaluate(() => ({
       preview: document.getElementById("preview").getBoundingClientRect().top + scrollY,
       options: document.getElementById("settings").getBoundingClientRect().top + scrollY,
