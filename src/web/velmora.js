@@ -1,7 +1,9 @@
 // The page's JavaScript interface, the global `velmora`, which the page itself uses and
 // other pages can embed:
 //   await velmora.convert(bytes, fileName, options)  the bytes velmora-convert writes, or an
-//                                                    Error with the converter's message
+//                                                    Error with the converter's message (and
+//                                                    on a second line its hint, where it has
+//                                                    one: "--frames opens GIF, ...")
 //   await velmora.run(bytes, fileName, options)      {frameName, frame, preview}
 //   (with {frames: true} a clip: every frame in one output, the preview an animated PNG;
 //   run's fifth argument, a function, is told the count after each frame)
