@@ -96,10 +96,10 @@ function nativeStill(converter, picture, options, work) {
     let lines;
     try {
       execFileSync(converter, [...argumentsOf(options), "-o", "frame", "--", name], { cwd: dir, stdio: ["ignore", "ignore", "pipe"] });
-      lines = [String(error.stderr)];
     } catch (single) {
       lines = String(single.stderr).split("\n");
     }
+    if (!lines) throw new Error(name + ": the converter fails with -d, not with -o: " + error.stderr);
     const usage = lines.findIndex((line) => line.startsWith("Usage:"));
     if (usage >= 0) lines = lines.slice(0, usage);
     const message = lines.filter(Boolean).map((line) => line.replace(/^velmora-convert: /, "")).join("\n");
