@@ -9,6 +9,7 @@
 
 #include "cli/interruption.h"
 #include "cli/packed_output.h"
+#include "core/animation/frame_source.h"
 #include "core/byte_source.h"
 #include "core/error.h"
 #include "core/frame_export.h"
@@ -17,6 +18,7 @@
 #include "core/open_picture.h"
 #include "core/packed/clip_png.h"
 #include "core/packed/packed_reader.h"
+#include "core/registry.h"
 #include "core/system/files.h"
 
 namespace velmora::cli {
@@ -69,8 +71,6 @@ std::vector<std::uint8_t> read_frame_file(const std::string& name) {
 
 constexpr std::uint64_t kLargestPackedFile = std::numeric_limits<std::uint32_t>::max();
 
-}  // namespace
-
 void convert_opened_picture(Picture picture, const Job& job, const Encoding& encoding, Outputs& outputs) {
     const Rect area = picture_rect(picture);
     const auto box = std::make_unique<ImageBox>();
@@ -112,10 +112,27 @@ void convert_opened_picture(Picture picture, const Job& job, const Encoding& enc
         outputs.put(*job.preview, [&](ByteSink& sink) { sink.write(preview); });
 }
 
+}  // namespace
+
+std::string extension_hint(const std::string& picture, const Encoding& encoding) {
+    if (find_kind(file_extension(picture), encoding.all_kinds) || (encoding.all_kinds && is_clip_extension(picture)))
+        return {};
+    if (is_clip_extension(picture))
+        return "--frames opens GIF, animated PNG and WebP files";
+    if (find_kind(file_extension(picture), true))
+        return "--all-kinds opens TGA, QOI and TIFF pictures";
+    return {};
+}
+
+void convert_picture_from(const ByteSource& bytes, const Job& job, const Encoding& encoding, Outputs& outputs) {
+    convert_opened_picture(open_picture(bytes, job.picture, {}, encoding.placement, encoding.all_kinds), job, encoding,
+                           outputs);
+}
+
 std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush) {
     FileOutputs outputs(flush);
-    convert_opened_picture(open_picture_file(job.picture, {}, encoding.placement, encoding.all_kinds), job, encoding,
-                           outputs);
+    const InputFile file(job.picture);
+    convert_picture_from(file, job, encoding, outputs);
     return outputs.take();
 }
 

@@ -7,6 +7,7 @@
 
 #include "cli/options.h"
 #include "core/byte_sink.h"
+#include "core/byte_source.h"
 #include "core/error.h"
 #include "core/picture.h"
 #include "core/system/files.h"
@@ -28,10 +29,17 @@ public:
     virtual void put(const std::string& name, const std::function<void(ByteSink&)>& write) = 0;
 };
 
-// Converts a picture already opened as the job asks, into the outputs: what
-// convert_picture writes to files, and what the web page writes in memory. The picture
-// is painted (and a preview made) before the first output is made. Throws Error.
-void convert_opened_picture(Picture picture, const Job& job, const Encoding& encoding, Outputs& outputs);
+// Converts the picture that `bytes` hold (a file, or memory), its kind by job.picture's
+// extension, as the job and the encoding ask, into the outputs: what convert_picture
+// writes to files, and what the web page writes in memory. The picture is opened with the
+// encoding's placement and kinds, and painted (and a preview made) before the first output
+// is made. Throws Error.
+void convert_picture_from(const ByteSource& bytes, const Job& job, const Encoding& encoding, Outputs& outputs);
+
+// The converter's second line for a picture whose extension the encoding does not open
+// ("--frames opens GIF, animated PNG and WebP files"): which option opens it; empty when
+// the picture opens as it is or no option opens it.
+std::string extension_hint(const std::string& picture, const Encoding& encoding);
 
 // Converts one picture as the window does and writes what the job asks for. The picture
 // is opened and painted (and a preview made) before any file is made; then each file is

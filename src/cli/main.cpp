@@ -14,9 +14,7 @@
 #include "cli/conversion.h"
 #include "cli/interruption.h"
 #include "cli/options.h"
-#include "core/animation/frame_source.h"
 #include "core/frame_encoding.h"
-#include "core/registry.h"
 #include "core/system/files.h"
 #include "core/system/process.h"
 #include "core/thousands.h"
@@ -52,10 +50,8 @@ int run_single(const Options& options) {
         // The message alone, exactly as the window's error report would carry it.
         std::fprintf(stderr, "%s\n", error.what());
         if (std::string(error.what()) == "Unknown picture extension") {
-            if (velmora::is_clip_extension(job.picture))
-                std::fprintf(stderr, "velmora-convert: --frames opens GIF, animated PNG and WebP files\n");
-            else if (velmora::find_kind(velmora::file_extension(job.picture), true))
-                std::fprintf(stderr, "velmora-convert: --all-kinds opens TGA, QOI and TIFF pictures\n");
+            if (const std::string hint = extension_hint(job.picture, options.encoding); !hint.empty())
+                std::fprintf(stderr, "velmora-convert: %s\n", hint.c_str());
         }
         return 1;
     }

@@ -69,7 +69,9 @@ const OptionInfo kOptions[] = {
                 "delay of 0 or 1 hundredth is taken as 10. A clip that fails part way is "
                 "an error naming the frame, and no output is left. Canvases above 2,097,152 pixels "
                 "and more than 100,000 frames are refused.",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Every frame of an animation",
+     .group = PageGroup::Animation},
     {.name = "--fps",
      .kind = ValueKind::Number,
      .value_name = "N",
@@ -78,14 +80,18 @@ const OptionInfo kOptions[] = {
                 "shows what is on screen at time k/N by the clip's own delays. Without it, one output "
                 "frame per frame of the clip, with its delay. PNM pictures on standard input have no "
                 "delays: each is one frame at the rate (25 a second without --fps).",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Frames a second",
+     .group = PageGroup::Animation},
     {.name = "--byte-order",
      .kind = ValueKind::Choice,
      .choices = kByteOrders,
      .fallback = "little",
      .help = "word byte order",
      .details = "Low byte first (the default, as the window writes) or high byte first.",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Byte order",
+     .group = PageGroup::Output},
     {.name = "--colour-order",
      .alias = "--color-order",
      .kind = ValueKind::Choice,
@@ -93,7 +99,9 @@ const OptionInfo kOptions[] = {
      .fallback = "rgb",
      .help = "bgr puts blue in the top 5 bits",
      .details = "With bgr, blue is in bits 15-11 and red in bits 4-0, for displays wired that way.",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Colour order",
+     .group = PageGroup::Colour},
     {.name = "--dither",
      .kind = ValueKind::Choice,
      .choices = kDithers,
@@ -104,7 +112,9 @@ const OptionInfo kOptions[] = {
                 "(serpentine) or an 8 x 8 Bayer pattern. The background around the picture and the "
                 "white columns are never dithered, and colours the display shows exactly are left "
                 "alone. Deterministic.",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Dithering",
+     .group = PageGroup::Colour},
     {.name = "--format",
      .kind = ValueKind::Choice,
      .choices = kFormats,
@@ -115,7 +125,9 @@ const OptionInfo kOptions[] = {
                 "the output file's name. With --byte-order big each word's bytes are swapped, so "
                 "that the array's bytes in a little-endian controller's memory are the big-endian "
                 "frame.",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "File format",
+     .group = PageGroup::Output},
     {.name = "--compress",
      .kind = ValueKind::Choice,
      .choices = kCompressions,
@@ -126,19 +138,25 @@ const OptionInfo kOptions[] = {
                 "header decoder/velmora_unpack.h unpacks it on the device, into a buffer or row by row. "
                 "With --format c the output is its bytes as const uint8_t NAME_PACKED[] and "
                 "NAME_PACKED_SIZE. --inspect shows a packed file.",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Packed file",
+     .group = PageGroup::Output},
     {.name = "--delta",
      .help = "with --compress: a clip's frame stores only the row spans that changed",
      .details = "With --compress, each frame of a clip after the first stores only the span of each row "
                 "that differs from the previous frame, where that is smaller than the whole frame.",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Store only the changes",
+     .group = PageGroup::Animation},
     {.name = "--size",
      .kind = ValueKind::Text,
      .value_name = "WxH",
      .help = "a frame of W x H words (each 1 to 4096), the picture painted into all of it, no white columns",
      .details = "A frame of W x H words (each from 1 to 4096), row by row, with no white columns: "
                 "--size 240x220 fills the whole display. Every kind is painted into it, a BMP too.",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Frame size",
+     .group = PageGroup::Placement},
     {.name = "--fit",
      .kind = ValueKind::Choice,
      .choices = kFits,
@@ -148,7 +166,9 @@ const OptionInfo kOptions[] = {
                 "cover: shrunk to the smallest size that covers the target, the rest cut; stretch: "
                 "to exactly the target's size, averaged where it shrinks and repeated where it grows; "
                 "none: 1:1, cut at the target's edges.",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Fit",
+     .group = PageGroup::Placement},
     {.name = "--anchor",
      .kind = ValueKind::Choice,
      .choices = kAnchors,
@@ -156,7 +176,9 @@ const OptionInfo kOptions[] = {
      .help = "where the picture sits, and for cover and none which part is kept",
      .details = "Where the picture sits in the box or --size, and for cover and none which part of "
                 "it is kept; a centred offset is rounded down (toward the top-left).",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Position",
+     .group = PageGroup::Placement},
     {.name = "--background",
      .kind = ValueKind::Text,
      .value_name = "RRGGBB",
@@ -164,20 +186,26 @@ const OptionInfo kOptions[] = {
      .help = "the colour around the picture and under its transparency",
      .details = "The colour, in hexadecimal, that fills what the picture does not cover and that its "
                 "transparency is blended over (default F0F0F0, the window's).",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Background colour",
+     .group = PageGroup::Colour},
     {.name = "--rotate",
      .kind = ValueKind::Choice,
      .choices = kTurns,
      .help = "turn the picture clockwise by that many degrees",
      .details = "Turn the picture clockwise before it is fitted (after --orient, before --flip).",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Turn",
+     .group = PageGroup::Placement},
     {.name = "--flip",
      .kind = ValueKind::Choice,
      .choices = kFlips,
      .help = "mirror the picture left to right (h) or top to bottom (v)",
      .details = "Mirror the picture left to right (h) or top to bottom (v) before it is fitted, after "
                 "--orient and --rotate.",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Mirror",
+     .group = PageGroup::Placement},
     {.name = "--orient",
      .kind = ValueKind::Choice,
      .choices = kOrients,
@@ -185,7 +213,9 @@ const OptionInfo kOptions[] = {
      .details = "First turn the picture as the orientation tag of its Exif data says (a JPEG's APP1 "
                 "Exif, a PNG's eXIf chunk, a WebP's EXIF chunk, a TIFF's own Orientation tag), as "
                 "cameras and phones store it. Off by default, as the window ignores it.",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Camera orientation",
+     .group = PageGroup::Placement},
     {.name = "--alpha",
      .kind = ValueKind::Text,
      .value_name = "key=RRGGBB[,T]|a8",
@@ -198,11 +228,15 @@ const OptionInfo kOptions[] = {
                 "0 with alpha 0; with --format c a second array NAME_ALPHA. Alpha is shrunk with the "
                 "colours, each colour weighted by its alpha. The preview shows transparency over a "
                 "grey checkerboard.",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Transparency",
+     .group = PageGroup::Colour},
     {.name = "--all-kinds",
      .help = "also open picture kinds the window does not: tga, qoi, tif/tiff (the first page), and the "
              "first frame of gif and webp",
-     .shapes_output = true},
+     .shapes_output = true,
+     .label = "Open every picture kind",
+     .group = PageGroup::Output},
     {.name = "--help", .short_name = "-h", .help = "show this help and exit"},
     {.name = "--version", .help = "show the version and exit"},
 };
@@ -285,6 +319,17 @@ std::string json_string(std::string_view text) {
         out += c;
     }
     return out + '"';
+}
+
+std::string_view group_name(PageGroup group) {
+    switch (group) {
+    case PageGroup::None: return "";
+    case PageGroup::Output: return "output";
+    case PageGroup::Placement: return "placement";
+    case PageGroup::Colour: return "colour";
+    case PageGroup::Animation: return "animation";
+    }
+    return "";
 }
 
 std::string_view kind_name(ValueKind kind) {
@@ -443,6 +488,10 @@ std::string options_json() {
         if (!option.fallback.empty())
             text += ",\"default\":" + json_string(option.fallback);
         text += ",\"help\":" + json_string(option.help);
+        if (!option.label.empty())
+            text += ",\"label\":" + json_string(option.label);
+        if (option.group != PageGroup::None)
+            text += ",\"group\":" + json_string(group_name(option.group));
         text += ",\"shapesOutput\":" + std::string(option.shapes_output ? "true" : "false") + '}';
     }
     return text + "\n]\n";

@@ -20,6 +20,9 @@ enum class ValueKind {
     Folder,
 };
 
+// Where the web page shows an option among its controls.
+enum class PageGroup { None, Output, Placement, Colour, Animation };
+
 struct OptionInfo {
     std::string_view name = {};        // the long name, "--byte-order"
     std::string_view short_name = {};  // "-o", or empty
@@ -33,6 +36,8 @@ struct OptionInfo {
     // True when the option changes what a conversion writes (a still picture's or a clip's),
     // rather than naming files or steering the run, so that the web page offers it.
     bool shapes_output = false;
+    std::string_view label = {};  // the page's name for the control, "Byte order"; with shapes_output
+    PageGroup group = PageGroup::None;
 };
 
 std::span<const OptionInfo> option_table();

@@ -11,6 +11,10 @@
   const downloadAll = $("download-all");
   const preview = $("preview");
   const caption = $("preview-caption");
+  const header = $("header");
+  const headerTitle = $("header-title");
+  const headerShown = $("header-text");
+  const copyStatus = $("copy-status");
 
   // One entry per picture: {file, item, result: {frameName, frame, preview} | null,
   // message, previewUrl}.
@@ -18,17 +22,30 @@
   let selected = null;
   let generation = 0;  // a newer run makes an older one's results stale
 
-  // --- the options, one control per row of the converter's table -----------------------
+  // --- the options, one control per row of the converter's table, in its groups --------
+  const kGroups = [["output", "Output"], ["placement", "Placement"], ["colour", "Colour"], ["animation", "Animation"]];
+
   function control(option) {
     const id = "option-" + option.name;
     const wrapper = document.createElement("div");
+    wrapper.className = "option";
     const label = document.createElement("label");
     label.htmlFor = id;
-    label.textContent = "--" + option.name;
+    const text = document.createElement("span");
+    text.textContent = option.label || option.name;
+    const flag = document.createElement("code");
+    flag.className = "flag";
+    flag.textContent = "--" + option.name;
+    label.append(text, " ", flag);
     const help = document.createElement("span");
     help.className = "help";
     help.id = id + "-help";
     help.textContent = option.help;
+    // A bad value's message, shown at its field.
+    const problem = document.createElement("span");
+    problem.className = "problem";
+    problem.id = id + "-problem";
+    problem.hidden = true;
     let input;
     if (option.kind === "choice") {
       input = document.createElement("select");
@@ -52,15 +69,28 @@
       input = document.createElement("input");
       input.type = option.kind === "number" ? "number" : "text";
       if (option.default !== undefined) input.placeholder = option.default;
+      else if (option.value) input.placeholder = option.value;
     }
     input.id = id;
     input.name = option.name;
-    input.setAttribute("aria-describedby", help.id);
-    wrapper.append(label, input, help);
+    input.setAttribute("aria-describedby", help.id + " " + problem.id);
+    wrapper.append(label, input, help, problem);
     return wrapper;
   }
 
-  for (const option of velmora.options) form.append(control(option));
+  for (const [group, title] of kGroups) {
+    const members = velmora.options.filter((option) => (option.group || "output") === group);
+    if (!members.length) continue;
+    const fieldset = document.createElement("fieldset");
+    fieldset.id = "group-" + group;
+    const legend = document.createElement("legend");
+    legend.textContent = title;
+    fieldset.append(legend, ...members.map(control));
+    form.append(fieldset);
+  }
+  // An option of a group the page does not know still gets its control.
+  for (const option of velmora.options)
+    if (!kGroups.some(([group]) => group === (option.group || "output"))) form.append(control(option));
 
   // --fps goes with --frames alone: it is offered while --frames is checked.
   const framesInput = form.elements["frames"];
@@ -69,6 +99,26 @@
     const offerFps = () => { fpsInput.disabled = !framesInput.checked; };
     framesInput.addEventListener("change", offerFps);
     offerFps();
+  }
+
+  // --- a bad value, marked at its field ------------------------------------------------
+  // A usage error's problem names its option first ("--size takes WxH ..."): the option whose
+  // field is marked, or null for any other message.
+  function optionOfProblem(message) {
+    const found = /^--([a-z0-9-]+)/.exec(message || "");
+    return found && velmora.options.some((option) => option.name === found[1]) ? found[1] : null;
+  }
+
+  function markProblem(name, message) {
+    for (const option of velmora.options) {
+      const input = form.elements[option.name];
+      const problem = $("option-" + option.name + "-problem");
+      const bad = option.name === name;
+      if (bad) input.setAttribute("aria-invalid", "true");
+      else input.removeAttribute("aria-invalid");
+      problem.hidden = !bad;
+      problem.textContent = bad ? message : "";
+    }
   }
 
   // The options as velmora.convert takes them: only those that differ from their default.
@@ -91,16 +141,61 @@
     status.textContent = text;
   }
 
+  // A C header's text is shown whole up to this many bytes; a larger one (a long clip's)
+  // in part, and copied whole.
+  const kShownHeaderBytes = 1 << 20;
+
+  function headerText(entry) {
+    return new TextDecoder().decode(entry.result.frame);
+  }
+
   function show(entry) {
     selected = entry;
     for (const other of entries) other.item.classList.toggle("selected", other === entry);
     for (const other of entries) other.select.setAttribute("aria-pressed", String(other === entry));
     const ready = entry && entry.result;
     $("shown").hidden = !ready;
+    const isHeader = !!ready && entry.result.frameName.endsWith(".h");
+    header.hidden = !isHeader;
+    copyStatus.textContent = "";
+    if (isHeader) {
+      const frame = entry.result.frame;
+      headerTitle.textContent = "C header " + entry.result.frameName;
+      headerShown.textContent = frame.length <= kShownHeaderBytes ? headerText(entry)
+        : new TextDecoder().decode(frame.subarray(0, kShownHeaderBytes)) +
+          "\n… (the first " + kShownHeaderBytes + " of " + frame.length + " bytes; the copy and the download hold all)";
+    } else {
+      headerShown.textContent = "";
+    }
     if (!ready) return;
     preview.src = entry.previewUrl;
     preview.alt = "What the display shows for " + entry.file.name;
     caption.textContent = entry.file.name + " → " + entry.result.frameName + " (shown at twice its size)";
+  }
+
+  async function copyHeader() {
+    if (!selected || !selected.result) return;
+    const text = headerText(selected);
+    try {
+      await navigator.clipboard.writeText(text);
+    } catch (error) {
+      // Where the page may not write the clipboard (some browsers from the disk), the whole
+      // text is selected in a field of its own and copied as the menu's Copy would.
+      const area = document.createElement("textarea");
+      area.value = text;
+      area.readOnly = true;
+      area.className = "copying";
+      document.body.append(area);
+      area.select();
+      const copied = document.execCommand("copy");
+      area.remove();
+      $("copy-header").focus();
+      if (!copied) {
+        copyStatus.textContent = "Not copied: select the text and copy it, or download the header.";
+        return;
+      }
+    }
+    copyStatus.textContent = "Copied " + selected.result.frameName + ".";
   }
 
   function save(name, bytes, type = "application/octet-stream") {
@@ -165,11 +260,49 @@
     }
   }
 
+  // A bad value, found by converting an empty picture, which every option takes: {name,
+  // message} or null.
+  async function problemOf(options) {
+    try {
+      await velmora.run(new Uint8Array(0), "check.png", options, false);
+    } catch (error) {
+      const name = optionOfProblem(error.message);
+      if (name) return { name, message: error.message };
+    }
+    return null;
+  }
+
+  function clearItem(entry) {
+    entry.download.disabled = true;
+    entry.thumbnail.removeAttribute("src");
+    entry.thumbnail.alt = "";
+    entry.error.textContent = "";
+  }
+
   async function convertAll() {
     const run = ++generation;
     const options = chosenOptions();
     const total = entries.length;
-    if (!total) return;
+    // A bad value would fail every picture alike: it is said once, at its field, and
+    // nothing is converted.
+    const problem = await problemOf(options);
+    if (run !== generation) return;
+    markProblem(problem && problem.name, problem && problem.message);
+    if (problem) {
+      for (const entry of entries) {
+        forget(entry);
+        clearItem(entry);
+      }
+      downloadAll.hidden = true;
+      progress.hidden = true;
+      setStatus("Nothing converted: " + problem.message);
+      show(null);
+      return;
+    }
+    if (!total) {
+      setStatus("No picture chosen yet.");
+      return;
+    }
     progress.hidden = false;
     progress.max = total;
     progress.value = 0;
@@ -211,9 +344,7 @@
         entry.download.setAttribute("aria-label", "Download " + entry.result.frameName);
       } else {
         failed += 1;
-        entry.download.disabled = true;
-        entry.thumbnail.removeAttribute("src");
-        entry.thumbnail.alt = "";
+        clearItem(entry);
         entry.error.textContent = entry.message;
       }
     }
@@ -231,7 +362,12 @@
     convertAll();
   }
 
-  $("files").addEventListener("change", (event) => choose(event.target.files));
+  $("files").addEventListener("change", (event) => {
+    choose(event.target.files);
+    // Emptied, so that choosing the same file again (changed on the disk) converts it again.
+    event.target.value = "";
+  });
+  $("copy-header").addEventListener("click", copyHeader);
   form.addEventListener("change", () => convertAll());
   downloadAll.addEventListener("click", () => {
     const files = entries.filter((entry) => entry.result)

@@ -12,8 +12,10 @@ async function load(modulePath) {
   const table = JSON.parse(module.UTF8ToString(module._velmora_options_json()));
   return {
     table,
-    // `picture`: the bytes, or a file's name, read in pieces as the page reads a File; the
-    // preview is made unless `withPreview` is false. Throws an Error with the converter's message.
+    // `picture`: the bytes, or a file's name, read in pieces as the page reads a File;
+    // `options` as velmora.convert takes them, or the converter's own arguments
+    // (["--size", "100x80"]); the preview is made unless `withPreview` is false. Throws an
+    // Error with the converter's message.
     convert(picture, fileName, options = {}, withPreview = true) {
       let source = picture, fd = null;
       if (typeof picture === "string") {
@@ -25,7 +27,8 @@ async function load(modulePath) {
       }
       let reply;
       try {
-        reply = velmoraConvertIn(module, source, fileName, velmoraArguments(options, table), withPreview);
+        const list = Array.isArray(options) ? options : velmoraArguments(options, table);
+        reply = velmoraConvertIn(module, source, fileName, list, withPreview);
       } finally {
         if (fd !== null) fs.closeSync(fd);
       }

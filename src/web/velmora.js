@@ -1,11 +1,14 @@
 // The page's JavaScript interface, the global `velmora`, which the page itself uses and
 // other pages can embed:
 //   await velmora.convert(bytes, fileName, options)  the bytes velmora-convert writes, or an
-//                                                    Error with the converter's message
+//                                                    Error with the converter's message (and
+//                                                    on a second line its hint, where it has
+//                                                    one: "--frames opens GIF, ...")
 //   await velmora.run(bytes, fileName, options)      {frameName, frame, preview}
 //   (with {frames: true} a clip: every frame in one output, the preview an animated PNG;
 //   run's fifth argument, a function, is told the count after each frame)
-//   velmora.options                                  the options a conversion takes
+//   velmora.options                                  the options a conversion takes, each with
+//                                                    its label and group on the page
 // Conversions run one after another in a worker: the page never waits for them.
 "use strict";
 
@@ -23,6 +26,8 @@ const velmora = (() => {
         default: row.default,
         value: row.value,
         help: row.help,
+        label: row.label,
+        group: row.group,
       })),
   );
 

@@ -11,7 +11,6 @@
 #include "cli/options.h"
 #include "core/byte_source.h"
 #include "core/error.h"
-#include "core/open_picture.h"
 
 namespace velmora::web {
 namespace {
@@ -128,7 +127,15 @@ WebConversion convert_in_memory(const ByteSource& bytes, const std::string& file
     const cli::Job& job = jobs.front();
 
     MemoryOutputs outputs;
-    cli::convert_opened_picture(open_picture(bytes, file_name), job, command.options.encoding, outputs);
+    try {
+        cli::convert_picture_from(bytes, job, command.options.encoding, outputs);
+    } catch (const Error& error) {
+        // The converter's second line, where it has one, goes with its message.
+        const std::string hint = cli::extension_hint(file_name, command.options.encoding);
+        if (hint.empty())
+            throw;
+        throw Error(std::string(error.what()) + "\n" + hint);
+    }
     WebConversion result;
     result.frame_name = without_folder(job.frame);
     result.frame = outputs.take(job.frame);

@@ -26,7 +26,8 @@ struct WebConversion {
 // preview an animated PNG; `progress` is told the count after each frame.
 // Throws Error with the converter's message: a usage error's problem ("--dither is none,
 // floyd-steinberg or ordered, not x"), or the conversion's ("Unknown picture extension",
-// "Frame 17: ...").
+// "Frame 17: ..."), and on a second line the converter's hint where it gives one
+// ("Unknown picture extension\n--frames opens GIF, animated PNG and WebP files").
 WebConversion convert_in_memory(const ByteSource& bytes, const std::string& file_name,
                                 const std::vector<std::string>& options, bool with_preview = true,
                                 const std::function<void(std::uint64_t)>& progress = {});

@@ -56,6 +56,22 @@ TEST(OptionTable, ManPageTextNeverStartsARequest) {
     }
 }
 
+// The page offers each option that shapes a conversion under a readable label, in one of
+// its groups; the others it never shows.
+TEST(OptionTable, ThePageLabelsAndGroupsWhatItOffers) {
+    const std::string json = options_json();
+    for (const OptionInfo& option : option_table()) {
+        SCOPED_TRACE(std::string(option.name));
+        EXPECT_EQ(option.shapes_output, !option.label.empty());
+        EXPECT_EQ(option.shapes_output, option.group != PageGroup::None);
+        if (option.shapes_output) {
+            EXPECT_TRUE(contains(json, "\"label\":\"" + std::string(option.label) + "\""));
+        }
+    }
+    EXPECT_TRUE(contains(json, "\"name\":\"size\",\"kind\":\"text\",\"value\":\"WxH\""));
+    EXPECT_TRUE(contains(json, "\"label\":\"Frame size\",\"group\":\"placement\""));
+}
+
 TEST(OptionTable, HelpLinesStayNarrowAndChoicesReadAsASentence) {
     std::istringstream lines(options_help());
     for (std::string line; std::getline(lines, line);)

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "cli/option_table.h"
 #include "core/error.h"
 #include "support/run_converter.h"
 #include "support/temp_dir.h"
@@ -57,6 +59,138 @@ TEST(WebConversion, WritesTheConvertersBytes) {
     }
 }
 
+// What a still's conversion gives: its frame's name, frame and preview, or its message
+// (the converter's lines, without the program's name on the second).
+struct StillOutcome {
+    std::string frame_name;
+    std::vector<std::uint8_t> frame;
+    std::vector<std::uint8_t> preview;
+    std::string message;
+    bool operator==(const StillOutcome&) const = default;
+};
+
+StillOutcome converted_by_program(const std::string& picture, const Arguments& options) {
+    const std::string name = std::filesystem::path(picture).filename().string();
+    const testing::TempDir dir;
+    std::filesystem::copy_file(picture, dir / name);
+    Arguments arguments = options;
+    arguments.insert(arguments.end(), {"-d", "out", "--preview", "--", name});
+    const auto run = testing::convert(dir, arguments);
+    StillOutcome outcome;
+    if (run.exit_code != 0) {
+        // A usage error's text ends with the usage; a conversion's hint is its second line.
+        std::string text = run.err;
+        constexpr std::string_view program = "velmora-convert: ";
+        if (text.starts_with(program))
+            text.erase(0, program.size());
+        if (const auto usage = text.find("\nUsage:"); usage != std::string::npos)
+            text.erase(usage);
+        if (const auto second = text.find("\n" + std::string(program)); second != std::string::npos)
+            text.erase(second + 1, program.size());
+        while (text.ends_with('\n'))
+            text.pop_back();
+        outcome.message = text;
+        return outcome;
+    }
+    for (const auto& file : std::filesystem::directory_iterator(dir / "out")) {
+        if (file.path().extension() == ".png") {
+            outcome.preview = testing::read_bytes(file.path());
+        } else {
+            outcome.frame_name = file.path().filename().string();
+            outcome.frame = testing::read_bytes(file.path());
+        }
+    }
+    return outcome;
+}
+
+StillOutcome converted_in_memory(const std::string& picture, const Arguments& options) {
+    StillOutcome outcome;
+    try {
+        const std::string name = std::filesystem::path(picture).filename().string();
+        web::WebConversion conversion = web::convert_in_memory(testing::read_bytes(picture), name, options);
+        outcome.frame_name = conversion.frame_name;
+        outcome.frame = std::move(conversion.frame);
+        outcome.preview = std::move(conversion.preview);
+    } catch (const Error& e) {
+        outcome.message = e.what();
+    }
+    return outcome;
+}
+
+// Every option of the table that shapes a still (all but --frames) with each of its
+// choices, or the values below, on a picture that shows it: the page's conversion is the
+// converter's, and the option changes what the converter writes, so that a conversion
+// that left it out would be caught. An option the table gains needs its row here.
+TEST(WebConversion, EveryOptionThatShapesAStillIsTheConverters) {
+    const std::string jpeg = testing::testdata("jpeg/generated/testorig-444.jpg");  // 227 x 149
+    const std::string alpha = testing::testdata("pngsuite/basn6a08.png");           // 32 x 32, translucent
+    const std::string clips = std::string(VELMORA_TESTDATA_DIR) + "/../web/clips/";
+    struct Case {
+        std::string option;
+        std::vector<std::string> pictures;
+        Arguments with = {};                 // what the option needs beside it to show
+        std::vector<std::string> values = {};  // a Choice's are all its choices; a switch's is ""
+        bool changes = true;                 // false where the option rightly changes nothing
+    };
+    const Case cases[] = {
+        {"--byte-order", {jpeg}},
+        {"--colour-order", {jpeg}},
+        {"--dither", {jpeg}},
+        {"--format", {jpeg, alpha}, {"--alpha=a8"}},
+        {"--compress", {jpeg}},
+        {"--compress", {alpha}, {"--format=c", "--alpha=a8"}},
+        // A still has no frame before it to differ from.
+        {"--delta", {jpeg}, {"--compress=lz4"}, {""}, false},
+        {"--delta", {jpeg}, {}, {""}},  // a usage error without --compress
+        {"--fps", {jpeg}, {}, {"12"}},  // a usage error without --frames
+        {"--size", {jpeg, alpha}, {}, {"64x40", "240x220", "13x300", "0x10"}},
+        {"--fit", {jpeg}, {"--size=64x40"}},
+        {"--anchor", {jpeg}, {"--size=64x40", "--fit=none"}},
+        {"--anchor", {alpha}},
+        {"--background", {alpha}, {}, {"102030", "00ff00", "12345"}},
+        {"--rotate", {jpeg, alpha}},
+        {"--flip", {jpeg}},
+        {"--orient", {testing::testdata("jpeg/pillow/hopper_orientation_6.jpg")}},
+        {"--alpha", {alpha}, {}, {"key=FF00FF", "key=FF00FF,200", "a8", "a9"}},
+        {"--alpha", {alpha}, {"--size=100x80", "--fit=cover", "--anchor=centre", "--rotate=90", "--flip=h"}, {"a8"}},
+        {"--all-kinds",
+         {testing::testdata("tga/generated/top-left.tga"), testing::testdata("qoi/generated/basn6a08.qoi"),
+          testing::testdata("tiff/generated/rgb-planes-packbits.tiff"), clips + "glass.webp", clips + "disposal.gif"},
+         {"--size=64x40", "--orient=exif"},
+         {""}},
+    };
+    std::set<std::string> covered;
+    for (const Case& c : cases) {
+        const cli::OptionInfo* option = cli::find_option(c.option);
+        ASSERT_NE(option, nullptr) << c.option;
+        covered.insert(c.option);
+        std::vector<std::string> values = c.values;
+        if (values.empty())
+            values.assign(option->choices.begin(), option->choices.end());
+        for (const std::string& picture : c.pictures) {
+            const StillOutcome without = converted_by_program(picture, c.with);
+            for (const std::string& value : values) {
+                Arguments arguments = c.with;
+                arguments.push_back(value.empty() ? c.option : c.option + "=" + value);
+                SCOPED_TRACE(std::filesystem::path(picture).filename().string() + " " + ::testing::PrintToString(arguments));
+                const StillOutcome native = converted_by_program(picture, arguments);
+                const StillOutcome in_memory = converted_in_memory(picture, arguments);
+                EXPECT_EQ(in_memory.message, native.message);
+                EXPECT_EQ(in_memory.frame_name, native.frame_name);
+                EXPECT_TRUE(in_memory.frame == native.frame) << "the frames differ";
+                EXPECT_TRUE(in_memory.preview == native.preview) << "the previews differ";
+                if (c.changes && value != option->fallback) {
+                    EXPECT_FALSE(native == without) << "the option changes nothing here";
+                }
+            }
+        }
+    }
+    for (const cli::OptionInfo& option : cli::option_table())
+        if (option.shapes_output && option.name != "--frames") {
+            EXPECT_TRUE(covered.count(std::string(option.name))) << option.name << " has no case here";
+        }
+}
+
 std::string message_of(const std::string& corpus_file, const std::string& name, const Arguments& options) {
     try {
         (void)in_memory(corpus_file, name, options);
@@ -76,6 +210,9 @@ TEST(WebConversion, FailsInTheConvertersWords) {
     const Case cases[] = {
         {"pnm/generated/bad-height0.ppm", "bad.ppm", {}, ""},  // the converter's message, below
         {"pngsuite/basn6a08.png", "x.txt", {}, "Unknown picture extension"},
+        // With the converter's second line where another option opens the kind.
+        {"pngsuite/basn6a08.png", "x.gif", {}, "Unknown picture extension\n--frames opens GIF, animated PNG and WebP files"},
+        {"pngsuite/basn6a08.png", "x.tga", {}, "Unknown picture extension\n--all-kinds opens TGA, QOI and TIFF pictures"},
         {"pngsuite/basn6a08.png", "x.png", {"--dither=sideways"},
          "--dither is none, floyd-steinberg or ordered, not sideways"},
         {"pngsuite/basn6a08.png", "x.png", {"--sideways"}, "unknown option --sideways"},

@@ -1,7 +1,10 @@
-// The page in headless Chromium, opened from the disk with the network switched off: its
-// frames, downloads and messages byte for byte those of the native converter.
+// The page in headless Chromium and in Firefox ESR (over WebDriver BiDi), opened from the
+// disk with the network off: its frames, downloads and messages byte for byte those of the
+// native converter, every option that shapes a still among them (still-cases.js).
 //   node page-test.js PAGE_HTML NATIVE_CONVERTER TESTDATA [--screenshot PNG]
-// puppeteer-core comes from build-web/node (NODE_PATH), Chromium from /usr/bin/chromium.
+// puppeteer-core comes from build-web/node (NODE_PATH), the browsers from /usr/bin/chromium and
+// /usr/bin/firefox-esr (CHROMIUM, FIREFOX); with --screenshot, Firefox's is PNG's name with
+// "-firefox" before its suffix.
 "use strict";
 
 const assert = require("assert");
@@ -10,6 +13,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
+const { stillCases, nativeStill, compareStill } = require("./still-cases.js");
 
 const [pagePath, converterPath, testdata, ...rest] = process.argv.slice(2);
 const converter = path.resolve(converterPath);
@@ -73,27 +77,46 @@ function nativeClip(clip, options, output) {
   return { output: fs.readFileSync(path.join(dir, output)) };
 }
 
-// velmora.run in the page, without the preview: {frameName, frame: Buffer} or {message}.
-async function runInPage(page, bytes, name, options) {
-  const got = await page.evaluate(async (base64, name, options) => {
+// velmora.run in the page, the preview only when asked for: {frameName, frame: Buffer,
+// preview: Buffer} or {message}.
+async function runInPage(page, bytes, name, options, withPreview = false) {
+  const got = await page.evaluate(async (base64, name, options, withPreview) => {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    try {
-      const { frameName, frame } = await velmora.run(bytes, name, options, false);
+    const base64Of = (data) => {
       let text = "";
-      for (let at = 0; at < frame.length; at += 0x8000)
-        text += String.fromCharCode(...frame.subarray(at, at + 0x8000));
-      return { frameName, frame: btoa(text) };
+      for (let at = 0; at < data.length; at += 0x8000)
+        text += String.fromCharCode(...data.subarray(at, at + 0x8000));
+      return btoa(text);
+    };
+    try {
+      const { frameName, frame, preview } = await velmora.run(bytes, name, options, withPreview);
+      return { frameName, frame: base64Of(frame), preview: base64Of(preview) };
     } catch (error) {
       return { message: error.message, isError: error instanceof Error };
     }
-  }, bytes.toString("base64"), name, options);
-  return got.frame === undefined ? got : { frameName: got.frameName, frame: Buffer.from(got.frame, "base64") };
+  }, bytes.toString("base64"), name, options, withPreview);
+  return got.frame === undefined ? got : { frameName: got.frameName, frame: Buffer.from(got.frame, "base64"),
+                                           preview: Buffer.from(got.preview, "base64") };
+}
+
+// The texts #status showed since the last call, kept by an observer in the page.
+async function statusesSince(page) {
+  return page.evaluate(() => {
+    if (!window.seenStatuses) {
+      window.seenStatuses = [];
+      new MutationObserver(() => window.seenStatuses.push(document.getElementById("status").textContent))
+        .observe(document.getElementById("status"), { childList: true, characterData: true, subtree: true });
+    }
+    return window.seenStatuses.splice(0);
+  });
 }
 
 async function waitForFile(dir, name, timeout = 20000) {
   const file = path.join(dir, name);
   for (const start = Date.now(); Date.now() - start < timeout; await new Promise((r) => setTimeout(r, 100)))
-    if (fs.existsSync(file) && !fs.existsSync(file + ".crdownload")) return fs.readFileSync(file);
+    // Chromium writes NAME.crdownload, Firefox NAME.part beside an empty NAME, until it is done.
+    if (fs.existsSync(file) && !fs.existsSync(file + ".crdownload") && !fs.existsSync(file + ".part"))
+      return fs.readFileSync(file);
   throw new Error("no download " + name);
 }
 
@@ -120,12 +143,72 @@ function unzip(bytes) {
   return files;
 }
 
+// The converter's outcome for a still, made once for both browsers.
+const nativeOutcomes = new Map();
+function nativeOf(picture, options) {
+  const key = picture + " " + JSON.stringify(options);
+  if (!nativeOutcomes.has(key)) nativeOutcomes.set(key, nativeStill(converter, picture, options, work));
+  return nativeOutcomes.get(key);
+}
+
+const kBrowsers = [
+  {
+    name: "Chromium",
+    launch: () => ({
+      browser: "chrome",
+      executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+      args: ["--no-sandbox", "--allow-file-access-from-files"],
+    }),
+    // The network off, and downloads into the folder.
+    async prepare(page, downloads) {
+      await page.setOfflineMode(true);
+      const cdp = await page.createCDPSession();
+      await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    },
+  },
+  {
+    name: "Firefox ESR",
+    launch: (downloads) => ({
+      browser: "firefox",
+      protocol: "webDriverBiDi",
+      executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
+      extraPrefsFirefox: {
+        // The network off: every connection goes to a proxy on a closed port of this machine.
+        "network.proxy.type": 1,
+        "network.proxy.http": "127.0.0.1", "network.proxy.http_port": 9,
+        "network.proxy.ssl": "127.0.0.1", "network.proxy.ssl_port": 9,
+        "network.proxy.socks": "127.0.0.1", "network.proxy.socks_port": 9,
+        "network.proxy.no_proxies_on": "",
+        "network.proxy.allow_hijacking_localhost": true,
+        // Downloads into the folder, without asking.
+        "browser.download.dir": downloads,
+        "browser.download.folderList": 2,
+        "browser.download.useDownloadDir": true,
+        "browser.download.always_ask_before_handling_new_types": false,
+        "browser.download.start_downloads_in_tmp_dir": false,
+        "browser.helperApps.neverAsk.saveToDisk": "application/octet-stream,application/zip",
+      },
+    }),
+    async prepare() {},
+  },
+];
+
 async function main() {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    args: ["--no-sandbox", "--allow-file-access-from-files"],
-    headless: true,
-  });
+  const results = [];
+  try {
+    for (const browser of kBrowsers) {
+      const shot = screenshot && browser.name !== "Chromium" ? screenshot.replace(/(\.png)?$/i, "-firefox$1") : screenshot;
+      results.push(`${await testIn(browser, shot)} checks passed in ${browser.name}`);
+    }
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  console.log(`page test, offline, from ${pagePath}: ${results.join(", ")}`);
+}
+
+async function testIn(kind, screenshot) {
+  const downloads = fs.mkdtempSync(path.join(work, "downloads-"));
+  const browser = await puppeteer.launch({ headless: true, ...kind.launch(downloads) });
   let checks = 0;
   try {
     const page = await browser.newPage();
@@ -133,8 +216,8 @@ async function main() {
     const problems = [];
     page.on("pageerror", (error) => problems.push("page error: " + error.message));
     page.on("console", (message) => { if (message.type() === "error") problems.push("console: " + message.text()); });
-    // The network is off, and any request that is not the file itself or its own blobs fails the test.
-    await page.setOfflineMode(true);
+    // Any request that is not the file itself or its own blobs fails the test.
+    await kind.prepare(page, downloads);
     await page.setRequestInterception(true);
     const requests = [];
     page.on("request", (request) => {
@@ -143,19 +226,40 @@ async function main() {
       requests.push(url);
       request.abort();
     });
-    const downloads = path.join(work, "downloads");
-    fs.mkdirSync(downloads);
-    const cdp = await page.createCDPSession();
-    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
     await page.goto("file://" + path.resolve(pagePath), { waitUntil: "load" });
     await page.waitForFunction(() => document.querySelector("#options select"));
 
-    // The options: every row of the converter's table that shapes a frame, with a labelled control.
-    const options = await page.evaluate(() => velmora.options.map((o) => ({
-      name: o.name, labelled: !!document.querySelector(`label[for="option-${o.name}"]`) })));
-    for (const name of ["byte-order", "colour-order", "dither", "format"])
+    // The options: every row of the converter's table that shapes a frame, with a control
+    // labelled in words and by its flag, in its group; the groups in their order.
+    const options = await page.evaluate(() => velmora.options.map((o) => {
+      const input = document.getElementById("option-" + o.name);
+      const label = document.querySelector(`label[for="option-${o.name}"]`);
+      const fieldset = input && input.closest("fieldset");
+      return { name: o.name, label: o.label, group: o.group, text: label && label.textContent,
+               fieldset: fieldset && fieldset.id };
+    }));
+    for (const name of ["byte-order", "colour-order", "dither", "format", "size", "alpha", "frames"])
       assert.ok(options.some((o) => o.name === name), "velmora.options lacks " + name);
-    assert.ok(options.every((o) => o.labelled), "every option has a label");
+    for (const o of options) {
+      assert.ok(o.label && o.text && o.text.includes(o.label) && o.text.includes("--" + o.name), JSON.stringify(o));
+      assert.strictEqual(o.fieldset, "group-" + o.group, o.name);
+    }
+    assert.deepStrictEqual(await page.$$eval("#options legend", (all) => all.map((l) => l.textContent)),
+                           ["Output", "Placement", "Colour", "Animation"]);
+    assert.ok(await page.$eval("#progress", (bar) => bar.getAttribute("aria-label")), "the progress bar is named");
+    checks += 1;
+
+    // Every option that shapes a still, with each choice: the converter's frame, name and preview.
+    const table = await page.evaluate(() => JSON.parse(document.getElementById("velmora-options").textContent));
+    for (const c of stillCases(table, testdata)) {
+      const got = await runInPage(page, fs.readFileSync(c.picture), c.name, c.options, true);
+      assert.strictEqual(compareStill(c, got, nativeOf(c.picture, c.options), nativeOf(c.picture, c.without)), null);
+      checks += 1;
+    }
+    // The page carries no libtiff: with --all-kinds a TIFF is refused in words.
+    const tiff = await runInPage(page, fs.readFileSync(path.join(testdata, "tiff/generated/rgb-planes-packbits.tiff")),
+                                 "photo.tiff", { "all-kinds": true });
+    assert.strictEqual(tiff.message, "TIFF pictures are not built into this converter");
     checks += 1;
 
     // velmora.convert: the converter's bytes for every kind and several option sets.
@@ -265,10 +369,6 @@ async function main() {
       .map((li) => [li.querySelector(".name").textContent, li.querySelector(".error").textContent]));
     const broken = native("pnm/generated/bad-height0.ppm", {}).message;
     assert.deepStrictEqual(errorText.find(([name]) => name === "bad-height0.ppm"), ["bad-height0.ppm", broken]);
-    if (screenshot) {
-      await page.evaluate(() => document.querySelectorAll("#list li button.plain")[3].click());
-      await page.screenshot({ path: screenshot, fullPage: true });
-    }
     await page.click("#download-all");
     const archive = await waitForFile(downloads, "frames.zip");
     // An independent reader takes it too: Python's zipfile checks every file's CRC.
@@ -307,6 +407,100 @@ async function main() {
               "the downloaded clip");
     checks += 1;
 
+    await page.click("#option-frames");
+    await page.waitForFunction(() => /^0 converted, 1 failed/.test(document.getElementById("status").textContent));
+
+    // A picture that another option opens says which, on the converter's second line.
+    const hinted = [path.join(clips, "disposal.gif"), path.join(testdata, "tga/generated/top-left.tga")];
+    await input.uploadFile(...hinted);
+    await page.waitForFunction(() => /^0 converted, 2 failed/.test(document.getElementById("status").textContent));
+    const hints = await page.$$eval("#list li .error", (all) => all.map((error) => error.textContent));
+    assert.deepStrictEqual(hints, hinted.map((picture) => nativeOf(picture, {}).message));
+    assert.ok(hints.every((hint) => hint.split("\n").length === 2), JSON.stringify(hints));
+    checks += 1;
+
+    // A C header: its text shown, and copied whole by its button. The results come before
+    // the options, the preview on the first screen.
+    await page.select("#option-format", "c");
+    await input.uploadFile(path.join(testdata, one), hinted[0]);
+    await page.waitForFunction(() => /^1 converted, 1 failed/.test(document.getElementById("status").textContent) &&
+      !document.getElementById("header").hidden);
+    const headerExpected = nativeOf(path.join(testdata, one), { format: "c" }).frame.toString("utf8");
+    assert.strictEqual(await page.$eval("#header-text", (pre) => pre.textContent), headerExpected);
+    await page.evaluate(() => {
+      Object.defineProperty(navigator, "clipboard", {
+        configurable: true,
+        value: { writeText: async (text) => { window.copiedText = text; } },
+      });
+    });
+    await page.click("#copy-header");
+    await page.waitForFunction(() => window.copiedText !== undefined);
+    assert.strictEqual(await page.evaluate(() => window.copiedText), headerExpected);
+    assert.match(await page.$eval("#copy-status", (s) => s.textContent), /^Copied testorig-444\.h/);
+    // Where the page may not write the clipboard, the shown text is selected and copied.
+    await page.evaluate(() => {
+      Object.defineProperty(navigator, "clipboard", {
+        configurable: true,
+        value: { writeText: async () => { throw new DOMException("not allowed", "NotAllowedError"); } },
+      });
+      document.addEventListener("copy", () => {
+        const field = document.activeElement;
+        window.copiedBySelection = field.value.slice(field.selectionStart, field.selectionEnd);
+      }, { once: true });
+    });
+    await page.click("#copy-header");
+    await page.waitForFunction(() => window.copiedBySelection !== undefined);
+    assert.strictEqual(await page.evaluate(() => window.copiedBySelection), headerExpected);
+    assert.match(await page.$eval("#copy-status", (s) => s.textContent), /^Copied testorig-444\.h/);
+    const layout = await page.evaluate(() => ({
+      preview: document.getElementById("preview").getBoundingClientRect().top + scrollY,
+      options: document.getElementById("settings").getBoundingClientRect().top + scrollY,
+    }));
+    assert.ok(layout.preview < layout.options && layout.preview < 1300 / 2, JSON.stringify(layout));
+    if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });
+    await page.select("#option-format", "raw");
+    await page.waitForFunction(() => document.getElementById("header").hidden &&
+      /^1 converted/.test(document.getElementById("status").textContent));
+    checks += 1;
+
+    // The same file chosen again is converted again.
+    await statusesSince(page);
+    await input.uploadFile(path.join(testdata, one));
+    await page.waitForFunction(() => window.seenStatuses.some((text) => /^Converting 1 of 1/.test(text)) &&
+      /^1 converted/.test(document.getElementById("status").textContent));
+    checks += 1;
+
+    // A bad value is said once, at its field (aria-invalid), not once per picture; the
+    // pictures are converted again once it is put right.
+    await input.uploadFile(...batch.filter((p) => !p.includes("bad-")).map((p) => path.join(testdata, p)));
+    await page.waitForFunction(() => /^3 converted, 0 failed/.test(document.getElementById("status").textContent));
+    const setSize = (value) => page.$eval("#option-size", (field, value) => {
+      field.value = value;
+      field.dispatchEvent(new Event("change", { bubbles: true }));
+    }, value);
+    await setSize("abc");
+    await page.waitForFunction(() => /^Nothing converted/.test(document.getElementById("status").textContent));
+    const badSize = nativeOf(path.join(testdata, one), { size: "abc" }).message;
+    const marked = await page.evaluate(() => ({
+      invalid: [...document.querySelectorAll("[aria-invalid=true]")].map((field) => field.id),
+      problem: document.getElementById("option-size-problem").textContent,
+      described: document.getElementById("option-size").getAttribute("aria-describedby"),
+      errors: [...document.querySelectorAll("#list .error")].map((error) => error.textContent).filter(Boolean),
+      downloads: [...document.querySelectorAll("#list li button:not(.plain)")].filter((b) => !b.disabled).length,
+    }));
+    assert.deepStrictEqual(marked, { invalid: ["option-size"], problem: badSize,
+                                     described: "option-size-help option-size-problem", errors: [], downloads: 0 });
+    await setSize("");
+    await page.waitForFunction(() => /^3 converted, 0 failed/.test(document.getElementById("status").textContent));
+    assert.strictEqual(await page.$$eval("[aria-invalid=true]", (all) => all.length), 0);
+    checks += 1;
+
+    // On a phone the preview is on the first screen too.
+    await page.setViewport({ width: 390, height: 844 });
+    const phonePreview = await page.$eval("#preview", (img) => img.getBoundingClientRect().top + scrollY);
+    assert.ok(phonePreview < 844, "on a phone the preview is at " + phonePreview + " px");
+    checks += 1;
+
     // At 200 % zoom the page is half as wide in CSS pixels: it reflows, with nothing
     // wider than the window.
     await page.setViewport({ width: 550, height: 1300 });
@@ -316,10 +510,12 @@ async function main() {
 
     assert.deepStrictEqual(requests, [], "requests left the page");
     assert.deepStrictEqual(problems, [], "errors in the page");
-    console.log(`page test: ${checks} checks passed in Chromium, offline, from ${pagePath}`);
+    return checks;
+  } catch (error) {
+    error.message = kind.name + ": " + error.message;
+    throw error;
   } finally {
     await browser.close();
-    fs.rmSync(work, { recursive: true, force: true });
   }
 }
 

@@ -86,13 +86,14 @@ Picture picture_of_canvas(const Canvas& canvas, const Placement& placement, int 
     return builder.finish();
 }
 
-Picture open_animation_still(const std::string& file_name, const Limits& limits, const Placement& placement) {
-    const auto source = open_frame_source(file_name, limits);
+Picture open_animation_still(const ByteSource& bytes, const std::string& file_name, const Limits& limits,
+                             const Placement& placement) {
+    const auto source = open_frame_source(std::make_unique<ByteRange>(bytes, 0, bytes.size()), file_name, limits);
     if (!source->next())
         throw Error("Frame 1: the clip has no frame");
     int orientation = 0;
     if (placement.follows_exif && find_clip_kind(file_name)->open == open_webp_frames)
-        orientation = webp_exif_orientation(InputFile(file_name));
+        orientation = webp_exif_orientation(bytes);
     return picture_of_canvas(source->canvas(), placement, orientation);
 }
 

@@ -64,9 +64,10 @@ bool is_clip_extension(const std::string& file_name);
 // follows it.
 Picture picture_of_canvas(const Canvas& canvas, const Placement& placement = {}, int exif_orientation = 0);
 
-// A GIF or WebP file as a still picture: its first composited canvas, and for a WebP the
-// orientation of its EXIF chunk.
-Picture open_animation_still(const std::string& file_name, const Limits& limits = {},
+// A GIF or WebP (a file or memory, its kind by `file_name`'s extension) as a still picture:
+// its first composited canvas, and for a WebP the orientation of its EXIF chunk. `bytes`
+// is read only while this runs.
+Picture open_animation_still(const ByteSource& bytes, const std::string& file_name, const Limits& limits = {},
                              const Placement& placement = {});
 
 }  // namespace velmora
