@@ -155,6 +155,19 @@ TEST(GifFrames, InterlacedRowsLandWhereTheyBelong) {
     EXPECT_EQ(plain.canvases, interlaced.canvases);
 }
 
+// Neither the file's colour table nor the image's own: every colour is opaque black, the
+// transparent one transparent, as browsers show it.
+TEST(GifFrames, AnImageWithoutAnyColourTableIsBlack) {
+    auto gif = make_gif(2, 1, {{0, 0, 2, 1, {0, 1}, DISPOSE_DO_NOT, 10, 1}});
+    constexpr std::size_t kTableAt = 13, kTableBytes = 3 * 4;
+    ASSERT_EQ(gif[10] & 0x87, 0x81);  // a table of 4 colours
+    gif[10] &= 0x7F;
+    gif.erase(gif.begin() + kTableAt, gif.begin() + kTableAt + kTableBytes);
+    const Decoded decoded = decode_all(open_gif_frames, gif);
+    ASSERT_EQ(decoded.canvases.size(), 1u);
+    EXPECT_EQ(decoded.canvases[0], (std::vector<std::uint32_t>{0xFF000000, T}));
+}
+
 TEST(GifFrames, AFileWithoutItsTrailerEndsAfterItsLastWholeImage) {
     const Decoded decoded = decode_all(open_gif_frames, make_gif(4, 4, gif_frames(), false));
     EXPECT_EQ(decoded.canvases.size(), 4u);
@@ -241,8 +254,8 @@ TEST(ApngFrames, CompositesBlendAndDisposalOperations) {
     EXPECT_EQ(decoded.canvases[2], (std::vector<std::uint32_t>{R, R, R, T, R, R}));
     // The third frame's rectangle is cleared.
     EXPECT_EQ(decoded.canvases[3], (std::vector<std::uint32_t>{R, R, R, T, R, G}));
-    // A denominator of 0 means hundredths.
-    EXPECT_EQ(decoded.delays, (std::vector<int>{100, 50, 30, 0}));
+    // A denominator of 0 means hundredths; a delay of 0 shows for 100 ms.
+    EXPECT_EQ(decoded.delays, (std::vector<int>{100, 50, 30, 100}));
 }
 
 TEST(ApngFrames, ADefaultImageBeforeTheFirstControlChunkIsNoFrame) {
@@ -250,6 +263,33 @@ TEST(ApngFrames, ADefaultImageBeforeTheFirstControlChunkIsNoFrame) {
     const Decoded decoded = decode_all(open_apng_frames, make_apng(3, 2, png_frames(), &hidden));
     ASSERT_EQ(decoded.canvases.size(), 4u);
     EXPECT_EQ(decoded.canvases[0], filled(6, R));
+}
+
+// The animation control chunk need only come before the image data: after the first
+// frame's control chunk it still makes the file an animation.
+TEST(ApngFrames, AnAnimationControlChunkAfterTheFirstFrameControlChunkCounts) {
+    const auto in_order = make_apng(3, 2, png_frames());
+    // The chunks after the signature; the animation control chunk moved past the first
+    // frame control chunk.
+    std::vector<std::vector<std::uint8_t>> chunks;
+    for (std::size_t at = 8; at < in_order.size();) {
+        const std::size_t length = std::size_t(in_order[at]) << 24 | std::size_t(in_order[at + 1]) << 16 |
+                                   std::size_t(in_order[at + 2]) << 8 | in_order[at + 3];
+        chunks.emplace_back(in_order.begin() + std::ptrdiff_t(at), in_order.begin() + std::ptrdiff_t(at + 12 + length));
+        at += 12 + length;
+    }
+    const auto type_of = [](const std::vector<std::uint8_t>& chunk) { return std::string(chunk.begin() + 4, chunk.begin() + 8); };
+    ASSERT_EQ(type_of(chunks[1]), "acTL");
+    ASSERT_EQ(type_of(chunks[2]), "fcTL");
+    std::swap(chunks[1], chunks[2]);
+    std::vector<std::uint8_t> reordered(in_order.begin(), in_order.begin() + 8);
+    for (const auto& chunk : chunks)
+        reordered.insert(reordered.end(), chunk.begin(), chunk.end());
+    const Decoded expected = decode_all(open_apng_frames, in_order);
+    const Decoded decoded = decode_all(open_apng_frames, reordered);
+    ASSERT_EQ(decoded.canvases.size(), 4u);
+    EXPECT_EQ(decoded.canvases, expected.canvases);
+    EXPECT_EQ(decoded.delays, expected.delays);
 }
 
 TEST(ApngFrames, APngWithoutAnimationChunksIsOneFrame) {
@@ -264,6 +304,25 @@ TEST(ApngFrames, APngWithoutAnimationChunksIsOneFrame) {
     const Decoded decoded = decode_all(open_apng_frames, png);
     ASSERT_EQ(decoded.canvases.size(), 1u);
     EXPECT_EQ(decoded.canvases[0], (std::vector<std::uint32_t>{0x40FFFFFF, G}));
+    // A still picture shows for no time of its own.
+    EXPECT_EQ(decoded.delays, (std::vector<int>{0}));
+}
+
+// A frame asking for 10 ms or less shows for 100 ms, whatever the container, as browsers
+// show it; 11 ms stays 11.
+TEST(ClipDelays, TenMillisecondsOrLessShowFor100InEveryContainer) {
+    std::vector<GifFrame> gif;
+    for (const int hundredths : {0, 1, 2, 11})
+        gif.push_back({0, 0, 1, 1, {0}, DISPOSE_DO_NOT, hundredths});
+    EXPECT_EQ(decode_all(open_gif_frames, make_gif(1, 1, gif)).delays, (std::vector<int>{100, 100, 20, 110}));
+    std::vector<PngFrame> png;
+    for (const auto& [numerator, denominator] : {std::pair{0, 1}, {10, 1000}, {11, 1000}, {1, 100}, {1, 90}})
+        png.push_back({0, 0, 1, 1, {R}, 0, 0, numerator, denominator});
+    EXPECT_EQ(decode_all(open_apng_frames, make_apng(1, 1, png)).delays, (std::vector<int>{100, 100, 11, 100, 11}));
+    std::vector<WebpFrame> webp;
+    for (const int ms : {0, 10, 11})
+        webp.push_back({0, 0, 1, 1, {R}, false, true, ms});
+    EXPECT_EQ(decode_all(open_webp_frames, make_webp(1, 1, webp)).delays, (std::vector<int>{100, 100, 11}));
 }
 
 TEST(ApngFrames, TruncatedOrDamagedFilesAreErrorsNamingTheFrame) {
@@ -303,7 +362,7 @@ TEST(WebpFrames, CompositesBlendAndDisposalFlags) {
     EXPECT_EQ(decoded.canvases[1], (std::vector<std::uint32_t>{R, R, half_blue_over_red, B, R, R, R, half_blue_over_red}));
     // The second frame's rectangle cleared; the third replaces without blending.
     EXPECT_EQ(decoded.canvases[2], (std::vector<std::uint32_t>{T, R, T, T, R, R, T, T}));
-    EXPECT_EQ(decoded.delays, (std::vector<int>{80, 0, 120}));
+    EXPECT_EQ(decoded.delays, (std::vector<int>{80, 100, 120}));
 }
 
 TEST(WebpFrames, TruncatedFilesAreErrorsNamingTheFrame) {
@@ -327,14 +386,15 @@ TEST(ClipPlays, EachKindSaysHowOftenItPlays) {
     const auto plays_of = [](Opener open, std::vector<std::uint8_t> bytes) {
         const auto source = open(std::make_unique<OwnedBytes>(std::move(bytes)), Limits{});
         decode_all(*source);
-        return source->plays();
+        return std::int64_t(source->plays());
     };
     EXPECT_EQ(plays_of(open_gif_frames, make_gif(4, 4, gif_frames())), 1);
     EXPECT_EQ(plays_of(open_gif_frames, make_gif(4, 4, gif_frames(), true, 0)), 0);
     EXPECT_EQ(plays_of(open_gif_frames, make_gif(4, 4, gif_frames(), true, 2)), 3);
-    EXPECT_EQ(plays_of(open_gif_frames, make_gif(4, 4, gif_frames(), true, 65535)), 65535);
+    EXPECT_EQ(plays_of(open_gif_frames, make_gif(4, 4, gif_frames(), true, 65535)), 65536);
     EXPECT_EQ(plays_of(open_apng_frames, make_apng(3, 2, png_frames())), 0);
     EXPECT_EQ(plays_of(open_apng_frames, make_apng(3, 2, png_frames(), nullptr, 4)), 4);
+    EXPECT_EQ(plays_of(open_apng_frames, make_apng(3, 2, png_frames(), nullptr, 100000)), 100000);
     EXPECT_EQ(plays_of(open_webp_frames, make_webp(4, 2, webp_frames())), 0);
     EXPECT_EQ(plays_of(open_webp_frames, make_webp(4, 2, webp_frames(), 5)), 5);
 }
@@ -429,7 +489,8 @@ TEST(PnmStream, BrokenStreamsAreErrorsNamingThePicture) {
     EXPECT_EQ(failure("P6\n100000 100000\n255\n").rfind("Frame 1: Animation too large", 0), 0u);
 }
 
-// Frames told by their delays, each canvas one pixel holding the frame's number.
+// Frames told by their delays, each canvas one pixel holding the frame's number; a delay
+// of 0 stands for a picture that is no animation.
 class ScriptedFrames final : public FrameSource {
 public:
     ScriptedFrames(std::vector<int> delays, bool timed = true) : delays_(std::move(delays)), timed_(timed) {
@@ -442,7 +503,7 @@ protected:
     bool decode_next(int& delay_ms) override {
         if (frames() == delays_.size())
             return false;
-        delay_ms = delays_[frames()];
+        delay_ms = delays_[frames()] == 0 ? kNoDelay : delays_[frames()];
         canvas_.pixels[0] = std::uint32_t(frames());
         return true;
     }
@@ -464,14 +525,14 @@ TEST(Timeline, SamplesTheScreenAtTheRateOrTakesEveryFrame) {
         std::vector<bool> changed;
     };
     const Case cases[] = {
-        {{100, 0, 250}, true, std::nullopt, {0, 1, 2}, {100, 0, 250}, {true, true, true}},
+        {{100, 20, 250}, true, std::nullopt, {0, 1, 2}, {100, 20, 250}, {true, true, true}},
         // A frame that ends before the next tick is never shown.
-        {{100, 0, 250}, true, 10, {0, 2, 2, 2}, {100, 100, 100, 100}, {true, true, false, false}},
+        {{110, 20, 240}, true, 10, {0, 0, 2, 2}, {100, 100, 100, 100}, {true, false, true, false}},
         // Ticks at 0, 333 and 667 ms: delays of whole milliseconds adding up to them.
         {{300, 700}, true, 3, {0, 1, 1}, {333, 334, 333}, {true, true, false}},
         {{40, 40, 40}, true, 50, {0, 0, 1, 1, 2, 2}, {20, 20, 20, 20, 20, 20}, {true, false, true, false, true, false}},
-        // No duration at all: the last canvas once.
-        {{0, 0}, true, 5, {1}, {200}, {true}},
+        // No duration at all (a still picture): its canvas once.
+        {{0}, true, 5, {0}, {200}, {true}},
         // A stream without delays: one output frame per picture, at the rate or 25 a second.
         {{0, 0}, false, 30, {0, 1}, {33, 34}, {true, true}},
         {{0, 0}, false, std::nullopt, {0, 1}, {40, 40}, {true, true}},

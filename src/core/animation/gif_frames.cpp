@@ -30,7 +30,7 @@ public:
         compositor_.emplace(gif_->SWidth, gif_->SHeight);
     }
 
-    std::uint16_t plays() const override { return plays_; }
+    std::uint32_t plays() const override { return plays_; }
 
 protected:
     const Canvas& canvas_now() const override { return compositor_->canvas(); }
@@ -54,7 +54,7 @@ protected:
                         ahead_ = GifAheadDecoder::start(*file_, canvas_pixels(), 2);
                     read_image(control);
                     ++image_;
-                    delay_ms = (control.DelayTime <= 1 ? 10 : control.DelayTime) * 10;
+                    delay_ms = control.DelayTime * 10;
                     return true;
                 case TERMINATE_RECORD_TYPE:
                     if (frames() == 0)
@@ -85,10 +85,10 @@ private:
         while (block) {
             check(DGifGetExtensionNext(gif_.get(), &block));
             // The looping block's first sub-block: 1, then how often the clip is repeated
-            // after its first play, 0 for ever.
+            // after its first play (up to 65,535, so up to 65,536 plays), 0 for ever.
             if (looping && block && block[0] >= 3 && block[1] == 1) {
-                const int repeats = block[2] | block[3] << 8;
-                plays_ = repeats == 0 ? 0 : std::uint16_t(std::min(repeats + 1, 65535));
+                const std::uint32_t repeats = std::uint32_t(block[2] | block[3] << 8);
+                plays_ = repeats == 0 ? 0 : repeats + 1;
             }
         }
     }
@@ -100,13 +100,12 @@ private:
         gif_->ImageCount = 0;
         const GifImageDesc& image = gif_->Image;
         check_picture_size(image.Width, image.Height, limits_);
+        // Indices past the table are opaque black, every index of an image without a table
+        // too (neither its own nor the file's); the transparent index shows the canvas.
         const ColorMapObject* colours = image.ColorMap ? image.ColorMap : gif_->SColorMap;
-        if (!colours)
-            throw Error("GIF error: the image has no colour table");
-        // Indices past the table are opaque black; the transparent index shows the canvas.
         std::array<std::uint32_t, 256> palette;
         palette.fill(rgba(0, 0, 0));
-        for (int i = 0; i < std::min(colours->ColorCount, 256); ++i)
+        for (int i = 0; i < (colours ? std::min(colours->ColorCount, 256) : 0); ++i)
             palette[std::size_t(i)] = rgba(colours->Colors[i].Red, colours->Colors[i].Green, colours->Colors[i].Blue);
         if (control.TransparentColor >= 0 && control.TransparentColor < 256)
             palette[std::size_t(control.TransparentColor)] = 0;
@@ -160,7 +159,7 @@ private:
     GifHandle gif_;
     std::optional<Compositor> compositor_;
     std::uint64_t image_ = 0;  // the images read so far
-    std::uint16_t plays_ = 1;  // a GIF without a looping block plays once
+    std::uint32_t plays_ = 1;  // a GIF without a looping block plays once
     std::vector<GifByteType> indices_;
     std::unique_ptr<GifAheadDecoder> ahead_;  // last: stopped before the rest goes
 };
