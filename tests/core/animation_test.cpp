@@ -8,6 +8,7 @@
 #include "core/animation/compositor.h"
 #include "core/animation/frame_source.h"
 #include "core/animation/gif_frames.h"
+#include "core/animation/gif_reading.h"
 #include "core/animation/pnm_stream.h"
 #include "core/animation/timeline.h"
 #include "core/animation/webp_frames.h"
@@ -233,6 +234,148 @@ TEST(GifFrames, AFileCutInAnyLaterFrameIsAnErrorNamingThatFrame) {
         EXPECT_EQ(error_of([&] { decode_all(open_gif_frames, cut); }).rfind("Frame " + std::to_string(frame) + ": GIF error: ", 0), 0u)
             << error_of([&] { decode_all(open_gif_frames, cut); });
     }
+}
+
+// The blocks of a GIF after its header and colour table, each extension and each image
+// whole, the trailer left out.
+std::vector<std::vector<std::uint8_t>> gif_blocks(const std::vector<std::uint8_t>& gif) {
+    std::size_t at = 13 + ((gif[10] & 0x80) ? 3 * (2 << (gif[10] & 7)) : 0);
+    std::vector<std::vector<std::uint8_t>> blocks;
+    while (gif[at] != 0x3B) {
+        std::size_t end = at + 2;  // an extension's introducer and label
+        if (gif[at] == 0x2C)
+            end = at + 10 + ((gif[at + 9] & 0x80) ? 3 * (2 << (gif[at + 9] & 7)) : 0) + 1;
+        while (gif[end] != 0)
+            end += 1 + gif[end];
+        blocks.emplace_back(gif.begin() + std::ptrdiff_t(at), gif.begin() + std::ptrdiff_t(end + 1));
+        at = end + 1;
+    }
+    return blocks;
+}
+
+std::vector<std::uint8_t> with_blocks(const std::vector<std::uint8_t>& gif, const std::vector<std::vector<std::uint8_t>>& blocks) {
+    std::vector<std::uint8_t> out(gif.begin(), gif.begin() + std::ptrdiff_t(13 + ((gif[10] & 0x80) ? 3 * (2 << (gif[10] & 7)) : 0)));
+    for (const auto& block : blocks)
+        out.insert(out.end(), block.begin(), block.end());
+    out.push_back(0x3B);
+    return out;
+}
+
+// Images of no size, which giflib refuses where they are written without data or with a
+// colour table the file cuts short, and a file of no image at all: each is a frame that
+// draws nothing, as gdk-pixbuf's GIF test suite expects. Among images a second reader
+// decodes ahead, they keep both readers counting the same images.
+TEST(GifFrames, ImagesOfNoSizeAndFilesOfNoImageAreFramesThatDrawNothing) {
+    const Decoded none = decode_all(open_gif_frames, make_gif(3, 2, {}));
+    EXPECT_EQ(none.canvases, (std::vector<std::vector<std::uint32_t>>{filled(6, T)}));
+    EXPECT_EQ(none.delays, (std::vector<int>{100}));
+
+    const auto whole = make_gif(5, 4, many_gif_frames());
+    const Decoded expected = decode_all(open_gif_frames, whole);
+    auto blocks = gif_blocks(whole);
+    ASSERT_EQ(blocks.size(), 24u);  // a control block and an image for each frame
+    // After the fourth image: no data at all; after the ninth: its code size and terminator.
+    blocks.insert(blocks.begin() + 18, {0x2C, 1, 0, 1, 0, 3, 0, 0, 0, 0, 2, 0});
+    blocks.insert(blocks.begin() + 8, {0x2C, 0, 0, 0, 0, 0, 0, 1, 0, 0});
+    const Decoded decoded = decode_all(open_gif_frames, with_blocks(whole, blocks));
+    auto canvases = expected.canvases;
+    canvases.insert(canvases.begin() + 9, canvases[8]);
+    canvases.insert(canvases.begin() + 4, canvases[3]);
+    EXPECT_EQ(decoded.canvases, canvases);
+
+    // A colour table the file's end cuts short: the clip ends after that image.
+    auto cut = make_gif(5, 4, {many_gif_frames()[0]}, false);
+    cut.insert(cut.end(), {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3B});
+    const Decoded ended = decode_all(open_gif_frames, cut);
+    ASSERT_EQ(ended.canvases.size(), 2u);
+    EXPECT_EQ(ended.canvases[1], ended.canvases[0]);
+}
+
+// A GIF of one image whose codes start `code_size` + 1 bits wide (a code size of 9 to 11,
+// more than giflib reads; browsers read them), over the four colours of kGifColours.
+std::vector<std::uint8_t> wide_gif(int width, int height, int code_size, const std::vector<int>& codes,
+                                   bool interlace = false) {
+    std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a', std::uint8_t(width), std::uint8_t(width >> 8),
+                                     std::uint8_t(height), std::uint8_t(height >> 8), 0x81, 0, 0};
+    for (const GifColorType& colour : kGifColours)
+        out.insert(out.end(), {colour.Red, colour.Green, colour.Blue});
+    out.insert(out.end(), {0x2C, 0, 0, 0, 0, std::uint8_t(width), std::uint8_t(width >> 8), std::uint8_t(height),
+                           std::uint8_t(height >> 8), std::uint8_t(interlace ? 0x40 : 0), std::uint8_t(code_size)});
+    // Each code as wide as the decoder reads it: after each code but the first since a
+    // clear code the table gains an entry, and the width grows when the next entry needs
+    // another bit, up to 12.
+    const int clear = 1 << code_size;
+    int bits = code_size + 1, next = clear + 2;
+    bool first = true;
+    std::vector<std::uint8_t> packed;
+    std::uint32_t buffer = 0;
+    int buffered = 0;
+    for (const int code : codes) {
+        buffer |= std::uint32_t(code) << buffered;
+        for (buffered += bits; buffered >= 8; buffered -= 8, buffer >>= 8)
+            packed.push_back(std::uint8_t(buffer));
+        if (code == clear) {
+            bits = code_size + 1;
+            next = clear + 2;
+            first = true;
+        } else if (!first && next < 4096 && ++next == 1 << bits && bits < 12) {
+            ++bits;
+        } else {
+            first = false;
+        }
+    }
+    if (buffered > 0)
+        packed.push_back(std::uint8_t(buffer));
+    for (std::size_t at = 0; at < packed.size(); at += 255) {
+        const std::size_t length = std::min<std::size_t>(255, packed.size() - at);
+        out.push_back(std::uint8_t(length));
+        out.insert(out.end(), packed.begin() + std::ptrdiff_t(at), packed.begin() + std::ptrdiff_t(at + length));
+    }
+    out.insert(out.end(), {0, 0x3B});
+    return out;
+}
+
+// Every pixel its own code after one clear code, so that the table fills (80 x 60 codes
+// are more than its 4,096 entries) and is used on, full, without another clear code.
+// Values past the four colours are opaque black.
+TEST(GifFrames, CodesWiderThanGiflibReadsAreDecodedHere) {
+    constexpr int kWidth = 80, kHeight = 60;
+    const std::uint32_t colours[] = {R, G, B, W};
+    for (const int code_size : {9, 10, 11}) {
+        SCOPED_TRACE(code_size);
+        std::vector<int> values, codes = {1 << code_size};
+        std::vector<std::uint32_t> expected;
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            values.push_back(i % 5 == 0 ? i * 37 % (1 << code_size) : i % 4);
+            expected.push_back(values.back() < 4 ? colours[values.back()] : 0xFF000000);
+        }
+        codes.insert(codes.end(), values.begin(), values.end());
+        codes.push_back((1 << code_size) + 1);
+        const Decoded decoded = decode_all(open_gif_frames, wide_gif(kWidth, kHeight, code_size, codes));
+        ASSERT_EQ(decoded.canvases.size(), 1u);
+        EXPECT_EQ(decoded.canvases[0], expected);
+
+        // Interlaced: the rows in the order of the passes.
+        std::vector<int> by_pass = {1 << code_size};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = kGifPassFirst[pass]; y < kHeight; y += kGifPassStep[pass])
+                by_pass.insert(by_pass.end(), values.begin() + y * kWidth, values.begin() + (y + 1) * kWidth);
+        by_pass.push_back((1 << code_size) + 1);
+        EXPECT_EQ(decode_all(open_gif_frames, wide_gif(kWidth, kHeight, code_size, by_pass, true)).canvases[0], expected);
+    }
+    // Codes of the table's strings, and a code one past its last entry.
+    const int clear = 1 << 9;
+    const Decoded strings =
+        decode_all(open_gif_frames, wide_gif(4, 2, 9, {clear, 3, 1, clear + 2, clear + 4, clear + 3, clear + 1}));
+    EXPECT_EQ(strings.canvases[0], (std::vector<std::uint32_t>{W, G, W, G, W, G, W, G}));
+    // Faults giflib would name: a code not in the table, data that ends before the image.
+    EXPECT_EQ(error_of([&] { decode_all(open_gif_frames, wide_gif(4, 2, 9, {clear, 1, clear + 3, clear + 1})); }),
+              "Frame 1: GIF error: Image is defective, decoding aborted");
+    EXPECT_EQ(error_of([&] { decode_all(open_gif_frames, wide_gif(4, 2, 9, {clear, 1, 2, clear + 1})); }),
+              "Frame 1: GIF error: Image EOF detected before image complete");
+    auto cut = wide_gif(80, 60, 9, std::vector<int>(400, 3));
+    cut.resize(cut.size() - 100);
+    EXPECT_EQ(error_of([&] { decode_all(open_gif_frames, cut); }), "Frame 1: GIF error: Failed to read from given file");
 }
 
 std::vector<PngFrame> png_frames() {
