@@ -35,8 +35,8 @@ Picture open_picture(const ByteSource& bytes, const std::string& file_name, cons
 Picture open_picture_file(const std::string& file_name, const Limits& limits, const Placement& placement,
                           bool all_kinds) {
     const InputFile file(file_name);
-    // GIF and WebP have no still reader: with all_kinds a clip's first frame is the picture
-    // (its frame source checks the file's size as every reader does).
+    // GIF, .apng and WebP have no still reader: with all_kinds a clip's first frame is the
+    // picture (its frame source checks the file's size as every reader does).
     if (all_kinds && !find_kind(file_extension(file_name), true) && is_clip_extension(file_name))
         return open_animation_still(file_name, limits, placement);
     return open_picture(file, file_name, limits, placement, all_kinds);

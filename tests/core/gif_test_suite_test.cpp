@@ -151,8 +151,8 @@ std::size_t check_test(const fs::path& suite, const fs::path& path) {
 TEST(GifTestSuite, EveryFileGivesTheFramesItsDescriptionExpects) {
     const fs::path suite = VELMORA_GIF_TEST_SUITE_DIR;
     if (!fs::is_directory(suite))
-        GTEST_SKIP() << "gdk-pixbuf's GIF test suite is not installed at " << suite.string()
-                     << " (Debian's gdk-pixbuf-tests; scripts/install-deps installs it)";
+        GTEST_SKIP() << "no gdk-pixbuf GIF test suite at " << suite.string()
+                     << ": install Debian's gdk-pixbuf-tests (scripts/install-deps does)";
     std::vector<fs::path> descriptions;
     for (const auto& entry : fs::directory_iterator(suite))
         if (entry.path().extension() == ".conf")

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/animation/compositor.h"
 #include "core/byte_source.h"
@@ -68,6 +70,8 @@ std::unique_ptr<FrameSource> open_frame_source(std::unique_ptr<ByteSource> bytes
 
 // True for the extensions that open_frame_source takes.
 bool is_clip_extension(const std::string& file_name);
+// Those extensions, lower case, in the order of the table of clip kinds.
+std::vector<std::string_view> clip_extensions();
 
 // The picture an RGBA PNG of the canvas would give, painted exactly as such a still
 // picture is; a canvas with no visible pixel gives an empty picture: the background alone.
@@ -75,8 +79,8 @@ bool is_clip_extension(const std::string& file_name);
 // follows it.
 Picture picture_of_canvas(const Canvas& canvas, const Placement& placement = {}, int exif_orientation = 0);
 
-// A GIF or WebP file as a still picture: its first composited canvas, and for a WebP the
-// orientation of its EXIF chunk.
+// A GIF, .apng or WebP file as a still picture: its first composited canvas, and for a
+// WebP the orientation of its EXIF chunk.
 Picture open_animation_still(const std::string& file_name, const Limits& limits = {},
                              const Placement& placement = {});
 
