@@ -57,7 +57,7 @@ using SourceOpener = std::function<std::unique_ptr<FrameSource>()>;
 
 struct ClipCount {
     std::uint64_t frames = 0;
-    std::uint16_t plays = 0;
+    std::uint32_t plays = 0;
 };
 
 // Output frames the clip gives, and how often it plays, read through once without painting.
@@ -117,7 +117,7 @@ public:
     }
 
     // How often the clip asks to be played through, 0 for ever; once next() has said the end.
-    std::uint16_t plays() {
+    std::uint32_t plays() {
         const std::lock_guard lock(mutex_);
         return plays_;
     }
@@ -171,7 +171,7 @@ private:
     std::deque<Ready> ready_;
     bool finished_ = false;
     bool cancelled_ = false;
-    std::uint16_t plays_ = 0;
+    std::uint32_t plays_ = 0;
     std::exception_ptr error_;
     std::thread worker_;  // last: started once everything above is made
 };
@@ -197,7 +197,7 @@ public:
     }
 
     // How often the clip asks to be played through, 0 for ever; once next() has said the end.
-    std::uint16_t plays() const { return timeline_ ? timeline_->plays() : 0; }
+    std::uint32_t plays() const { return timeline_ ? timeline_->plays() : 0; }
 
 private:
     SourceOpener open_source_;

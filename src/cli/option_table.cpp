@@ -57,18 +57,18 @@ const OptionInfo kOptions[] = {
                 "is refused with its size. A packed file (--compress) becomes a PNG, or an animated "
                 "PNG for a clip; without -o its frames, their sizes and its ratio to raw are printed."},
     {.name = "--frames",
-     .help = "every frame of an animation (gif, png, webp) or of PNM pictures on standard input (-)",
-     .details = "Convert every frame of an animation: a GIF, an animated (or still) PNG, a WebP, or "
-                "\"-\": binary PNM pictures one after another on standard input, as a video tool "
-                "writes them with -f image2pipe -c:v ppm -. Each frame is the still conversion of "
-                "what is on screen at that moment (a canvas with no visible pixel shows the "
-                "background alone). With -o the frames go back to back into one file (one C header "
+     .help = "every frame of an animation (gif, png, apng, webp) or of PNM pictures on standard input (-)",
+     .details = "Convert every frame of an animation: a GIF, an animated (or still) PNG (.png or "
+                ".apng), a WebP, or \"-\": binary PNM pictures one after another on standard input, "
+                "as a video tool writes them with -f image2pipe -c:v ppm -. Each frame is the still "
+                "conversion of what is on screen at that moment (a canvas with no visible pixel shows "
+                "the background alone). With -o the frames go back to back into one file (one C header "
                 "with NAME_FRAMES and NAME_DELAYS_MS with --format c); with -d each is "
                 "NAME-0001.rgb565, NAME-0002.rgb565, ... and --preview writes NAME.png, an animated "
-                "PNG (W x H with --size, transparency over the checkerboard with --alpha). A GIF "
-                "delay of 0 or 1 hundredth is taken as 10. A clip that fails part way is "
-                "an error naming the frame, and no output is left. Canvases above 2,097,152 pixels "
-                "and more than 100,000 frames are refused.",
+                "PNG (W x H with --size, transparency over the checkerboard with --alpha). A frame "
+                "delay of 10 ms or less is taken as 100 ms, in every kind of clip, as browsers show "
+                "it. A clip that fails part way is an error naming the frame, and no output is left. "
+                "Canvases above 2,097,152 pixels and more than 100,000 frames are refused.",
      .shapes_output = true,
      .label = "Every frame of an animation",
      .group = PageGroup::Animation},
@@ -233,7 +233,7 @@ const OptionInfo kOptions[] = {
      .group = PageGroup::Colour},
     {.name = "--all-kinds",
      .help = "also open picture kinds the window does not: tga, qoi, tif/tiff (the first page), and the "
-             "first frame of gif and webp",
+             "first frame of gif, apng and webp",
      .shapes_output = true,
      .label = "Open every picture kind",
      .group = PageGroup::Output},

@@ -12,7 +12,7 @@ namespace velmora {
 Picture open_picture(const ByteSource& bytes, const std::string& file_name, const Limits& limits,
                      const Placement& placement, bool all_kinds) {
     const KindEntry* entry = find_kind(file_extension(file_name), all_kinds);
-    // GIF and WebP have no still reader: with all_kinds a clip's first frame is the picture
+    // GIF, .apng and WebP have no still reader: with all_kinds a clip's first frame is the picture
     // (its frame source checks the size as every reader does).
     if (!entry && all_kinds && is_clip_extension(file_name))
         return open_animation_still(bytes, file_name, limits, placement);

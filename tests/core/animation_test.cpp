@@ -8,6 +8,7 @@
 #include "core/animation/compositor.h"
 #include "core/animation/frame_source.h"
 #include "core/animation/gif_frames.h"
+#include "core/animation/gif_reading.h"
 #include "core/animation/pnm_stream.h"
 #include "core/animation/timeline.h"
 #include "core/animation/webp_frames.h"
@@ -155,6 +156,19 @@ TEST(GifFrames, InterlacedRowsLandWhereTheyBelong) {
     EXPECT_EQ(plain.canvases, interlaced.canvases);
 }
 
+// Neither the file's colour table nor the image's own: every colour is opaque black, the
+// transparent one transparent, as browsers show it.
+TEST(GifFrames, AnImageWithoutAnyColourTableIsBlack) {
+    auto gif = make_gif(2, 1, {{0, 0, 2, 1, {0, 1}, DISPOSE_DO_NOT, 10, 1}});
+    constexpr std::size_t kTableAt = 13, kTableBytes = 3 * 4;
+    ASSERT_EQ(gif[10] & 0x87, 0x81);  // a table of 4 colours
+    gif[10] &= 0x7F;
+    gif.erase(gif.begin() + kTableAt, gif.begin() + kTableAt + kTableBytes);
+    const Decoded decoded = decode_all(open_gif_frames, gif);
+    ASSERT_EQ(decoded.canvases.size(), 1u);
+    EXPECT_EQ(decoded.canvases[0], (std::vector<std::uint32_t>{0xFF000000, T}));
+}
+
 TEST(GifFrames, AFileWithoutItsTrailerEndsAfterItsLastWholeImage) {
     const Decoded decoded = decode_all(open_gif_frames, make_gif(4, 4, gif_frames(), false));
     EXPECT_EQ(decoded.canvases.size(), 4u);
@@ -222,6 +236,148 @@ TEST(GifFrames, AFileCutInAnyLaterFrameIsAnErrorNamingThatFrame) {
     }
 }
 
+// The blocks of a GIF after its header and colour table, each extension and each image
+// whole, the trailer left out.
+std::vector<std::vector<std::uint8_t>> gif_blocks(const std::vector<std::uint8_t>& gif) {
+    std::size_t at = 13 + ((gif[10] & 0x80) ? 3 * (2 << (gif[10] & 7)) : 0);
+    std::vector<std::vector<std::uint8_t>> blocks;
+    while (gif[at] != 0x3B) {
+        std::size_t end = at + 2;  // an extension's introducer and label
+        if (gif[at] == 0x2C)
+            end = at + 10 + ((gif[at + 9] & 0x80) ? 3 * (2 << (gif[at + 9] & 7)) : 0) + 1;
+        while (gif[end] != 0)
+            end += 1 + gif[end];
+        blocks.emplace_back(gif.begin() + std::ptrdiff_t(at), gif.begin() + std::ptrdiff_t(end + 1));
+        at = end + 1;
+    }
+    return blocks;
+}
+
+std::vector<std::uint8_t> with_blocks(const std::vector<std::uint8_t>& gif, const std::vector<std::vector<std::uint8_t>>& blocks) {
+    std::vector<std::uint8_t> out(gif.begin(), gif.begin() + std::ptrdiff_t(13 + ((gif[10] & 0x80) ? 3 * (2 << (gif[10] & 7)) : 0)));
+    for (const auto& block : blocks)
+        out.insert(out.end(), block.begin(), block.end());
+    out.push_back(0x3B);
+    return out;
+}
+
+// Images of no size, which giflib refuses where they are written without data or with a
+// colour table the file cuts short, and a file of no image at all: each is a frame that
+// draws nothing, as gdk-pixbuf's GIF test suite expects. Among images a second reader
+// decodes ahead, they keep both readers counting the same images.
+TEST(GifFrames, ImagesOfNoSizeAndFilesOfNoImageAreFramesThatDrawNothing) {
+    const Decoded none = decode_all(open_gif_frames, make_gif(3, 2, {}));
+    EXPECT_EQ(none.canvases, (std::vector<std::vector<std::uint32_t>>{filled(6, T)}));
+    EXPECT_EQ(none.delays, (std::vector<int>{100}));
+
+    const auto whole = make_gif(5, 4, many_gif_frames());
+    const Decoded expected = decode_all(open_gif_frames, whole);
+    auto blocks = gif_blocks(whole);
+    ASSERT_EQ(blocks.size(), 24u);  // a control block and an image for each frame
+    // After the fourth image: no data at all; after the ninth: its code size and terminator.
+    blocks.insert(blocks.begin() + 18, {0x2C, 1, 0, 1, 0, 3, 0, 0, 0, 0, 2, 0});
+    blocks.insert(blocks.begin() + 8, {0x2C, 0, 0, 0, 0, 0, 0, 1, 0, 0});
+    const Decoded decoded = decode_all(open_gif_frames, with_blocks(whole, blocks));
+    auto canvases = expected.canvases;
+    canvases.insert(canvases.begin() + 9, canvases[8]);
+    canvases.insert(canvases.begin() + 4, canvases[3]);
+    EXPECT_EQ(decoded.canvases, canvases);
+
+    // A colour table the file's end cuts short: the clip ends after that image.
+    auto cut = make_gif(5, 4, {many_gif_frames()[0]}, false);
+    cut.insert(cut.end(), {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3B});
+    const Decoded ended = decode_all(open_gif_frames, cut);
+    ASSERT_EQ(ended.canvases.size(), 2u);
+    EXPECT_EQ(ended.canvases[1], ended.canvases[0]);
+}
+
+// A GIF of one image whose codes start `code_size` + 1 bits wide (a code size of 9 to 11,
+// more than giflib reads; browsers read them), over the four colours of kGifColours.
+std::vector<std::uint8_t> wide_gif(int width, int height, int code_size, const std::vector<int>& codes,
+                                   bool interlace = false) {
+    std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a', std::uint8_t(width), std::uint8_t(width >> 8),
+                                     std::uint8_t(height), std::uint8_t(height >> 8), 0x81, 0, 0};
+    for (const GifColorType& colour : kGifColours)
+        out.insert(out.end(), {colour.Red, colour.Green, colour.Blue});
+    out.insert(out.end(), {0x2C, 0, 0, 0, 0, std::uint8_t(width), std::uint8_t(width >> 8), std::uint8_t(height),
+                           std::uint8_t(height >> 8), std::uint8_t(interlace ? 0x40 : 0), std::uint8_t(code_size)});
+    // Each code as wide as the decoder reads it: after each code but the first since a
+    // clear code the table gains an entry, and the width grows when the next entry needs
+    // another bit, up to 12.
+    const int clear = 1 << code_size;
+    int bits = code_size + 1, next = clear + 2;
+    bool first = true;
+    std::vector<std::uint8_t> packed;
+    std::uint32_t buffer = 0;
+    int buffered = 0;
+    for (const int code : codes) {
+        buffer |= std::uint32_t(code) << buffered;
+        for (buffered += bits; buffered >= 8; buffered -= 8, buffer >>= 8)
+            packed.push_back(std::uint8_t(buffer));
+        if (code == clear) {
+            bits = code_size + 1;
+            next = clear + 2;
+            first = true;
+        } else if (!first && next < 4096 && ++next == 1 << bits && bits < 12) {
+            ++bits;
+        } else {
+            first = false;
+        }
+    }
+    if (buffered > 0)
+        packed.push_back(std::uint8_t(buffer));
+    for (std::size_t at = 0; at < packed.size(); at += 255) {
+        const std::size_t length = std::min<std::size_t>(255, packed.size() - at);
+        out.push_back(std::uint8_t(length));
+        out.insert(out.end(), packed.begin() + std::ptrdiff_t(at), packed.begin() + std::ptrdiff_t(at + length));
+    }
+    out.insert(out.end(), {0, 0x3B});
+    return out;
+}
+
+// Every pixel its own code after one clear code, so that the table fills (80 x 60 codes
+// are more than its 4,096 entries) and is used on, full, without another clear code.
+// Values past the four colours are opaque black.
+TEST(GifFrames, CodesWiderThanGiflibReadsAreDecodedHere) {
+    constexpr int kWidth = 80, kHeight = 60;
+    const std::uint32_t colours[] = {R, G, B, W};
+    for (const int code_size : {9, 10, 11}) {
+        SCOPED_TRACE(code_size);
+        std::vector<int> values, codes = {1 << code_size};
+        std::vector<std::uint32_t> expected;
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            values.push_back(i % 5 == 0 ? i * 37 % (1 << code_size) : i % 4);
+            expected.push_back(values.back() < 4 ? colours[values.back()] : 0xFF000000);
+        }
+        codes.insert(codes.end(), values.begin(), values.end());
+        codes.push_back((1 << code_size) + 1);
+        const Decoded decoded = decode_all(open_gif_frames, wide_gif(kWidth, kHeight, code_size, codes));
+        ASSERT_EQ(decoded.canvases.size(), 1u);
+        EXPECT_EQ(decoded.canvases[0], expected);
+
+        // Interlaced: the rows in the order of the passes.
+        std::vector<int> by_pass = {1 << code_size};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = kGifPassFirst[pass]; y < kHeight; y += kGifPassStep[pass])
+                by_pass.insert(by_pass.end(), values.begin() + y * kWidth, values.begin() + (y + 1) * kWidth);
+        by_pass.push_back((1 << code_size) + 1);
+        EXPECT_EQ(decode_all(open_gif_frames, wide_gif(kWidth, kHeight, code_size, by_pass, true)).canvases[0], expected);
+    }
+    // Codes of the table's strings, and a code one past its last entry.
+    const int clear = 1 << 9;
+    const Decoded strings =
+        decode_all(open_gif_frames, wide_gif(4, 2, 9, {clear, 3, 1, clear + 2, clear + 4, clear + 3, clear + 1}));
+    EXPECT_EQ(strings.canvases[0], (std::vector<std::uint32_t>{W, G, W, G, W, G, W, G}));
+    // Faults giflib would name: a code not in the table, data that ends before the image.
+    EXPECT_EQ(error_of([&] { decode_all(open_gif_frames, wide_gif(4, 2, 9, {clear, 1, clear + 3, clear + 1})); }),
+              "Frame 1: GIF error: Image is defective, decoding aborted");
+    EXPECT_EQ(error_of([&] { decode_all(open_gif_frames, wide_gif(4, 2, 9, {clear, 1, 2, clear + 1})); }),
+              "Frame 1: GIF error: Image EOF detected before image complete");
+    auto cut = wide_gif(80, 60, 9, std::vector<int>(400, 3));
+    cut.resize(cut.size() - 100);
+    EXPECT_EQ(error_of([&] { decode_all(open_gif_frames, cut); }), "Frame 1: GIF error: Failed to read from given file");
+}
+
 std::vector<PngFrame> png_frames() {
     return {
         {0, 0, 3, 2, filled(6, R), 0, 0, 1, 10},
@@ -241,8 +397,8 @@ TEST(ApngFrames, CompositesBlendAndDisposalOperations) {
     EXPECT_EQ(decoded.canvases[2], (std::vector<std::uint32_t>{R, R, R, T, R, R}));
     // The third frame's rectangle is cleared.
     EXPECT_EQ(decoded.canvases[3], (std::vector<std::uint32_t>{R, R, R, T, R, G}));
-    // A denominator of 0 means hundredths.
-    EXPECT_EQ(decoded.delays, (std::vector<int>{100, 50, 30, 0}));
+    // A denominator of 0 means hundredths; a delay of 0 shows for 100 ms.
+    EXPECT_EQ(decoded.delays, (std::vector<int>{100, 50, 30, 100}));
 }
 
 TEST(ApngFrames, ADefaultImageBeforeTheFirstControlChunkIsNoFrame) {
@@ -250,6 +406,33 @@ TEST(ApngFrames, ADefaultImageBeforeTheFirstControlChunkIsNoFrame) {
     const Decoded decoded = decode_all(open_apng_frames, make_apng(3, 2, png_frames(), &hidden));
     ASSERT_EQ(decoded.canvases.size(), 4u);
     EXPECT_EQ(decoded.canvases[0], filled(6, R));
+}
+
+// The animation control chunk need only come before the image data: after the first
+// frame's control chunk it still makes the file an animation.
+TEST(ApngFrames, AnAnimationControlChunkAfterTheFirstFrameControlChunkCounts) {
+    const auto in_order = make_apng(3, 2, png_frames());
+    // The chunks after the signature; the animation control chunk moved past the first
+    // frame control chunk.
+    std::vector<std::vector<std::uint8_t>> chunks;
+    for (std::size_t at = 8; at < in_order.size();) {
+        const std::size_t length = std::size_t(in_order[at]) << 24 | std::size_t(in_order[at + 1]) << 16 |
+                                   std::size_t(in_order[at + 2]) << 8 | in_order[at + 3];
+        chunks.emplace_back(in_order.begin() + std::ptrdiff_t(at), in_order.begin() + std::ptrdiff_t(at + 12 + length));
+        at += 12 + length;
+    }
+    const auto type_of = [](const std::vector<std::uint8_t>& chunk) { return std::string(chunk.begin() + 4, chunk.begin() + 8); };
+    ASSERT_EQ(type_of(chunks[1]), "acTL");
+    ASSERT_EQ(type_of(chunks[2]), "fcTL");
+    std::swap(chunks[1], chunks[2]);
+    std::vector<std::uint8_t> reordered(in_order.begin(), in_order.begin() + 8);
+    for (const auto& chunk : chunks)
+        reordered.insert(reordered.end(), chunk.begin(), chunk.end());
+    const Decoded expected = decode_all(open_apng_frames, in_order);
+    const Decoded decoded = decode_all(open_apng_frames, reordered);
+    ASSERT_EQ(decoded.canvases.size(), 4u);
+    EXPECT_EQ(decoded.canvases, expected.canvases);
+    EXPECT_EQ(decoded.delays, expected.delays);
 }
 
 TEST(ApngFrames, APngWithoutAnimationChunksIsOneFrame) {
@@ -264,6 +447,25 @@ TEST(ApngFrames, APngWithoutAnimationChunksIsOneFrame) {
     const Decoded decoded = decode_all(open_apng_frames, png);
     ASSERT_EQ(decoded.canvases.size(), 1u);
     EXPECT_EQ(decoded.canvases[0], (std::vector<std::uint32_t>{0x40FFFFFF, G}));
+    // A still picture shows for no time of its own.
+    EXPECT_EQ(decoded.delays, (std::vector<int>{0}));
+}
+
+// A frame asking for 10 ms or less shows for 100 ms, whatever the container, as browsers
+// show it; 11 ms stays 11.
+TEST(ClipDelays, TenMillisecondsOrLessShowFor100InEveryContainer) {
+    std::vector<GifFrame> gif;
+    for (const int hundredths : {0, 1, 2, 11})
+        gif.push_back({0, 0, 1, 1, {0}, DISPOSE_DO_NOT, hundredths});
+    EXPECT_EQ(decode_all(open_gif_frames, make_gif(1, 1, gif)).delays, (std::vector<int>{100, 100, 20, 110}));
+    std::vector<PngFrame> png;
+    for (const auto& [numerator, denominator] : {std::pair{0, 1}, {10, 1000}, {11, 1000}, {1, 100}, {1, 90}})
+        png.push_back({0, 0, 1, 1, {R}, 0, 0, numerator, denominator});
+    EXPECT_EQ(decode_all(open_apng_frames, make_apng(1, 1, png)).delays, (std::vector<int>{100, 100, 11, 100, 11}));
+    std::vector<WebpFrame> webp;
+    for (const int ms : {0, 10, 11})
+        webp.push_back({0, 0, 1, 1, {R}, false, true, ms});
+    EXPECT_EQ(decode_all(open_webp_frames, make_webp(1, 1, webp)).delays, (std::vector<int>{100, 100, 11}));
 }
 
 TEST(ApngFrames, TruncatedOrDamagedFilesAreErrorsNamingTheFrame) {
@@ -303,7 +505,7 @@ TEST(WebpFrames, CompositesBlendAndDisposalFlags) {
     EXPECT_EQ(decoded.canvases[1], (std::vector<std::uint32_t>{R, R, half_blue_over_red, B, R, R, R, half_blue_over_red}));
     // The second frame's rectangle cleared; the third replaces without blending.
     EXPECT_EQ(decoded.canvases[2], (std::vector<std::uint32_t>{T, R, T, T, R, R, T, T}));
-    EXPECT_EQ(decoded.delays, (std::vector<int>{80, 0, 120}));
+    EXPECT_EQ(decoded.delays, (std::vector<int>{80, 100, 120}));
 }
 
 TEST(WebpFrames, TruncatedFilesAreErrorsNamingTheFrame) {
@@ -327,14 +529,15 @@ TEST(ClipPlays, EachKindSaysHowOftenItPlays) {
     const auto plays_of = [](Opener open, std::vector<std::uint8_t> bytes) {
         const auto source = open(std::make_unique<OwnedBytes>(std::move(bytes)), Limits{});
         decode_all(*source);
-        return source->plays();
+        return std::int64_t(source->plays());
     };
     EXPECT_EQ(plays_of(open_gif_frames, make_gif(4, 4, gif_frames())), 1);
     EXPECT_EQ(plays_of(open_gif_frames, make_gif(4, 4, gif_frames(), true, 0)), 0);
     EXPECT_EQ(plays_of(open_gif_frames, make_gif(4, 4, gif_frames(), true, 2)), 3);
-    EXPECT_EQ(plays_of(open_gif_frames, make_gif(4, 4, gif_frames(), true, 65535)), 65535);
+    EXPECT_EQ(plays_of(open_gif_frames, make_gif(4, 4, gif_frames(), true, 65535)), 65536);
     EXPECT_EQ(plays_of(open_apng_frames, make_apng(3, 2, png_frames())), 0);
     EXPECT_EQ(plays_of(open_apng_frames, make_apng(3, 2, png_frames(), nullptr, 4)), 4);
+    EXPECT_EQ(plays_of(open_apng_frames, make_apng(3, 2, png_frames(), nullptr, 100000)), 100000);
     EXPECT_EQ(plays_of(open_webp_frames, make_webp(4, 2, webp_frames())), 0);
     EXPECT_EQ(plays_of(open_webp_frames, make_webp(4, 2, webp_frames(), 5)), 5);
 }
@@ -429,7 +632,8 @@ TEST(PnmStream, BrokenStreamsAreErrorsNamingThePicture) {
     EXPECT_EQ(failure("P6\n100000 100000\n255\n").rfind("Frame 1: Animation too large", 0), 0u);
 }
 
-// Frames told by their delays, each canvas one pixel holding the frame's number.
+// Frames told by their delays, each canvas one pixel holding the frame's number; a delay
+// of 0 stands for a picture that is no animation.
 class ScriptedFrames final : public FrameSource {
 public:
     ScriptedFrames(std::vector<int> delays, bool timed = true) : delays_(std::move(delays)), timed_(timed) {
@@ -442,7 +646,7 @@ protected:
     bool decode_next(int& delay_ms) override {
         if (frames() == delays_.size())
             return false;
-        delay_ms = delays_[frames()];
+        delay_ms = delays_[frames()] == 0 ? kNoDelay : delays_[frames()];
         canvas_.pixels[0] = std::uint32_t(frames());
         return true;
     }
@@ -464,14 +668,14 @@ TEST(Timeline, SamplesTheScreenAtTheRateOrTakesEveryFrame) {
         std::vector<bool> changed;
     };
     const Case cases[] = {
-        {{100, 0, 250}, true, std::nullopt, {0, 1, 2}, {100, 0, 250}, {true, true, true}},
+        {{100, 20, 250}, true, std::nullopt, {0, 1, 2}, {100, 20, 250}, {true, true, true}},
         // A frame that ends before the next tick is never shown.
-        {{100, 0, 250}, true, 10, {0, 2, 2, 2}, {100, 100, 100, 100}, {true, true, false, false}},
+        {{110, 20, 240}, true, 10, {0, 0, 2, 2}, {100, 100, 100, 100}, {true, false, true, false}},
         // Ticks at 0, 333 and 667 ms: delays of whole milliseconds adding up to them.
         {{300, 700}, true, 3, {0, 1, 1}, {333, 334, 333}, {true, true, false}},
         {{40, 40, 40}, true, 50, {0, 0, 1, 1, 2, 2}, {20, 20, 20, 20, 20, 20}, {true, false, true, false, true, false}},
-        // No duration at all: the last canvas once.
-        {{0, 0}, true, 5, {1}, {200}, {true}},
+        // No duration at all (a still picture): its canvas once.
+        {{0}, true, 5, {0}, {200}, {true}},
         // A stream without delays: one output frame per picture, at the rate or 25 a second.
         {{0, 0}, false, 30, {0, 1}, {33, 34}, {true, true}},
         {{0, 0}, false, std::nullopt, {0, 1}, {40, 40}, {true, true}},

@@ -206,16 +206,22 @@ TEST(ConvertFrames, WritesFoldersHeadersRatesAndPreviews) {
 }
 
 // The preview and a packed clip play as often as the clip asks: a GIF without a looping
-// block once, with one its repeats after the first play, or for ever.
+// block once, with one its repeats after the first play, or for ever. The preview holds
+// any count; a packed file at most 65,535.
 TEST(ConvertFrames, PreviewsAndPackedClipsPlayAsOftenAsTheClip) {
     const TempDir dir;
-    for (const auto& [repeats, plays] : {std::pair<std::optional<int>, int>{std::nullopt, 1}, {0, 0}, {2, 3}}) {
-        dir.write("clip.gif", text(test_gif(repeats)));
+    struct Case {
+        std::optional<int> repeats;
+        std::int64_t preview_plays, packed_plays;
+    };
+    for (const Case& c : {Case{std::nullopt, 1, 1}, {0, 0, 0}, {2, 3, 3}, {65535, 65536, 65535}}) {
+        dir.write("clip.gif", text(test_gif(c.repeats)));
         const ProgramRun run =
             convert(dir, {"--frames", "clip.gif", "-o", "clip.vmpk", "--compress", "rle", "--preview", "clip.png"});
         ASSERT_EQ(run.exit_code, 0) << run.err;
-        EXPECT_EQ(unpack_clip(read_bytes(dir / "clip.vmpk")).plays, plays);
-        EXPECT_EQ(open_apng_frames(std::make_unique<InputFile>(dir / "clip.png"), Limits{})->plays(), plays);
+        EXPECT_EQ(unpack_clip(read_bytes(dir / "clip.vmpk")).plays, c.packed_plays);
+        EXPECT_EQ(std::int64_t(open_apng_frames(std::make_unique<InputFile>(dir / "clip.png"), Limits{})->plays()),
+                  c.preview_plays);
     }
 }
 
@@ -270,12 +276,31 @@ TEST(ConvertFrames, WithoutFramesAnimationsAreUnknownPictures) {
     const TempDir dir;
     dir.write("clip.gif", text(test_gif()));
     dir.write("clip.webp", text(test_webp()));
-    for (const char* clip : {"clip.gif", "clip.webp"}) {
+    dir.write("clip.apng", text(test_apng()));
+    for (const char* clip : {"clip.gif", "clip.webp", "clip.apng"}) {
         const ProgramRun run = convert(dir, {clip, "-o", "frame"});
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.err, "Unknown picture extension\nvelmora-convert: --frames opens GIF, animated PNG and WebP files\n");
     }
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"clip.gif", "clip.webp"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"clip.apng", "clip.gif", "clip.webp"}));
+}
+
+// .apng is an animated PNG's own extension: the same clip as .png, with --frames; with
+// --all-kinds, as a GIF or WebP, its first frame.
+TEST(ConvertFrames, AnAnimatedPngNamedApngIsTheSameClip) {
+    const TempDir dir;
+    dir.write("clip.png", text(test_apng()));
+    dir.write("clip.apng", text(test_apng()));
+    for (const char* clip : {"clip.png", "clip.apng"}) {
+        const ProgramRun run = convert(dir, {"--frames", clip, "-o", std::string(clip) + ".rgb565"});
+        ASSERT_EQ(run.exit_code, 0) << clip << ": " << run.err;
+    }
+    const auto frames = read_bytes(dir / "clip.apng.rgb565");
+    EXPECT_EQ(frames.size(), 3 * kFrameBytes);
+    EXPECT_TRUE(frames == read_bytes(dir / "clip.png.rgb565"));
+    ASSERT_EQ(convert(dir, {"clip.apng", "--all-kinds", "-o", "first.rgb565"}).exit_code, 0);
+    const auto first = read_bytes(dir / "first.rgb565");
+    EXPECT_TRUE(first.size() == kFrameBytes && std::equal(first.begin(), first.end(), frames.begin()));
 }
 
 // A clip of sprites: the one header and each frame's header hold the sprite's size.

@@ -4,12 +4,22 @@
 #include <string>
 
 #include "cli/option_table.h"
+#include "core/animation/frame_source.h"
 
 namespace velmora::cli {
 namespace {
 
 bool contains(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;
+}
+
+// --frames's help names every kind of clip the table of clip kinds opens (.apng was once
+// missing from both).
+TEST(OptionTable, FramesNamesEveryKindOfClip) {
+    const std::string help(find_option("--frames")->help);
+    for (const std::string_view extension : clip_extensions())
+        EXPECT_TRUE(contains(help, std::string(extension) + ",") || contains(help, std::string(extension) + ")"))
+            << extension;
 }
 
 // Help, man page, completion and the page's list all name every option and every value.

@@ -100,7 +100,7 @@ public:
         compositor_.emplace(canvas_width_, canvas_height_);
     }
 
-    std::uint16_t plays() const override { return plays_; }
+    std::uint32_t plays() const override { return plays_; }
 
 protected:
     const Canvas& canvas_now() const override { return compositor_->canvas(); }
@@ -112,7 +112,7 @@ protected:
             compositor_->begin_frame({0, 0, compositor_->canvas().width, compositor_->canvas().height}, Blend::Replace,
                                      Disposal::Keep);
             decode_png(*file_, limits_, *compositor_);
-            delay_ms = 0;
+            delay_ms = kNoDelay;
             return true;
         }
         if (frames() >= frame_count_)
@@ -158,15 +158,21 @@ private:
     void skip_chunk(const Chunk& chunk) { cursor_.seek(std::size_t(chunk.end())); }
 
     // IHDR up to the first image data: what every frame's PNG repeats, and whether the
-    // file is animated (an animation control chunk before the image data).
+    // file is animated (an animation control chunk before the image data, before or after
+    // the first frame's control chunk). The frames are then read from the first frame
+    // control chunk, or from the image data.
     void read_header_chunks() {
+        std::optional<std::uint64_t> first_control;
         for (;;) {
             const Chunk chunk = read_chunk_header();
-            if (chunk.is("IDAT") || chunk.is("fcTL")) {
-                cursor_.seek(std::size_t(chunk.offset));
+            if (chunk.is("IDAT")) {
+                cursor_.seek(std::size_t(first_control.value_or(chunk.offset)));
                 return;
             }
-            if (chunk.is("IHDR")) {
+            if (chunk.is("fcTL")) {
+                first_control = first_control.value_or(chunk.offset);
+                skip_chunk(chunk);
+            } else if (chunk.is("IHDR")) {
                 header_ = read_small_chunk(chunk, 13);
                 if (header_.size() != 13)
                     throw Error("PNG error: invalid header chunk");
@@ -185,7 +191,7 @@ private:
                 if (frame_count_ > kMaxFrames)
                     throw Error("Too many frames: " + std::to_string(frame_count_) + " (at most " +
                                 std::to_string(kMaxFrames) + ")");
-                plays_ = std::uint16_t(std::min<std::uint32_t>(u32be(bytes, 4), 65535));
+                plays_ = u32be(bytes, 4);
                 animated_ = true;
             } else if (chunk.is("IEND")) {
                 throw Error("PNG error: no image data");
@@ -325,7 +331,7 @@ private:
     std::uint32_t canvas_width_ = 0, canvas_height_ = 0;
     bool animated_ = false;
     std::uint64_t frame_count_ = 1;
-    std::uint16_t plays_ = 0;  // how often the animation control chunk asks for it, 0 for ever
+    std::uint32_t plays_ = 0;  // how often the animation control chunk asks for it, 0 for ever
     std::uint32_t next_sequence_ = 0;
     std::optional<Compositor> compositor_;
 };

@@ -23,6 +23,7 @@ struct ClipKind {
 constexpr ClipKind kClipKinds[] = {
     {"gif", open_gif_frames},
     {"png", open_apng_frames},
+    {"apng", open_apng_frames},
     {"webp", open_webp_frames},
 };
 
@@ -39,18 +40,30 @@ const ClipKind* find_clip_kind(const std::string& file_name) {
 }  // namespace
 
 bool FrameSource::next() {
+    int delay_ms = 0;
     try {
-        if (!decode_next(delay_ms_))
+        if (!decode_next(delay_ms))
             return false;
     } catch (const Error& error) {
         throw Error("Frame " + std::to_string(frames_ + 1) + ": " + error.what());
     }
+    if (delay_ms == kNoDelay || !timed())
+        delay_ms_ = 0;
+    else
+        delay_ms_ = delay_ms <= kShortestDelayMs ? kRaisedDelayMs : delay_ms;
     if (++frames_ > kMaxFrames)
         throw Error("Too many frames: more than " + std::to_string(kMaxFrames));
     return true;
 }
 
 bool is_clip_extension(const std::string& file_name) { return find_clip_kind(file_name) != nullptr; }
+
+std::vector<std::string_view> clip_extensions() {
+    std::vector<std::string_view> extensions;
+    for (const ClipKind& kind : kClipKinds)
+        extensions.push_back(kind.extension);
+    return extensions;
+}
 
 std::unique_ptr<FrameSource> open_frame_source(const std::string& name, const Limits& limits) {
     if (name == "-")

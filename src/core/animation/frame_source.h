@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/animation/compositor.h"
 #include "core/byte_source.h"
@@ -16,6 +18,11 @@ namespace velmora {
 // written frame costs a little memory until the whole output takes its name.
 inline constexpr std::uint64_t kMaxFrames = 100000;
 
+// A frame of an animation that asks for this long or less shows for kRaisedDelayMs, in
+// every container, as browsers show it: a clip's timing does not depend on its format.
+inline constexpr int kShortestDelayMs = 10;
+inline constexpr int kRaisedDelayMs = 100;
+
 // An animation or a stream of pictures, handing over one composited canvas at a time.
 class FrameSource {
 public:
@@ -25,7 +32,8 @@ public:
     // "Frame 17: ...", when the frame cannot be decoded.
     bool next();
     const Canvas& canvas() const { return canvas_now(); }
-    // How long the frame last composited shows, in milliseconds.
+    // How long the frame last composited shows, in milliseconds: what the file asks for,
+    // kRaisedDelayMs for kShortestDelayMs or less; 0 for a picture that is no animation.
     int delay_ms() const { return delay_ms_; }
     // Frames composited so far.
     std::uint64_t frames() const { return frames_; }
@@ -33,10 +41,15 @@ public:
     virtual bool timed() const { return true; }
     // How often the clip asks to be played through, 0 for ever: what it has said so far (a
     // GIF may say it after its first image), so final once next() has returned false.
-    virtual std::uint16_t plays() const { return 0; }
+    virtual std::uint32_t plays() const { return 0; }
 
 protected:
-    // Composites the next frame and sets its delay; false at the clip's end.
+    // The delay of a picture that is no animation (a PNG without animation chunks, a still
+    // WebP): it shows for no time of its own, and nothing raises that.
+    static constexpr int kNoDelay = -1;
+
+    // Composites the next frame and sets its delay as the file gives it, in milliseconds
+    // (or kNoDelay); false at the clip's end.
     virtual bool decode_next(int& delay_ms) = 0;
     virtual const Canvas& canvas_now() const = 0;
 
@@ -45,7 +58,7 @@ private:
     std::uint64_t frames_ = 0;
 };
 
-// The kinds of clip --frames opens, by extension: "gif", "png", "webp"; "-" is the
+// The kinds of clip --frames opens, by extension: "gif", "png", "apng", "webp"; "-" is the
 // program's standard input, a stream of PNM pictures. Throws Error("Unknown picture
 // extension") for any other, Error("Unable to open file ...") when it cannot be read, or
 // the container's own error.
@@ -57,6 +70,8 @@ std::unique_ptr<FrameSource> open_frame_source(std::unique_ptr<ByteSource> bytes
 
 // True for the extensions that open_frame_source takes.
 bool is_clip_extension(const std::string& file_name);
+// Those extensions, lower case, in the order of the table of clip kinds.
+std::vector<std::string_view> clip_extensions();
 
 // The picture an RGBA PNG of the canvas would give, painted exactly as such a still
 // picture is; a canvas with no visible pixel gives an empty picture: the background alone.
@@ -64,7 +79,7 @@ bool is_clip_extension(const std::string& file_name);
 // follows it.
 Picture picture_of_canvas(const Canvas& canvas, const Placement& placement = {}, int exif_orientation = 0);
 
-// A GIF or WebP (a file or memory, its kind by `file_name`'s extension) as a still picture:
+// A GIF, APNG or WebP (a file or memory, its kind by `file_name`'s extension) as a still picture:
 // its first composited canvas, and for a WebP the orientation of its EXIF chunk. `bytes`
 // is read only while this runs.
 Picture open_animation_still(const ByteSource& bytes, const std::string& file_name, const Limits& limits = {},

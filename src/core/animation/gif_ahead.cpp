@@ -114,7 +114,21 @@ void GifAheadDecoder::decode_all(const ByteSource& source) {
                     return;
             continue;
         }
-        if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) == GIF_ERROR)
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            return;
+        // What giflib cannot read: an image of no size is passed over; one of wide codes,
+        // and those after it, are left to the caller.
+        const auto layout = peek_gif_image(cursor);
+        if (layout && layout->kind == GifImageKind::WideCodes)
+            return;
+        if (layout && layout->kind == GifImageKind::Empty) {
+            pass_empty_gif_image(cursor, *layout);
+            if (decodes(image))
+                hand_over({image, -1});
+            ++image;
+            continue;
+        }
+        if (DGifGetImageDesc(gif) == GIF_ERROR)
             return;
         GifFreeSavedImages(gif);
         gif->ImageCount = 0;

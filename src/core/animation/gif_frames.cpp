@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/animation/gif_ahead.h"
+#include "core/animation/gif_lzw.h"
 #include "core/animation/gif_reading.h"
 #include "core/byte_cursor.h"
 #include "core/error.h"
@@ -23,6 +24,22 @@ Disposal disposal_of(int mode) {
     }
 }
 
+// Indices past the table are opaque black, every index of an image without a table too
+// (neither its own nor the file's); the transparent index shows the canvas.
+void fill_palette(std::span<std::uint32_t> palette, std::span<const GifColorType> colours,
+                  const GraphicsControlBlock& control) {
+    std::fill(palette.begin(), palette.end(), rgba(0, 0, 0));
+    for (std::size_t i = 0; i < std::min(colours.size(), palette.size()); ++i)
+        palette[i] = rgba(colours[i].Red, colours[i].Green, colours[i].Blue);
+    if (control.TransparentColor >= 0 && std::size_t(control.TransparentColor) < palette.size())
+        palette[std::size_t(control.TransparentColor)] = 0;
+}
+
+std::span<const GifColorType> colours_of(const ColorMapObject* table) {
+    return table ? std::span<const GifColorType>(table->Colors, std::size_t(std::max(table->ColorCount, 0)))
+                 : std::span<const GifColorType>();
+}
+
 class GifFrames final : public FrameSource {
 public:
     GifFrames(std::unique_ptr<ByteSource> file, const Limits& limits)
@@ -30,12 +47,14 @@ public:
         compositor_.emplace(gif_->SWidth, gif_->SHeight);
     }
 
-    std::uint16_t plays() const override { return plays_; }
+    std::uint32_t plays() const override { return plays_; }
 
 protected:
     const Canvas& canvas_now() const override { return compositor_->canvas(); }
 
     bool decode_next(int& delay_ms) override {
+        if (ended_)
+            return false;
         GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
         for (;;) {
             // A file that ends after a whole image without its trailer byte has ended.
@@ -47,19 +66,28 @@ protected:
                 case EXTENSION_RECORD_TYPE:
                     read_extension(control);
                     break;
-                case IMAGE_DESC_RECORD_TYPE:
+                case IMAGE_DESC_RECORD_TYPE: {
                     // A clip of more than one frame: a second reader decodes every other
                     // image from the third on, while this one decodes the rest.
                     if (image_ == 1 && !ahead_)
                         ahead_ = GifAheadDecoder::start(*file_, canvas_pixels(), 2);
-                    read_image(control);
+                    const auto layout = peek_gif_image(cursor_);
+                    const GifImageKind kind = layout ? layout->kind : GifImageKind::ForGiflib;
+                    if (kind == GifImageKind::Empty)
+                        pass_empty_image(*layout, control);
+                    else if (kind == GifImageKind::WideCodes)
+                        read_wide_image(*layout, control);
+                    else
+                        read_image(control);
                     ++image_;
-                    delay_ms = (control.DelayTime <= 1 ? 10 : control.DelayTime) * 10;
+                    delay_ms = control.DelayTime * 10;
                     return true;
+                }
                 case TERMINATE_RECORD_TYPE:
-                    if (frames() == 0)
-                        throw Error("GIF error: the file holds no image");
-                    return false;
+                    // A file of no image shows its screen, empty, once.
+                    ended_ = true;
+                    delay_ms = control.DelayTime * 10;
+                    return frames() == 0;
                 default:
                     throw Error("GIF error: unknown record");
             }
@@ -85,10 +113,10 @@ private:
         while (block) {
             check(DGifGetExtensionNext(gif_.get(), &block));
             // The looping block's first sub-block: 1, then how often the clip is repeated
-            // after its first play, 0 for ever.
+            // after its first play (up to 65,535, so up to 65,536 plays), 0 for ever.
             if (looping && block && block[0] >= 3 && block[1] == 1) {
-                const int repeats = block[2] | block[3] << 8;
-                plays_ = repeats == 0 ? 0 : std::uint16_t(std::min(repeats + 1, 65535));
+                const std::uint32_t repeats = std::uint32_t(block[2] | block[3] << 8);
+                plays_ = repeats == 0 ? 0 : repeats + 1;
             }
         }
     }
@@ -100,23 +128,11 @@ private:
         gif_->ImageCount = 0;
         const GifImageDesc& image = gif_->Image;
         check_picture_size(image.Width, image.Height, limits_);
-        const ColorMapObject* colours = image.ColorMap ? image.ColorMap : gif_->SColorMap;
-        if (!colours)
-            throw Error("GIF error: the image has no colour table");
-        // Indices past the table are opaque black; the transparent index shows the canvas.
         std::array<std::uint32_t, 256> palette;
-        palette.fill(rgba(0, 0, 0));
-        for (int i = 0; i < std::min(colours->ColorCount, 256); ++i)
-            palette[std::size_t(i)] = rgba(colours->Colors[i].Red, colours->Colors[i].Green, colours->Colors[i].Blue);
-        if (control.TransparentColor >= 0 && control.TransparentColor < 256)
-            palette[std::size_t(control.TransparentColor)] = 0;
+        fill_palette(palette, colours_of(image.ColorMap ? image.ColorMap : gif_->SColorMap), control);
 
         compositor_->begin_frame({image.Left, image.Top, image.Width, image.Height}, Blend::Over,
                                  disposal_of(control.DisposalMode));
-        if (image.Width == 0 || image.Height == 0) {
-            skip_image_data();
-            return;
-        }
         const bool any_transparent = control.TransparentColor >= 0 && control.TransparentColor < 256;
         // The image's rows in the order of its data: from the second reader, or decoded here.
         const std::vector<std::uint8_t>* decoded = ahead_ && ahead_->decodes(image_) ? ahead_->take(image_) : nullptr;
@@ -145,6 +161,40 @@ private:
         }
     }
 
+    // An image of no size draws nothing; giflib refuses those written without their data.
+    void pass_empty_image(const GifImageLayout& layout, const GraphicsControlBlock& control) {
+        compositor_->begin_frame({layout.left, layout.top, layout.width, layout.height}, Blend::Over,
+                                 disposal_of(control.DisposalMode));
+        pass_empty_gif_image(cursor_, layout);
+    }
+
+    // An image whose codes start wider than giflib allows, decoded here: its values reach
+    // past 255, so its rows go to the canvas as pixels.
+    void read_wide_image(const GifImageLayout& layout, const GraphicsControlBlock& control) {
+        check_picture_size(layout.width, layout.height, limits_);
+        const std::vector<GifColorType> own = read_gif_image_head(cursor_, layout);
+        std::vector<std::uint32_t> palette(std::size_t(1) << layout.code_size);
+        fill_palette(palette, own.empty() ? colours_of(gif_->SColorMap) : std::span<const GifColorType>(own), control);
+        compositor_->begin_frame({layout.left, layout.top, layout.width, layout.height}, Blend::Over,
+                                 disposal_of(control.DisposalMode));
+        GifLzwDecoder codes(cursor_, layout.code_size);
+        std::vector<std::uint16_t> values(std::size_t(layout.width));
+        std::vector<std::uint32_t> pixels(std::size_t(layout.width));
+        const auto put_row = [&](int y) {
+            codes.read(values);
+            for (std::size_t x = 0; x < values.size(); ++x)
+                pixels[x] = palette[values[x]];
+            compositor_->row(y, pixels.data());
+        };
+        for (int pass = 0; pass < (layout.interlace ? 4 : 1); ++pass) {
+            const int first = layout.interlace ? kGifPassFirst[pass] : 0;
+            const int step = layout.interlace ? kGifPassStep[pass] : 1;
+            for (int y = first; y < layout.height; y += step)
+                put_row(y);
+        }
+        codes.finish();
+    }
+
     std::uint64_t canvas_pixels() const {
         return std::uint64_t(compositor_->canvas().width) * std::uint64_t(compositor_->canvas().height);
     }
@@ -160,7 +210,8 @@ private:
     GifHandle gif_;
     std::optional<Compositor> compositor_;
     std::uint64_t image_ = 0;  // the images read so far
-    std::uint16_t plays_ = 1;  // a GIF without a looping block plays once
+    bool ended_ = false;       // the trailer was read
+    std::uint32_t plays_ = 1;  // a GIF without a looping block plays once
     std::vector<GifByteType> indices_;
     std::unique_ptr<GifAheadDecoder> ahead_;  // last: stopped before the rest goes
 };

@@ -10,7 +10,7 @@ namespace velmora {
 // A GIF file's frames through giflib, one image at a time: each image goes onto the
 // logical screen with its transparent colour left out, and is disposed of as its graphic
 // control extension says (2 clears its rectangle, 3 restores it). The background colour
-// is never painted. A delay of 0 or 1 hundredth is taken as 10 hundredths.
+// is never painted.
 std::unique_ptr<FrameSource> open_gif_frames(std::unique_ptr<ByteSource> file, const Limits& limits = {});
 
 }  // namespace velmora

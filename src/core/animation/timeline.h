@@ -30,7 +30,7 @@ public:
     // Output frames so far.
     std::uint64_t frames() const { return emitted_; }
     // How often the clip asks to be played through, 0 for ever; final once next() is false.
-    std::uint16_t plays() const { return source_.plays(); }
+    std::uint32_t plays() const { return source_.plays(); }
 
 private:
     bool emit(int delay_ms);

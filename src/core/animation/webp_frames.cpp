@@ -64,7 +64,7 @@ public:
         cursor_.seek(first);
     }
 
-    std::uint16_t plays() const override { return plays_; }
+    std::uint32_t plays() const override { return plays_; }
 
 protected:
     const Canvas& canvas_now() const override {
@@ -163,7 +163,7 @@ private:
             compositor_.emplace(features.width, features.height);
         compositor_->begin_frame({0, 0, features.width, features.height}, Blend::Replace, Disposal::Keep);
         decode(data, features.width, features.height);
-        delay_ms = 0;
+        delay_ms = kNoDelay;
         return true;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -50,8 +51,9 @@ public:
 
     // Throws Error for words or alpha of the wrong count, or a 65,535th frame.
     void add(const PackedFrameInput& frame);
-    // A clip may say how often it plays only once it has been read through.
-    void set_plays(std::uint16_t plays) { settings_.plays = plays; }
+    // A clip may say how often it plays only once it has been read through. The file holds
+    // at most 65,535 plays: a clip asking for more is played that often.
+    void set_plays(std::uint32_t plays) { settings_.plays = std::uint16_t(std::min<std::uint32_t>(plays, 65535)); }
 
     // The file; throws Error without frames or past 4 GiB.
     std::vector<std::uint8_t> finish() const;
