@@ -28,6 +28,7 @@
  *       vmu_file f;
  *       static uint8_t scratch[...];              // at least vmu_scratch_size(&f)
  *       vmu_result r = vmu_open_memory(&f, packed, packed_size);
+ *       if (r == VMU_OK) r = vmu_check_scratch(&f, sizeof scratch);
  *       if (r != VMU_OK) print(vmu_message(r));
  *       // either the whole frame into a buffer of vmu_frame_bytes(&f) bytes ...
  *       r = vmu_decode_frame(&f, k, frame, sizeof frame, scratch, sizeof scratch);
@@ -36,6 +37,10 @@
  *
  *   A file in external flash or on a card is opened with vmu_open_reader() and a
  *   callback that reads `length` bytes at `offset`.
+ *
+ *   Every failure is a vmu_result other than VMU_OK, and vmu_message() gives each one a
+ *   sentence. A file that failed to open is left with no frames: every later call on it
+ *   fails with VMU_ERR_ARGUMENT, and its sizes are 0.
  *
  * THE FILE FORMAT (version 1). Every number is unsigned and little-endian.
  *
@@ -117,7 +122,7 @@ extern "C" {
 
 typedef enum vmu_result {
     VMU_OK = 0,
-    VMU_ERR_ARGUMENT,      /* a null pointer, or a frame number past the last */
+    VMU_ERR_ARGUMENT,      /* a null pointer, a frame number past the last, a file not open */
     VMU_ERR_READ,          /* the read callback failed */
     VMU_ERR_MAGIC,         /* not a packed file */
     VMU_ERR_VERSION,       /* a version this decoder does not know */
@@ -171,6 +176,11 @@ vmu_result vmu_frame(const vmu_file *file, uint16_t frame, vmu_frame_info *info)
 uint32_t vmu_frame_bytes(const vmu_file *file);
 /* A scratch buffer this large decodes every frame of the file in either mode. */
 uint32_t vmu_scratch_size(const vmu_file *file);
+/* VMU_ERR_SCRATCH when a scratch buffer of scratch_size bytes is smaller than
+ * vmu_scratch_size(), so that some frame may fail to decode; VMU_OK otherwise. A smaller
+ * one still decodes the frames that need less (a key frame of RGB565 unpacks straight
+ * into a frame buffer, without scratch); the others fail with VMU_ERR_SCRATCH. */
+vmu_result vmu_check_scratch(const vmu_file *file, uint32_t scratch_size);
 vmu_result vmu_decode_frame(vmu_file *file, uint16_t frame, uint8_t *buffer, uint32_t buffer_size, uint8_t *scratch,
                             uint32_t scratch_size);
 vmu_result vmu_draw_frame(vmu_file *file, uint16_t frame, vmu_span_fn span, void *user, uint8_t *scratch,
@@ -295,13 +305,21 @@ static vmu_result vmu_check_table(const vmu_file *file) {
 static vmu_result vmu_open(vmu_file *file) {
     uint8_t header[VMU_HEADER_BYTES];
     vmu_result r;
-    if (file->size < VMU_HEADER_BYTES)
-        return file->size >= 4 ? VMU_ERR_HEADER : VMU_ERR_MAGIC;
-    r = vmu_read(file, 0, header, sizeof header);
-    if (r == VMU_OK)
-        r = vmu_check_header(file, header);
-    if (r == VMU_OK)
-        r = vmu_check_table(file);
+    if (file->size < VMU_HEADER_BYTES) {
+        /* Too short for a header: a packed file cut short, or not a packed file at all. */
+        r = file->size >= 4u ? vmu_read(file, 0, header, 4u) : VMU_ERR_MAGIC;
+        if (r == VMU_OK)
+            r = memcmp(header, "VMPK", 4) == 0 ? VMU_ERR_HEADER : VMU_ERR_MAGIC;
+    } else {
+        r = vmu_read(file, 0, header, sizeof header);
+        if (r == VMU_OK)
+            r = vmu_check_header(file, header);
+        if (r == VMU_OK)
+            r = vmu_check_table(file);
+    }
+    /* A refused file keeps nothing of what was read: no frames, no sizes. */
+    if (r != VMU_OK)
+        memset(file, 0, sizeof *file);
     vmu_forget(file);
     return r;
 }
@@ -332,15 +350,28 @@ vmu_result vmu_frame(const vmu_file *file, uint16_t frame, vmu_frame_info *info)
 }
 
 uint32_t vmu_frame_bytes(const vmu_file *file) {
-    uint32_t pixels = (uint32_t)file->width * file->height;
+    uint32_t pixels;
+    if (!file)
+        return 0;
+    pixels = (uint32_t)file->width * file->height;
     return pixels * 2u + ((file->layout & VMU_LAYOUT_ALPHA) ? pixels : 0u);
 }
 
 uint32_t vmu_scratch_size(const vmu_file *file) {
+    if (!file)
+        return 0;
     return file->max_payload + (file->memory ? 0u : file->max_stored);
 }
 
+vmu_result vmu_check_scratch(const vmu_file *file, uint32_t scratch_size) {
+    if (!file || file->frame_count == 0)
+        return VMU_ERR_ARGUMENT;
+    return scratch_size < vmu_scratch_size(file) ? VMU_ERR_SCRATCH : VMU_OK;
+}
+
 void vmu_forget(vmu_file *file) {
+    if (!file)
+        return;
     file->buffer_target = NULL;
     file->buffer_frame = VMU_NO_FRAME;
     file->draw_target = NULL;
@@ -351,7 +382,7 @@ void vmu_forget(vmu_file *file) {
 const char *vmu_message(vmu_result result) {
     switch (result) {
     case VMU_OK: return "no error";
-    case VMU_ERR_ARGUMENT: return "invalid argument";
+    case VMU_ERR_ARGUMENT: return "a null pointer, a frame number past the last, or a file that is not open";
     case VMU_ERR_READ: return "the packed file could not be read";
     case VMU_ERR_MAGIC: return "not a packed file";
     case VMU_ERR_VERSION: return "a packed file of a later version";
@@ -360,8 +391,8 @@ const char *vmu_message(vmu_result result) {
     case VMU_ERR_FRAME: return "a frame's bands do not add up to its size";
     case VMU_ERR_DATA: return "a frame's compressed data is corrupt";
     case VMU_ERR_SPANS: return "a delta frame's spans lie outside the frame";
-    case VMU_ERR_BUFFER: return "the frame buffer is too small";
-    case VMU_ERR_SCRATCH: return "the scratch buffer is too small";
+    case VMU_ERR_BUFFER: return "the frame buffer is smaller than vmu_frame_bytes()";
+    case VMU_ERR_SCRATCH: return "the scratch buffer is smaller than vmu_scratch_size()";
     case VMU_ERR_STOPPED: return "stopped by the span callback";
     }
     return "unknown error";
@@ -562,7 +593,8 @@ static vmu_result vmu_unpack(uint8_t method, const uint8_t *src, uint32_t s, uin
         return vmu_unpack_lz4(src, s, dst, p);
     if (s != p)
         return VMU_ERR_FRAME;
-    memcpy(dst, src, p);
+    if (p != 0) /* an empty band may come with no scratch buffer at all */
+        memcpy(dst, src, p);
     return VMU_OK;
 }
 

@@ -242,10 +242,12 @@ void ImagePainter::shrink_row(int y, const std::uint32_t* pixels, int first, int
         add(k->second);
 }
 
-void ImagePainter::paint(int y, const std::uint32_t* pixels, int first, int step) {
+// The blend rule judges the alpha the reader decoded: a mask has made the pixels it
+// hides opaque by now, which would turn an image of alpha 0 and 255 opaque.
+void ImagePainter::paint(int y, const std::uint32_t* decoded, const std::uint32_t* pixels, int first, int step) {
     if (header_.has_alpha) {
         for (int x = first; x < header_.width; x += step)
-            rule_.see(pixels[x] >> 24);
+            rule_.see(decoded[x] >> 24);
         if (!placement_.keeps_alpha)
             blend_row(y, pixels, first, step);
     }
@@ -257,12 +259,12 @@ void ImagePainter::paint(int y, const std::uint32_t* pixels, int first, int step
 
 void ImagePainter::row(int y, const std::uint32_t* pixels, const std::uint8_t* mask) {
     if (paints())
-        paint(y, prepared(pixels, mask, 0, 1), 0, 1);
+        paint(y, pixels, prepared(pixels, mask, 0, 1), 0, 1);
 }
 
 void ImagePainter::scattered(int y, int first, int step, const std::uint32_t* pixels, const std::uint8_t* mask) {
     if (paints())
-        paint(y, prepared(pixels, mask, first, step), first, step);
+        paint(y, pixels, prepared(pixels, mask, first, step), first, step);
 }
 
 // A pixel that one painter never painted is 0 in its buffers, so adding them keeps the

@@ -75,7 +75,7 @@ public:
 private:
     bool paints() const { return !window_.empty(); }
     const std::uint32_t* prepared(const std::uint32_t* pixels, const std::uint8_t* mask, int first, int step);
-    void paint(int y, const std::uint32_t* pixels, int first, int step);
+    void paint(int y, const std::uint32_t* decoded, const std::uint32_t* pixels, int first, int step);
     void copy_row(int y, const std::uint32_t* pixels, int first, int step);
     void blend_row(int y, const std::uint32_t* pixels, int first, int step);
     void shrink_row(int y, const std::uint32_t* pixels, int first, int step);

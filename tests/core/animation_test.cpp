@@ -618,6 +618,19 @@ TEST(PnmStream, ReadsBinaryPicturesOneAfterAnother) {
     EXPECT_EQ(decoded.canvases[2], (std::vector<std::uint32_t>{0xFF000000, W, W, W, W, W, W, W, 0xFF000000}));
 }
 
+TEST(PnmStream, PassesOverWhiteSpaceAfterAPictureAsNetpbmDoes) {
+    const std::string one = std::string("P6\n1 1\n255\n") + "abc";
+    const std::string two = std::string("P5\n1 1\n255\n") + "\x7F";
+    // Longer runs than the test reader's five-byte pieces, and white space at the end.
+    for (const std::string& between : {std::string("\n"), std::string(" \t\r\n\v\f \n\n\n\n")}) {
+        const auto source = open_pnm_stream(reader_of(one + between + two + between));
+        const Decoded decoded = decode_all(*source);
+        ASSERT_EQ(decoded.canvases.size(), 2u) << between.size();
+        EXPECT_EQ(decoded.canvases[0], std::vector<std::uint32_t>{rgba('a', 'b', 'c')});
+        EXPECT_EQ(decoded.canvases[1], std::vector<std::uint32_t>{rgba(0x7F, 0x7F, 0x7F)});
+    }
+}
+
 TEST(PnmStream, BrokenStreamsAreErrorsNamingThePicture) {
     const std::string one = std::string("P6\n1 1\n255\n") + "abc";
     const auto failure = [](const std::string& stream) {
@@ -628,6 +641,12 @@ TEST(PnmStream, BrokenStreamsAreErrorsNamingThePicture) {
     };
     EXPECT_EQ(failure(one + one + "P6\n1 1\n255\nab"), "Frame 3: Stream read error");
     EXPECT_EQ(failure(one + "P3\n1 1\n255\n0 0 0\n"), "Frame 2: Not a binary PNM picture (P4, P5 or P6)");
+    // Only white space lies between pictures: a comment, a stray byte or a NUL does not,
+    // and the first picture starts at once.
+    for (const std::string& between : {std::string("\n# c\n"), std::string("\nx"), std::string("\0", 1)})
+        EXPECT_EQ(failure(one + between + one), "Frame 2: Not a binary PNM picture (P4, P5 or P6)") << between;
+    EXPECT_EQ(failure("\n" + one), "Frame 1: Not a binary PNM picture (P4, P5 or P6)");
+    EXPECT_EQ(failure(one + "\n\nP6\n1 1\n255\nab"), "Frame 2: Stream read error");
     EXPECT_EQ(failure(""), "Frame 1: The stream holds no picture");
     EXPECT_EQ(failure("P6\n100000 100000\n255\n").rfind("Frame 1: Animation too large", 0), 0u);
 }

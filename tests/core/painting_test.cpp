@@ -239,5 +239,26 @@ TEST(Painting, AveragesMaskedPixelsAsBackgroundWhenShrinking) {
     EXPECT_EQ(box->Canvas().Pixels(10, 10), rgb(120, 120, 120));
 }
 
+TEST(Painting, BlendsAMaskedPictureOfAlpha0And255AsThePictureAlone) {
+    // Odd columns of alpha 0, masked as an icon reader masks them, even ones opaque red:
+    // the mask must not make the picture look opaque to the blend rule, so it is stretched
+    // (every shown pixel an even column's red) as the picture alone is, not averaged.
+    Image image = filled(352, 440, rgba(255, 0, 0), true);
+    image.mask.assign(image.pixels.size(), 0);
+    for (int y = 0; y < 440; ++y)
+        for (int x = 1; x < 352; x += 2) {
+            image.at(x, y) = rgba(0, 0, 255, 0);
+            image.mask[std::size_t(y) * 352 + std::size_t(x)] = 1;
+        }
+    auto alone = painted(picture_of(Kind::PortableNetworkGraphic, image));
+    for (Kind kind : {Kind::Icon, Kind::IcnsIcon}) {
+        auto icon = painted(picture_of(kind, image));
+        EXPECT_EQ(icon->Canvas().Pixels(10, 10), rgb(255, 0, 0));
+        for (int y = 0; y < 220; y += 7)
+            for (int x = 0; x < 240; x += 5)
+                ASSERT_EQ(icon->Canvas().Pixels(x, y), alone->Canvas().Pixels(x, y)) << x << "," << y;
+    }
+}
+
 }  // namespace
 }  // namespace velmora

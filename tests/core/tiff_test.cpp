@@ -71,6 +71,8 @@ TEST(Tiff, KindsAndLayoutsDecodeAsTheirReferences) {
         {"tiff/generated/rgb-lzw-big-endian.tiff", "tiff/libtiff/rgb-3c-8b.ppm"},
         {"tiff/generated/rgb-tiled-deflate.tiff", "tiff/libtiff/rgb-3c-8b.ppm"},
         {"tiff/generated/rgb-planes-packbits.tiff", "tiff/libtiff/rgb-3c-8b.ppm"},
+        {"tiff/generated/rgb-tiles-uncompressed.tiff", "tiff/libtiff/rgb-3c-8b.ppm"},
+        {"tiff/generated/rgb-planes-tiles-uncompressed.tiff", "tiff/libtiff/rgb-3c-8b.ppm"},
         {"tiff/generated/bigtiff-palette.tiff", "tiff/libtiff/palette-1c-8b.tiff"},
         {"tiff/generated/two-pages.tiff", "tiff/libtiff/palette-1c-4b.tiff"},
     };
@@ -109,6 +111,19 @@ TEST(Tiff, AlphaComesOutStraightWhetherStoredAssociatedOrNot) {
     EXPECT_GT(compared, 100);
 }
 
+// An uncompressed tile of less than 1024 bytes, which libtiff's RGBA interface refuses
+// when the file is not mapped, unless the tile is read into a buffer of exactly its size.
+TEST(Tiff, UncompressedTileSmallerThanLibtiffsRoundedBufferIsRead) {
+    SKIP_WITHOUT_LIBTIFF();
+    const Image image = decoded(testdata("tiff/generated/grey-one-tile-uncompressed.tiff"));
+    const Image source = decoded(testdata("pngsuite/basn0g08.png"));
+    ASSERT_EQ(image.width, 16);
+    ASSERT_EQ(image.height, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(image.at(x, y), source.at(x + 8, y + 8)) << x << "," << y;
+}
+
 TEST(Tiff, DamagedUnsupportedAndOversizedFilesAreClearErrors) {
     SKIP_WITHOUT_LIBTIFF();
     struct Case {
@@ -120,6 +135,12 @@ TEST(Tiff, DamagedUnsupportedAndOversizedFilesAreClearErrors) {
         {"tiff/generated/truncated-header.tiff", "TIFF error: Can not read TIFF directory count"},
         {"tiff/generated/unknown-compression.tiff", "TIFF error: Compression scheme 60000 strip decoding is not implemented"},
         {"tiff/libtiff/test_float64_predictor2_le_lzw.tif", "TIFF error: Sorry, can not handle images with 64-bit samples"},
+        // A tile stated longer or shorter than it is, or running past the end of the file.
+        {"tiff/generated/grey-one-tile-more-bytes.tiff", "TIFF error: Data buffer too small to hold tile 0"},
+        {"tiff/generated/grey-one-tile-fewer-bytes.tiff",
+         "TIFF error: Not enough data for scanline 0, expected a request for at most 200 bytes, got a request for 256 bytes"},
+        {"tiff/generated/grey-one-tile-past-the-end.tiff",
+         "TIFF error: Read error at row 4294967295, col 4294967295, tile 0; got 100 bytes, expected 256"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(message_of(testdata(c.file)), c.message) << c.file;

@@ -135,6 +135,125 @@ static int decodes_safely(const uint8_t *data, uint32_t size) {
     return ok;
 }
 
+static int fail_to_read(void *user, uint32_t offset, uint8_t *dst, uint32_t length) {
+    (void)user; (void)offset; (void)dst; (void)length;
+    return 1;
+}
+
+/* Every way a call can fail gives its own code, and every code a sentence of its own. */
+static void check_failures(void) {
+    static const uint8_t not_packed[10] = {'V', 'M', 'P', 'X', 1, 0, 3, 0, 2, 0};
+    static const uint8_t cut_header[10] = {'V', 'M', 'P', 'K', 1, 0, 3, 0, 2, 0};
+    vmu_file f, reader_file, refused;
+    memory_reader reader;
+    vmu_frame_info info;
+    uint8_t frame[12], scratch[32], copy[sizeof clip];
+    display d;
+    struct failure {
+        const char *what;
+        vmu_result got, want;
+    } cases[64];
+    unsigned n = 0, i, j;
+#define FAILS(text, call, code) (cases[n].what = (text), cases[n].got = (call), cases[n].want = (code), ++n)
+    vmu_open_memory(&f, clip, sizeof clip);
+    reader.data = clip;
+    reader.size = sizeof clip;
+    vmu_open_reader(&reader_file, read_at, &reader, sizeof clip);
+    memset(&d, 0, sizeof d);
+
+    FAILS("open: no file", vmu_open_memory(NULL, clip, sizeof clip), VMU_ERR_ARGUMENT);
+    FAILS("open: no data", vmu_open_memory(&refused, NULL, sizeof clip), VMU_ERR_ARGUMENT);
+    FAILS("open: no callback", vmu_open_reader(&refused, NULL, &reader, sizeof clip), VMU_ERR_ARGUMENT);
+    FAILS("open: the callback fails", vmu_open_reader(&refused, fail_to_read, NULL, sizeof clip), VMU_ERR_READ);
+    FAILS("open: three bytes", vmu_open_memory(&refused, clip, 3), VMU_ERR_MAGIC);
+    FAILS("open: ten bytes of something else", vmu_open_memory(&refused, not_packed, sizeof not_packed), VMU_ERR_MAGIC);
+    FAILS("open: a header cut short", vmu_open_memory(&refused, cut_header, sizeof cut_header), VMU_ERR_HEADER);
+    FAILS("open: the table cut short", vmu_open_memory(&refused, clip, 40), VMU_ERR_TABLE);
+    memcpy(copy, clip, sizeof clip);
+    copy[4] = 2;
+    FAILS("open: a later version", vmu_open_memory(&refused, copy, sizeof copy), VMU_ERR_VERSION);
+    FAILS("frame: past the last", vmu_frame(&f, 4, &info), VMU_ERR_ARGUMENT);
+    FAILS("frame: nowhere to put it", vmu_frame(&f, 0, NULL), VMU_ERR_ARGUMENT);
+    FAILS("decode: no buffer", vmu_decode_frame(&f, 0, NULL, sizeof frame, scratch, sizeof scratch), VMU_ERR_ARGUMENT);
+    FAILS("decode: a size without a scratch buffer", vmu_decode_frame(&f, 0, frame, sizeof frame, NULL, 8),
+          VMU_ERR_ARGUMENT);
+    FAILS("decode: too small a buffer", vmu_decode_frame(&f, 0, frame, 11, scratch, sizeof scratch), VMU_ERR_BUFFER);
+    FAILS("decode: no scratch for a delta frame", vmu_decode_frame(&f, 2, frame, sizeof frame, NULL, 0),
+          VMU_ERR_SCRATCH);
+    FAILS("decode: through a callback, no room for a band as stored",
+          vmu_decode_frame(&reader_file, 1, frame, sizeof frame, scratch, 8), VMU_ERR_SCRATCH);
+    FAILS("draw: no callback", vmu_draw_frame(&f, 0, NULL, &d, scratch, sizeof scratch), VMU_ERR_ARGUMENT);
+    FAILS("draw: past the last", vmu_draw_frame(&f, 4, show_span, &d, scratch, sizeof scratch), VMU_ERR_ARGUMENT);
+    FAILS("draw: too small a scratch", vmu_draw_frame(&f, 0, show_span, &d, scratch, 5), VMU_ERR_SCRATCH);
+    FAILS("draw: the callback stops", vmu_draw_frame(&f, 0, stop_at_once, NULL, scratch, sizeof scratch),
+          VMU_ERR_STOPPED);
+    FAILS("check: no file", vmu_check_scratch(NULL, 64), VMU_ERR_ARGUMENT);
+    FAILS("check: one byte short", vmu_check_scratch(&f, 7), VMU_ERR_SCRATCH);
+    FAILS("check: through a callback, room for the payload only", vmu_check_scratch(&reader_file, 8),
+          VMU_ERR_SCRATCH);
+
+    /* A file that failed to open has no frames and no sizes. */
+    vmu_open_memory(&refused, clip, 40);
+    FAILS("refused file: check", vmu_check_scratch(&refused, 64), VMU_ERR_ARGUMENT);
+    FAILS("refused file: decode", vmu_decode_frame(&refused, 0, frame, sizeof frame, scratch, sizeof scratch),
+          VMU_ERR_ARGUMENT);
+    FAILS("refused file: frame", vmu_frame(&refused, 0, &info), VMU_ERR_ARGUMENT);
+    expect(vmu_frame_bytes(&refused) == 0 && vmu_scratch_size(&refused) == 0 && refused.frame_count == 0,
+           "a refused file has no sizes");
+    expect(vmu_check_scratch(&f, 8) == VMU_OK && vmu_check_scratch(&reader_file, 16) == VMU_OK,
+           "a scratch buffer of vmu_scratch_size() is enough");
+
+    /* Damage found only when a frame is decoded. */
+    memcpy(copy, clip, sizeof clip);
+    copy[72] = 7; /* frame 0's first band said to store 7 bytes of its 6 */
+    vmu_open_memory(&refused, copy, sizeof copy);
+    FAILS("decode: a raw band of the wrong size",
+          vmu_decode_frame(&refused, 0, frame, sizeof frame, scratch, sizeof scratch), VMU_ERR_FRAME);
+    memcpy(copy, clip, sizeof clip);
+    copy[108] = 130; /* frame 1's run of three words becomes four, past its band */
+    vmu_open_memory(&refused, copy, sizeof copy);
+    FAILS("decode: rle data that overruns its band",
+          vmu_decode_frame(&refused, 1, frame, sizeof frame, scratch, sizeof scratch), VMU_ERR_DATA);
+    memcpy(copy, clip, sizeof clip);
+    copy[142] = 0; /* the delta span's row, 1, becomes 0: outside its band */
+    vmu_open_memory(&refused, copy, sizeof copy);
+    FAILS("decode: a span outside its band",
+          vmu_decode_frame(&refused, 2, frame, sizeof frame, scratch, sizeof scratch), VMU_ERR_SPANS);
+    reader.size = 100; /* the card now ends before frame 1 */
+    FAILS("decode: the callback fails later",
+          vmu_decode_frame(&reader_file, 1, frame, sizeof frame, scratch, sizeof scratch), VMU_ERR_READ);
+#undef FAILS
+
+    for (i = 0; i < n; ++i) {
+        if (cases[i].got != cases[i].want) {
+            char what[160];
+            sprintf(what, "%s: result %d (%s), not %d", cases[i].what, (int)cases[i].got, vmu_message(cases[i].got),
+                    (int)cases[i].want);
+            expect(0, what);
+        } else {
+            ++passed;
+        }
+    }
+    /* The case the device's example meets: a scratch buffer smaller than the file needs. */
+    expect(strcmp(vmu_message(vmu_check_scratch(&f, 7)), "the scratch buffer is smaller than vmu_scratch_size()") == 0,
+           "the sentence for too small a scratch buffer");
+    expect(strcmp(vmu_message(VMU_OK), "no error") == 0 && strcmp(vmu_message((vmu_result)99), "unknown error") == 0,
+           "the sentences for success and for a code that is none");
+    for (i = VMU_ERR_ARGUMENT; i <= VMU_ERR_STOPPED; ++i) {
+        const char *m = vmu_message((vmu_result)i);
+        int ok = m && m[0] && strcmp(m, vmu_message(VMU_OK)) != 0 && strcmp(m, vmu_message((vmu_result)99)) != 0;
+        for (j = VMU_ERR_ARGUMENT; j < i; ++j)
+            ok = ok && strcmp(m, vmu_message((vmu_result)j)) != 0;
+        expect(ok, "a sentence of its own for every failure code");
+    }
+    for (i = VMU_ERR_ARGUMENT; i <= VMU_ERR_STOPPED; ++i) {
+        int met = 0;
+        for (j = 0; j < n; ++j)
+            met = met || cases[j].want == (vmu_result)i;
+        expect(met, "every failure code is met by a case");
+    }
+}
+
 int main(void) {
     vmu_file f;
     vmu_frame_info info;
@@ -195,6 +314,8 @@ int main(void) {
     }
     expect(strcmp(vmu_message(VMU_ERR_TABLE), "the packed file's frames lie outside it or do not add up to its size") == 0,
            "a message for each result");
+
+    check_failures();
 
     printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;

@@ -28,6 +28,12 @@ protected:
 
     bool decode_next(int& delay_ms) override {
         delay_ms = 0;
+        // As netpbm's tools read a stream: white space after a picture's raster is passed
+        // over, before the next picture or the end; the first picture starts at once.
+        if (frames() > 0) {
+            while (fill() && is_space(buffer_[at_]))
+                ++at_;
+        }
         const std::optional<std::uint8_t> first = next_byte();
         if (!first) {
             if (frames() == 0)

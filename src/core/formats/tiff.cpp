@@ -69,6 +69,9 @@ struct Client {
     std::uint64_t position = 0;
     std::optional<Error> read_failure;  // the byte source's own error wins over libtiff's
     std::string message;                // libtiff's first error since it was last cleared
+    // Where libtiff reads each uncompressed tile's bytes (see read_tiles_into_own_buffer):
+    // it must outlive the handle, which points into it.
+    std::vector<std::uint8_t> tile_bytes;
 };
 
 Client& client_of(thandle_t handle) { return *static_cast<Client*>(handle); }
@@ -171,6 +174,27 @@ TiffHandle open_tiff(Client& client) {
     if (!tiff)
         fail(client, "not a TIFF file");
     return tiff;
+}
+
+// Unmapped, libtiff reads a tile into a buffer of its own rounded up to a multiple of 1024
+// bytes, and its RGBA interface then refuses an uncompressed tile whose buffer is not
+// exactly the tile's size ("Invalid tile byte count"), which a mapped file never meets:
+// so a 16 x 16 grey tile of 256 bytes would be refused. Given a buffer of exactly one
+// tile, libtiff reads into it at most that many bytes, and refuses a tile stated as larger
+// ("Data buffer too small to hold tile") or shorter than that, as mapped it does.
+void read_tiles_into_own_buffer(TIFF* tiff, Client& client) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFIsTiled(tiff) || compression != COMPRESSION_NONE)
+        return;
+    const std::uint64_t tile_size = TIFFTileSize64(tiff);
+    // Past the bound libtiff's own buffer would be refused too, when the tile is read.
+    if (tile_size == 0 || tile_size > std::uint64_t(kMaxLibraryAllocation))
+        return;
+    client.tile_bytes.assign(std::size_t(tile_size), 0);
+    client.message.clear();
+    if (!TIFFReadBufferSetup(tiff, client.tile_bytes.data(), tmsize_t(tile_size)))
+        fail(client, "the picture's data cannot be read");
 }
 
 // libtiff's RGBA interface multiplies unassociated alpha into the colours. Said to be
@@ -332,6 +356,7 @@ TiffRows decode_tiff_rows(const ByteSource& file, const Limits& limits, ImageSin
     client.file = &file;
     const TiffHandle tiff = open_tiff(client);
 
+    read_tiles_into_own_buffer(tiff.get(), client);
     const bool was_unassociated = keep_unassociated_alpha(tiff.get());
     RgbaImage rgba_image;
     TIFFRGBAImage& image = rgba_image.image;
