@@ -6,6 +6,7 @@
 #include "core/animation/webp_frames.h"
 #include "core/ascii.h"
 #include "core/error.h"
+#include "core/formats/webp_still.h"
 #include "core/registry.h"
 #include "core/system/files.h"
 #include "core/system/standard_input.h"
@@ -36,6 +37,12 @@ const ClipKind* find_clip_kind(const std::string& file_name) {
     return nullptr;
 }
 
+void check_file_size(const ByteSource& file, const Limits& limits) {
+    if (file.size() > limits.max_file_bytes)
+        throw Error("Picture file too large: " + std::to_string(file.size()) + " bytes (at most " +
+                    std::to_string(limits.max_file_bytes) + ")");
+}
+
 }  // namespace
 
 bool FrameSource::next() {
@@ -63,9 +70,7 @@ std::unique_ptr<FrameSource> open_frame_source(std::unique_ptr<ByteSource> bytes
     const ClipKind* kind = find_clip_kind(file_name);
     if (!kind)
         throw Error("Unknown picture extension");
-    if (bytes->size() > limits.max_file_bytes)
-        throw Error("Picture file too large: " + std::to_string(bytes->size()) + " bytes (at most " +
-                    std::to_string(limits.max_file_bytes) + ")");
+    check_file_size(*bytes, limits);
     return kind->open(std::move(bytes), limits);
 }
 
@@ -87,6 +92,15 @@ Picture picture_of_canvas(const Canvas& canvas, const Placement& placement, int 
 }
 
 Picture open_animation_still(const std::string& file_name, const Limits& limits, const Placement& placement) {
+    if (const ClipKind* kind = find_clip_kind(file_name); kind && kind->open == open_webp_frames) {
+        // A still WebP is a picture like any other, not a clip's first canvas: it opens
+        // under the still picture limits.
+        const InputFile file(file_name);
+        check_file_size(file, limits);
+        if (is_webp_still(file))
+            return picture_of_canvas(decode_webp_still(file, limits), placement,
+                                     placement.follows_exif ? webp_exif_orientation(file) : 0);
+    }
     const auto source = open_frame_source(file_name, limits);
     if (!source->next())
         throw Error("Frame 1: the clip has no frame");

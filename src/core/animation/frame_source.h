@@ -65,7 +65,8 @@ bool is_clip_extension(const std::string& file_name);
 Picture picture_of_canvas(const Canvas& canvas, const Placement& placement = {}, int exif_orientation = 0);
 
 // A GIF or WebP file as a still picture: its first composited canvas, and for a WebP the
-// orientation of its EXIF chunk.
+// orientation of its EXIF chunk. A still WebP is decoded as a picture, under the still
+// picture limits, not as a clip under the canvas limit.
 Picture open_animation_still(const std::string& file_name, const Limits& limits = {},
                              const Placement& placement = {});
 
