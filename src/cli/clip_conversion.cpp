@@ -86,7 +86,9 @@ public:
 
     ThreadedCanvasFeed(const SourceOpener& open_source, std::optional<int> frames_per_second)
         : shared_(std::make_shared<Shared>()),
-          worker_([shared = shared_, open_source, frames_per_second] { run(*shared, open_source, frames_per_second); }) {}
+          worker_([shared = shared_, open_source, frames_per_second] {
+              run(*shared, open_source, frames_per_second);
+          }) {}
     ~ThreadedCanvasFeed() {
         {
             const std::lock_guard lock(shared_->mutex);

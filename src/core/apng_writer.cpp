@@ -84,7 +84,8 @@ void ApngWriter::add(int delay_ms, const RowSource& rows) {
 void ApngWriter::add(int delay_ms, const ApngRegion& region, const RowSource& rows) {
     if (added_ >= layout_.frames)
         throw Error("Unable to encode the PNG: more frames than announced");
-    const bool whole = region.x == 0 && region.y == 0 && region.width == layout_.width && region.height == layout_.height;
+    const bool whole =
+        region.x == 0 && region.y == 0 && region.width == layout_.width && region.height == layout_.height;
     if (region.x < 0 || region.y < 0 || region.width <= 0 || region.height <= 0 ||
         region.width > layout_.width - region.x || region.height > layout_.height - region.y)
         throw Error("Unable to encode the PNG: a frame's region lies outside the image");

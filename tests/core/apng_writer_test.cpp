@@ -108,8 +108,8 @@ TEST(ApngWriter, ARegionReplacesItsRectangleAlone) {
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 5; ++x) {
                 const bool inside = x >= 1 && x < 4 && y >= 2;
-                ASSERT_EQ(frames->canvas().pixels[std::size_t(y * 5 + x)], inside ? pixel(1, x - 1, y - 2) : pixel(0, x, y))
-                    << x << ", " << y;
+                const std::uint32_t expected = inside ? pixel(1, x - 1, y - 2) : pixel(0, x, y);
+                ASSERT_EQ(frames->canvas().pixels[std::size_t(y * 5 + x)], expected) << x << ", " << y;
             }
         EXPECT_FALSE(frames->next());
     }

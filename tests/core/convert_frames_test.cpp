@@ -211,7 +211,8 @@ TEST(ConvertFrames, WritesFoldersHeadersRatesAndPreviews) {
 TEST(ConvertFrames, ARateRepeatingFramesLongRunsToTheEnd) {
     const TempDir dir;
     const std::vector<std::uint8_t> red(16 * 16, 0), blue(16 * 16, 2);
-    dir.write("slow.gif", text(make_gif(16, 16, {{0, 0, 16, 16, red, DISPOSE_DO_NOT, 200}, {0, 0, 16, 16, blue, DISPOSE_DO_NOT, 200}})));
+    dir.write("slow.gif",
+              text(make_gif(16, 16, {{0, 0, 16, 16, red, DISPOSE_DO_NOT, 200}, {0, 0, 16, 16, blue, DISPOSE_DO_NOT, 200}})));
     const ProgramRun run = convert(dir, {"--frames", "slow.gif", "-o", "slow.rgb565", "--fps", "12"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const auto frames = read_bytes(dir / "slow.rgb565");
@@ -231,7 +232,8 @@ TEST(ConvertFrames, ARateRepeatingFramesLongRunsToTheEnd) {
 TEST(ConvertFrames, ARateGivingTooManyFramesIsRefusedBeforeWriting) {
     const TempDir dir;
     const std::vector<std::uint8_t> red(16 * 16, 0), blue(16 * 16, 2);
-    dir.write("long.gif", text(make_gif(16, 16, {{0, 0, 16, 16, red, DISPOSE_DO_NOT, 65535}, {0, 0, 16, 16, blue, DISPOSE_DO_NOT, 65535}})));
+    dir.write("long.gif", text(make_gif(16, 16, {{0, 0, 16, 16, red, DISPOSE_DO_NOT, 65535},
+                                                 {0, 0, 16, 16, blue, DISPOSE_DO_NOT, 65535}})));
     for (const Arguments& outputs : {Arguments{"-o", "long.rgb565"}, Arguments{"-d", "out"}}) {
         Arguments arguments = {"--frames", "long.gif", "--fps", "100"};
         arguments.insert(arguments.end(), outputs.begin(), outputs.end());

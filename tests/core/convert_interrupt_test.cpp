@@ -172,7 +172,8 @@ TEST(ConvertInterrupt, AClipWaitingForItsStreamEndsAtTheSignal) {
         ::kill(child, signal);
         EXPECT_EQ(::waitpid(child, &status, 0), child);
         ::close(pipe_ends[1]);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": wait status " << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << strsignal(signal) << ": wait status " << status;
         EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out")) << strsignal(signal);
     }
 }

@@ -338,7 +338,8 @@ TEST(ClipPng, OnlyWhatChangesIsWrittenAndEveryFrameShowsAtItsTime) {
         const PackedLayout layout{30, 20, ByteOrder::Little, ColourOrder::Bgr, with_alpha};
         Clip clip = moving_square(layout, 1);
         std::vector<std::uint16_t> delays = {25};
-        const auto add = [&](std::uint16_t delay, const std::function<void(std::vector<std::uint16_t>&, std::vector<std::uint8_t>&)>& change) {
+        using Change = std::function<void(std::vector<std::uint16_t>&, std::vector<std::uint8_t>&)>;
+        const auto add = [&](std::uint16_t delay, const Change& change) {
             clip.words.push_back(clip.words.back());
             clip.alpha.push_back(clip.alpha.back());
             change(clip.words.back(), clip.alpha.back());

@@ -59,8 +59,8 @@ std::vector<ShownFrame> shown_frames(PackedFrames& frames) {
     UnpackedFrame before;
     for (std::uint16_t k = 0; k < frames.count(); ++k) {
         const UnpackedFrame& frame = frames.next();
-        const ApngRegion changed =
-            k == 0 ? ApngRegion{0, 0, layout.width, layout.height} : changed_region(before, frame, layout.width, layout.height);
+        const ApngRegion changed = k == 0 ? ApngRegion{0, 0, layout.width, layout.height}
+                                          : changed_region(before, frame, layout.width, layout.height);
         if (changed.width > 0)
             shown.push_back({k, changed, frame.delay_ms});
         else if (shown.back().delay_ms + frame.delay_ms <= kLongestDelay)
