@@ -13,6 +13,7 @@
 #include "core/animation/webp_frames.h"
 #include "core/byte_source.h"
 #include "core/error.h"
+#include "core/formats/webp_still.h"
 
 namespace {
 
@@ -49,6 +50,15 @@ std::unique_ptr<velmora::FrameSource> open(std::span<const std::uint8_t> data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A still WebP is also a picture of its own, as --all-kinds opens it.
+    if (std::string_view(FUZZ_CLIP) == "webp") {
+        try {
+            const velmora::MemorySource file(std::span<const std::uint8_t>(data, size));
+            if (velmora::is_webp_still(file))
+                (void)velmora::picture_of_canvas(velmora::decode_webp_still(file, {}));
+        } catch (const velmora::Error&) {
+        }
+    }
     try {
         const auto source = open(std::span<const std::uint8_t>(data, size));
         // A few frames are painted; the rest are decoded and composited only, as the

@@ -1,6 +1,7 @@
 #include "cli/clip_conversion.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -85,95 +86,119 @@ public:
     using Frame = FeedFrame;
 
     ThreadedCanvasFeed(const SourceOpener& open_source, std::optional<int> frames_per_second)
-        : worker_([this, open_source, frames_per_second] { run(open_source, frames_per_second); }) {}
+        : shared_(std::make_shared<Shared>()),
+          worker_([shared = shared_, open_source, frames_per_second] {
+              run(*shared, open_source, frames_per_second);
+          }) {}
     ~ThreadedCanvasFeed() {
         {
-            const std::lock_guard lock(mutex_);
-            cancelled_ = true;
+            const std::lock_guard lock(shared_->mutex);
+            shared_->cancelled = true;
         }
-        changed_.notify_all();
-        worker_.join();
+        shared_->changed.notify_all();
+        // A reader waiting for standard input cannot be woken: once interrupted, the
+        // program ends without it, and the state it shares stays alive until then.
+        if (interrupted())
+            worker_.detach();
+        else
+            worker_.join();
     }
 
     // The next output frame, or nothing at the clip's end; rethrows the decoder's error.
+    // Throws Interrupted when the program is interrupted while it waits.
     std::optional<Frame> next() {
-        std::unique_lock lock(mutex_);
+        Shared& s = *shared_;
+        std::unique_lock lock(s.mutex);
         // The buffer of the frame before is free again once the caller asks for the next.
-        if (held_ >= 0) {
-            free_.push_back(held_);
-            held_ = -1;
-            changed_.notify_all();
+        if (s.held >= 0) {
+            s.free.push_back(s.held);
+            s.held = -1;
+            s.changed.notify_all();
         }
-        changed_.wait(lock, [&] { return !ready_.empty() || finished_; });
-        if (ready_.empty()) {
-            if (error_)
-                std::rethrow_exception(error_);
+        // A signal cannot wake a waiting thread: the flag is looked at now and then.
+        while (!s.changed.wait_for(lock, kInterruptionPoll, [&] { return !s.ready.empty() || s.finished; }))
+            stop_if_interrupted();
+        if (s.ready.empty()) {
+            if (s.error)
+                std::rethrow_exception(s.error);
             return std::nullopt;
         }
-        const Ready ready = ready_.front();
-        ready_.pop_front();
-        held_ = ready.buffer;
-        return Frame{ready.buffer >= 0 ? &buffers_[std::size_t(ready.buffer)] : nullptr, ready.delay_ms};
+        const Ready ready = s.ready.front();
+        s.ready.pop_front();
+        // Room in the queue: the reader may wait for it.
+        s.changed.notify_all();
+        s.held = ready.buffer;
+        return Frame{ready.buffer >= 0 ? &s.buffers[std::size_t(ready.buffer)] : nullptr, ready.delay_ms};
     }
 
     // How often the clip asks to be played through, 0 for ever; once next() has said the end.
     std::uint32_t plays() {
-        const std::lock_guard lock(mutex_);
-        return plays_;
+        const std::lock_guard lock(shared_->mutex);
+        return shared_->plays;
     }
 
 private:
+    static constexpr auto kInterruptionPoll = std::chrono::milliseconds(50);
+    // Frames waiting for the caller, changed or not; the reader waits while this many do.
+    static constexpr std::size_t kQueued = 8;
+
     struct Ready {
         int buffer;  // -1: unchanged
         int delay_ms;
     };
 
-    void run(const SourceOpener& open_source, std::optional<int> frames_per_second) {
+    // What the reader and the caller share, guarded by `mutex`; `changed` is notified on
+    // every change either side waits for.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        Canvas buffers[2];
+        std::vector<int> free = {0, 1};
+        int held = -1;
+        std::deque<Ready> ready;
+        bool finished = false;
+        bool cancelled = false;
+        std::uint32_t plays = 0;
+        std::exception_ptr error;
+    };
+
+    static void run(Shared& s, const SourceOpener& open_source, std::optional<int> frames_per_second) {
         try {
             const auto source = open_source();
             Timeline timeline(*source, frames_per_second);
             while (timeline.next()) {
                 int buffer = -1;
-                std::unique_lock lock(mutex_);
+                std::unique_lock lock(s.mutex);
                 if (timeline.canvas_changed()) {
-                    changed_.wait(lock, [&] { return !free_.empty() || cancelled_; });
-                    if (cancelled_)
+                    s.changed.wait(lock, [&] { return !s.free.empty() || s.cancelled; });
+                    if (s.cancelled)
                         return;
-                    buffer = free_.back();
-                    free_.pop_back();
+                    buffer = s.free.back();
+                    s.free.pop_back();
                     lock.unlock();
-                    buffers_[std::size_t(buffer)] = timeline.canvas();
+                    s.buffers[std::size_t(buffer)] = timeline.canvas();
                     lock.lock();
                 }
                 // Unchanged frames queue up only a few at a time too.
-                changed_.wait(lock, [&] { return ready_.size() < 8 || cancelled_; });
-                if (cancelled_)
+                s.changed.wait(lock, [&] { return s.ready.size() < kQueued || s.cancelled; });
+                if (s.cancelled)
                     return;
-                ready_.push_back({buffer, timeline.delay_ms()});
-                changed_.notify_all();
+                s.ready.push_back({buffer, timeline.delay_ms()});
+                s.changed.notify_all();
             }
-            const std::lock_guard lock(mutex_);
-            plays_ = timeline.plays();
+            const std::lock_guard lock(s.mutex);
+            s.plays = timeline.plays();
         } catch (...) {
-            const std::lock_guard lock(mutex_);
-            error_ = std::current_exception();
+            const std::lock_guard lock(s.mutex);
+            s.error = std::current_exception();
         }
-        const std::lock_guard lock(mutex_);
-        finished_ = true;
-        changed_.notify_all();
+        const std::lock_guard lock(s.mutex);
+        s.finished = true;
+        s.changed.notify_all();
     }
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    Canvas buffers_[2];
-    std::vector<int> free_ = {0, 1};
-    int held_ = -1;
-    std::deque<Ready> ready_;
-    bool finished_ = false;
-    bool cancelled_ = false;
-    std::uint32_t plays_ = 0;
-    std::exception_ptr error_;
-    std::thread worker_;  // last: started once everything above is made
+    std::shared_ptr<Shared> shared_;
+    std::thread worker_;  // last: started once the shared state is made
 };
 
 // The same without a thread: each frame is decoded when it is asked for. The clip costs
@@ -272,7 +297,11 @@ public:
 ClipResult write_clip(const ClipJob& job, const Encoding& encoding, const SourceOpener& open_source,
                       ClipOutputs& outputs, const std::function<void(std::uint64_t)>& progress) {
     const bool in_one_file = job.folder.empty();
-    const ClipCount counted = needs_frame_count(job, encoding) ? count_frames(job, open_source) : ClipCount{};
+    // With a rate the frame count follows from the delays alone: counted first, a clip of
+    // long delays is refused past kMaxFrames before anything is written, not after. (A
+    // stream on standard input has no delays: one frame per picture it holds.)
+    const bool counts_first = needs_frame_count(job, encoding) || (job.frames_per_second && job.clip != "-");
+    const ClipCount counted = counts_first ? count_frames(job, open_source) : ClipCount{};
     const std::uint64_t announced = counted.frames;
     const std::string name = clip_name(job.clip);
     const std::string identifier = c_identifier_for(in_one_file ? (job.output == "-" ? name : job.output) : name);

@@ -79,7 +79,9 @@ const OptionInfo kOptions[] = {
      .details = "With --frames: a constant rate of N frames a second (1 to 1000): output frame k "
                 "shows what is on screen at time k/N by the clip's own delays. Without it, one output "
                 "frame per frame of the clip, with its delay. PNM pictures on standard input have no "
-                "delays: each is one frame at the rate (25 a second without --fps).",
+                "delays: each is one frame at the rate (25 a second without --fps). A clip file is "
+                "read through once first to count what the rate makes of it: more than 100,000 "
+                "frames are refused before anything is written.",
      .shapes_output = true,
      .label = "Frames a second",
      .group = PageGroup::Animation},

@@ -78,15 +78,26 @@ ApngWriter::ApngWriter(ByteSink& sink, const ApngLayout& layout)
 }
 
 void ApngWriter::add(int delay_ms, const RowSource& rows) {
+    add(delay_ms, {0, 0, layout_.width, layout_.height}, rows);
+}
+
+void ApngWriter::add(int delay_ms, const ApngRegion& region, const RowSource& rows) {
     if (added_ >= layout_.frames)
         throw Error("Unable to encode the PNG: more frames than announced");
+    const bool whole =
+        region.x == 0 && region.y == 0 && region.width == layout_.width && region.height == layout_.height;
+    if (region.x < 0 || region.y < 0 || region.width <= 0 || region.height <= 0 ||
+        region.width > layout_.width - region.x || region.height > layout_.height - region.y)
+        throw Error("Unable to encode the PNG: a frame's region lies outside the image");
+    if ((added_ == 0 || !animated_) && !whole)
+        throw Error("Unable to encode the PNG: the first frame is not whole");
     if (animated_) {
         std::vector<std::uint8_t> control;
         put_u32be(control, sequence_++);
-        put_u32be(control, std::uint32_t(layout_.width));
-        put_u32be(control, std::uint32_t(layout_.height));
-        put_u32be(control, 0);
-        put_u32be(control, 0);
+        put_u32be(control, std::uint32_t(region.width));
+        put_u32be(control, std::uint32_t(region.height));
+        put_u32be(control, std::uint32_t(region.x));
+        put_u32be(control, std::uint32_t(region.y));
         // Milliseconds while they fit in the 16-bit numerator, hundredths beyond.
         const auto delay = std::uint32_t(std::max(delay_ms, 0));
         if (delay <= 65535) {
@@ -102,7 +113,7 @@ void ApngWriter::add(int delay_ms, const RowSource& rows) {
     std::vector<std::uint8_t> data;
     if (added_ > 0)
         put_u32be(data, sequence_++);
-    deflate_rows(rows, data);
+    deflate_rows(region, rows, data);
     chunk(added_ == 0 ? "IDAT" : "fdAT", data);
     ++added_;
 }
@@ -115,11 +126,11 @@ void ApngWriter::finish() {
 }
 
 // Each row its filter byte and its filtered pixels, deflated as one stream.
-void ApngWriter::deflate_rows(const RowSource& rows, std::vector<std::uint8_t>& out) const {
-    const std::size_t row_bytes = std::size_t(layout_.width) * (layout_.alpha ? 4 : 3);
+void ApngWriter::deflate_rows(const ApngRegion& region, const RowSource& rows, std::vector<std::uint8_t>& out) const {
+    const std::size_t row_bytes = std::size_t(region.width) * (layout_.alpha ? 4 : 3);
     std::vector<std::uint8_t> above(row_bytes), row(row_bytes), filtered(row_bytes + 1);
     Deflater deflater(out);
-    for (int y = 0; y < layout_.height; ++y) {
+    for (int y = 0; y < region.height; ++y) {
         rows(y, row);
         if (layout_.filter == PngRowFilter::Up) {
             filtered[0] = 2;

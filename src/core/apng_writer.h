@@ -23,9 +23,18 @@ struct ApngLayout {
     bool single_frame_as_still = false;  // one frame: a plain PNG without animation chunks
 };
 
-// An animated PNG written to a sink a frame at a time: every frame whole, replacing the
-// one before, the first also the PNG's own image for viewers without animation. Only one
-// frame's deflated rows are held, never the frames before it.
+// The part of the image a frame replaces: all of it, or a rectangle inside it.
+struct ApngRegion {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// An animated PNG written to a sink a frame at a time: each frame replaces its region of
+// the one before (pixels and alpha alike, nothing blended, nothing disposed of), the first
+// frame whole, also the PNG's own image for viewers without animation. Only one frame's
+// deflated rows are held, never the frames before it.
 class ApngWriter {
 public:
     // Fills all of `row` (width x 3 or 4 bytes) with row y's pixels.
@@ -34,15 +43,19 @@ public:
     // Writes the signature, the header and the animation control chunk.
     ApngWriter(ByteSink& sink, const ApngLayout& layout);
 
-    // Writes the next frame, shown for delay_ms (clamped to 0). Throws Error past the
+    // Writes the next frame whole, shown for delay_ms (clamped to 0). Throws Error past the
     // frame count.
     void add(int delay_ms, const RowSource& rows);
+    // The same for the frame's region alone: `rows` fills the region's rows (y from 0 at its
+    // top, width x 3 or 4 bytes). Throws Error for a region outside the image, and for a
+    // first frame that is not whole.
+    void add(int delay_ms, const ApngRegion& region, const RowSource& rows);
     // Writes the end chunk; throws Error unless every frame stated was added.
     void finish();
 
 private:
     void chunk(const char* type, std::span<const std::uint8_t> data);
-    void deflate_rows(const RowSource& rows, std::vector<std::uint8_t>& out) const;
+    void deflate_rows(const ApngRegion& region, const RowSource& rows, std::vector<std::uint8_t>& out) const;
 
     ByteSink& sink_;
     ApngLayout layout_;

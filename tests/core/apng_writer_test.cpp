@@ -88,6 +88,33 @@ TEST(ApngWriter, OneFrameIsAStillPngOnlyWhenAsked) {
     }
 }
 
+// A frame of a region replaces that rectangle alone, transparency included (nothing is
+// blended over what was there); the first frame is whole, and a region stays inside.
+TEST(ApngWriter, ARegionReplacesItsRectangleAlone) {
+    for (const PngRowFilter filter : {PngRowFilter::None, PngRowFilter::Up}) {
+        MemorySink sink;
+        ApngWriter png(sink, {.width = 5, .height = 4, .alpha = true, .frames = 2, .filter = filter});
+        EXPECT_THROW(png.add(10, {1, 1, 2, 2}, rows_of(0, true)), Error);
+        png.add(10, rows_of(0, true));
+        EXPECT_THROW(png.add(20, {4, 1, 2, 2}, rows_of(1, true)), Error);
+        EXPECT_THROW(png.add(20, {1, 1, 0, 2}, rows_of(1, true)), Error);
+        png.add(20, {1, 2, 3, 2}, rows_of(1, true));
+        png.finish();
+
+        const auto frames = open_apng_frames(std::make_unique<MemorySource>(sink.bytes()));
+        ASSERT_TRUE(frames->next());
+        ASSERT_TRUE(frames->next());
+        EXPECT_EQ(frames->delay_ms(), 20);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const bool inside = x >= 1 && x < 4 && y >= 2;
+                const std::uint32_t expected = inside ? pixel(1, x - 1, y - 2) : pixel(0, x, y);
+                ASSERT_EQ(frames->canvas().pixels[std::size_t(y * 5 + x)], expected) << x << ", " << y;
+            }
+        EXPECT_FALSE(frames->next());
+    }
+}
+
 TEST(ApngWriter, FinishingBeforeEveryFrameIsAnError) {
     MemorySink sink;
     ApngWriter png(sink, {.width = 3, .height = 2, .frames = 2});

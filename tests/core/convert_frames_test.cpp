@@ -205,6 +205,46 @@ TEST(ConvertFrames, WritesFoldersHeadersRatesAndPreviews) {
             << "output frame " << output;
 }
 
+// Frames that a rate repeats (nine or more unchanged in a row) queue up and are taken one
+// by one: the reader never waits for room that is never said to be free. A clip that
+// would hang runs into the test's time limit.
+TEST(ConvertFrames, ARateRepeatingFramesLongRunsToTheEnd) {
+    const TempDir dir;
+    const std::vector<std::uint8_t> red(16 * 16, 0), blue(16 * 16, 2);
+    dir.write("slow.gif",
+              text(make_gif(16, 16, {{0, 0, 16, 16, red, DISPOSE_DO_NOT, 200}, {0, 0, 16, 16, blue, DISPOSE_DO_NOT, 200}})));
+    const ProgramRun run = convert(dir, {"--frames", "slow.gif", "-o", "slow.rgb565", "--fps", "12"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto frames = read_bytes(dir / "slow.rgb565");
+    ASSERT_EQ(frames.size(), 48 * kFrameBytes);
+    ASSERT_EQ(convert(dir, {"--frames", "slow.gif", "-o", "two.rgb565"}).exit_code, 0);
+    const auto two = read_bytes(dir / "two.rgb565");
+    for (std::size_t k = 0; k < 48; ++k)
+        EXPECT_TRUE(std::equal(frames.begin() + std::ptrdiff_t(k * kFrameBytes),
+                               frames.begin() + std::ptrdiff_t((k + 1) * kFrameBytes),
+                               two.begin() + std::ptrdiff_t(k / 24 * kFrameBytes)))
+            << "output frame " << k;
+}
+
+// What a rate makes of a clip is counted before the first frame is written: a few frames
+// of long delays that would give more than the frame limit are refused at once, within a
+// file size limit far below what the frames would take.
+TEST(ConvertFrames, ARateGivingTooManyFramesIsRefusedBeforeWriting) {
+    const TempDir dir;
+    const std::vector<std::uint8_t> red(16 * 16, 0), blue(16 * 16, 2);
+    dir.write("long.gif", text(make_gif(16, 16, {{0, 0, 16, 16, red, DISPOSE_DO_NOT, 65535},
+                                                 {0, 0, 16, 16, blue, DISPOSE_DO_NOT, 65535}})));
+    for (const Arguments& outputs : {Arguments{"-o", "long.rgb565"}, Arguments{"-d", "out"}}) {
+        Arguments arguments = {"--frames", "long.gif", "--fps", "100"};
+        arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+        const ProgramRun run = convert(dir, arguments, 4 * kFrameBytes);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.err, "Too many frames: more than 100000\n");
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"long.gif", "out"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
+}
+
 // The preview and a packed clip play as often as the clip asks: a GIF without a looping
 // block once, with one its repeats after the first play, or for ever. The preview holds
 // any count; a packed file at most 65,535.

@@ -31,8 +31,9 @@ using testing::TempDir;
 // The converter started on `arguments` in `folder`, standard error into `error_file`,
 // with SIGINT, SIGTERM and SIGHUP at their default actions (a test run in the background
 // of a shell script starts with SIGINT ignored, and the converter keeps ignoring it then).
+// With `input` (a descriptor) as its standard input.
 pid_t start_converter(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                      const std::string& error_file) {
+                      const std::string& error_file, int input = -1) {
     std::vector<char*> argv{const_cast<char*>(VELMORA_CONVERT_EXE)};
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -45,7 +46,7 @@ pid_t start_converter(const std::vector<std::string>& arguments, const std::file
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         const int err = ::open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (err < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0)
+        if (err < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0 || (input >= 0 && ::dup2(input, 0) < 0))
             ::_exit(127);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -144,6 +145,36 @@ TEST(ConvertInterrupt, AnInterruptedBatchLeavesNoTemporaryFileAndNoPartFrame) {
                   "velmora-convert: interrupted: " + std::to_string(frames) + " converted, 0 failed, " +
                       std::to_string(count - frames) + " not converted\n")
             << strsignal(signal);
+    }
+}
+
+// A clip interrupted while its reader waits for the next picture of a stream that neither
+// comes nor ends: the converter ends as the signal would have, and leaves nothing. (It
+// waited for ever before: a test that hangs runs into its time limit.)
+TEST(ConvertInterrupt, AClipWaitingForItsStreamEndsAtTheSignal) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        TempDir dir;
+        std::filesystem::create_directory(dir.path() / "out");
+        int pipe_ends[2];
+        ASSERT_EQ(::pipe(pipe_ends), 0);
+        std::string picture = "P6\n64 32\n255\n";
+        picture.append(64 * 32 * 3, char(0x80));
+        ASSERT_EQ(::write(pipe_ends[1], picture.data(), picture.size()), ssize_t(picture.size()));
+        const pid_t child = start_converter({"--frames", "-", "-d", "out"}, dir.path(), dir / "err.txt", pipe_ends[0]);
+        ::close(pipe_ends[0]);
+        ASSERT_GT(child, 0);
+        // The first frame waits under its temporary name; the reader, for the next picture.
+        int status = 0;
+        while (state_of(dir.path() / "out").temporary == 0) {
+            ASSERT_NE(::waitpid(child, &status, WNOHANG), child) << "ended early, wait status " << status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::kill(child, signal);
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        ::close(pipe_ends[1]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << strsignal(signal) << ": wait status " << status;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out")) << strsignal(signal);
     }
 }
 

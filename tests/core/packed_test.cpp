@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/animation/apng_frames.h"
+#include "core/colour_levels.h"
 #include "core/error.h"
 #include "core/frame_words.h"
 #include "core/image_box.h"
@@ -324,6 +327,83 @@ TEST(ClipPng, AClipIsAnAnimatedPng) {
     EXPECT_EQ(first.at(6, 6) >> 24, 0x80u);
     EXPECT_EQ(first.at(6, 6) & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(first.at(20, 15) >> 24, 0xFFu);
+}
+
+// A clip whose frames barely change: the animated PNG holds each frame's changed region
+// alone, and a run of unchanged frames as one frame of their delays together; decoded, it
+// shows every packed frame at its time, for as long as the packed file does.
+TEST(ClipPng, OnlyWhatChangesIsWrittenAndEveryFrameShowsAtItsTime) {
+    for (const bool with_alpha : {false, true}) {
+        SCOPED_TRACE(with_alpha ? "alpha" : "no alpha");
+        const PackedLayout layout{30, 20, ByteOrder::Little, ColourOrder::Bgr, with_alpha};
+        Clip clip = moving_square(layout, 1);
+        std::vector<std::uint16_t> delays = {25};
+        using Change = std::function<void(std::vector<std::uint16_t>&, std::vector<std::uint8_t>&)>;
+        const auto add = [&](std::uint16_t delay, const Change& change) {
+            clip.words.push_back(clip.words.back());
+            clip.alpha.push_back(clip.alpha.back());
+            change(clip.words.back(), clip.alpha.back());
+            delays.push_back(delay);
+        };
+        const auto same = [](std::vector<std::uint16_t>&, std::vector<std::uint8_t>&) {};
+        for (int k = 0; k < 9; ++k)
+            add(30, same);
+        add(20, [&](std::vector<std::uint16_t>& words, std::vector<std::uint8_t>& alpha) {
+            // One pixel: with alpha its alpha alone.
+            if (with_alpha)
+                alpha[5 * 30 + 17] = 0x40;
+            else
+                words[5 * 30 + 17] ^= 0x0841;
+        });
+        // Unchanged for longer than one frame of the PNG may show.
+        for (int k = 0; k < 3; ++k)
+            add(40000, same);
+        add(35, [&](std::vector<std::uint16_t>& words, std::vector<std::uint8_t>&) {
+            for (int y = 10; y < 13; ++y)
+                for (int x = 2; x < 6; ++x)
+                    words[std::size_t(y) * 30 + std::size_t(x)] = 0x07E0;
+        });
+        add(45, [&](std::vector<std::uint16_t>& words, std::vector<std::uint8_t>& alpha) {
+            words = clip.words.front();
+            alpha = clip.alpha.front();
+        });
+        PackedWriter writer(layout, {Compression::Rle, true, 8, 2});
+        for (std::size_t k = 0; k < clip.words.size(); ++k)
+            writer.add({clip.words[k], clip.alpha[k], delays[k]});
+        const auto file = writer.finish();
+        PackedFrames unpacked(file);
+        MemorySink sink;
+        write_clip_png(unpacked, sink);
+
+        const std::vector<std::uint8_t> png = sink.bytes();
+        const auto source = open_apng_frames(std::make_unique<MemorySource>(png), Limits{});
+        std::vector<std::vector<std::uint32_t>> canvases;
+        std::vector<std::uint32_t> starts;
+        std::uint32_t time = 0;
+        while (source->next()) {
+            canvases.push_back(source->canvas().pixels);
+            starts.push_back(time);
+            time += std::uint32_t(source->delay_ms());
+        }
+        // The first frame with the nine after it; the pixel; two more for the long wait;
+        // the block; the way back.
+        EXPECT_EQ(canvases.size(), 6u);
+        EXPECT_EQ(source->plays(), 2);
+        std::uint32_t packed_time = 0;
+        for (std::size_t k = 0; k < clip.words.size(); ++k) {
+            const auto shown = std::upper_bound(starts.begin(), starts.end(), packed_time) - starts.begin() - 1;
+            std::vector<std::uint32_t> expected;
+            for (std::size_t i = 0; i < clip.words[k].size(); ++i) {
+                std::uint8_t r, g, b;
+                ColorToBytes(shown_colour(clip.words[k][i], layout.colour_order), r, g, b);
+                expected.push_back(std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 |
+                                   std::uint32_t(with_alpha ? clip.alpha[k][i] : 0xFF) << 24);
+            }
+            EXPECT_TRUE(canvases[std::size_t(shown)] == expected) << "packed frame " << k;
+            packed_time += delays[k];
+        }
+        EXPECT_EQ(time, packed_time);
+    }
 }
 
 // Every corpus picture's frame, packed each way, comes back word for word.

@@ -79,9 +79,10 @@ std::vector<std::string_view> clip_extensions();
 // follows it.
 Picture picture_of_canvas(const Canvas& canvas, const Placement& placement = {}, int exif_orientation = 0);
 
-// A GIF, APNG or WebP (a file or memory, its kind by `file_name`'s extension) as a still picture:
-// its first composited canvas, and for a WebP the orientation of its EXIF chunk. `bytes`
-// is read only while this runs.
+// A GIF, APNG or WebP (a file or memory, its kind by `file_name`'s extension) as a still
+// picture: its first composited canvas, and for a WebP the orientation of its EXIF chunk.
+// A still WebP is decoded as a picture, under the still picture limits, not as a clip under
+// the canvas limit. `bytes` is read only while this runs.
 Picture open_animation_still(const ByteSource& bytes, const std::string& file_name, const Limits& limits = {},
                              const Placement& placement = {});
 

@@ -101,6 +101,7 @@ protected:
             delay_ms = int(u24le(cursor_));
             const std::uint8_t flags = cursor_.u8();
             check_picture_size(rect.width, rect.height, limits_);
+            check_frame_fits(rect.width, rect.height);
             const auto data = held(length - 16);
             compositor_->begin_frame(rect, (flags & 0x02) ? Blend::Replace : Blend::Over,
                                      (flags & 0x01) ? Disposal::Clear : Disposal::Keep);
@@ -165,6 +166,19 @@ private:
         decode(data, features.width, features.height);
         delay_ms = kNoDelay;
         return true;
+    }
+
+    // A frame is decoded whole before it is composited, and libwebp holds a copy of a
+    // lossless one: a frame of more pixels than any canvas may have (it reaches far outside
+    // its own, which libwebp's demuxer would refuse outright) is refused before either is
+    // made, so that a clip stays within the bound of its canvas.
+    void check_frame_fits(int width, int height) const {
+        if (std::uint64_t(width) * std::uint64_t(height) <= kMaxCanvasPixels)
+            return;
+        const Canvas& canvas = compositor_->canvas();
+        throw Error("WebP error: a frame of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels on a canvas of " + std::to_string(canvas.width) + " x " + std::to_string(canvas.height) +
+                    " (a frame has at most " + std::to_string(kMaxCanvasPixels) + " pixels)");
     }
 
     static void check(VP8StatusCode status) {

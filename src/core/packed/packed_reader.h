@@ -56,6 +56,8 @@ public:
     // The next frame (count() of them, from frame 0), valid until the next call. Throws
     // Error with the decoder's message.
     const UnpackedFrame& next();
+    // From frame 0 again.
+    void rewind() { next_ = 0; }
 
 private:
     static int read(void* self, std::uint32_t offset, std::uint8_t* bytes, std::uint32_t length);
