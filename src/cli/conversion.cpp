@@ -135,7 +135,8 @@ void inspect_frame(const std::string& frame, const std::string& png, const Encod
         return;
     }
     if (png.empty())
-        throw UsageError("no PNG given (--inspect FRAME -o PNG); only a packed file is described without one");
+        throw Error("no PNG given (--inspect FRAME -o PNG); only a packed file is described without one",
+                    ErrorKind::Usage);
     const auto words = words_of_raw_frame(read_frame_file(frame), encoding.byte_order);
     write_output(png, preview_png(words, encoding.pack.colour_order));
 }

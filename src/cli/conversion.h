@@ -43,14 +43,9 @@ void convert_opened_picture(Picture picture, const Job& job, const Encoding& enc
 std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding,
                                         OutputFile::Flush flush = OutputFile::Flush::Now);
 
-// A usage error found only once the input is read (exit status 2).
-struct UsageError : Error {
-    using Error::Error;
-};
-
 // Turns an existing frame file into its preview PNG, or a packed file into a PNG (an
 // animated PNG for a clip); with no PNG named, puts a packed file's summary into
-// description (a raw frame is then a UsageError). Throws Error.
+// description (a raw frame is then an Error of ErrorKind::Usage). Throws Error.
 void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding,
                    std::string* description = nullptr);
 

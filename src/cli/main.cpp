@@ -12,11 +12,11 @@
 #include "cli/batch.h"
 #include "cli/clip_conversion.h"
 #include "cli/conversion.h"
+#include "cli/explanations.h"
 #include "cli/interruption.h"
 #include "cli/options.h"
-#include "core/animation/frame_source.h"
+#include "core/error.h"
 #include "core/frame_encoding.h"
-#include "core/registry.h"
 #include "core/system/files.h"
 #include "core/system/process.h"
 
@@ -41,6 +41,14 @@ bool make_folder(const std::string& folder) {
     return std::filesystem::is_directory(path, error);
 }
 
+// The lines after a failure's message, which is the window's own: why, and for a picture
+// refused for its extension the option that opens it.
+void explain(const std::exception& error, bool named_output, const std::string& picture = {}) {
+    for (const std::string& line : {reason_line(error, named_output), extension_hint(error, picture)})
+        if (!line.empty())
+            std::fprintf(stderr, "velmora-convert: %s\n", line.c_str());
+}
+
 int run_single(const Options& options) {
     const Job job{options.pictures.front(), options.output, options.preview};
     if (refuse_conflicts({job}))
@@ -50,12 +58,7 @@ int run_single(const Options& options) {
     } catch (const std::exception& error) {
         // The message alone, exactly as the window's error report would carry it.
         std::fprintf(stderr, "%s\n", error.what());
-        if (std::string(error.what()) == "Unknown picture extension") {
-            if (velmora::is_clip_extension(job.picture))
-                std::fprintf(stderr, "velmora-convert: --frames opens GIF, animated PNG and WebP files\n");
-            else if (velmora::find_kind(velmora::file_extension(job.picture), true))
-                std::fprintf(stderr, "velmora-convert: --all-kinds opens TGA, QOI and TIFF pictures\n");
-        }
+        explain(error, true, job.picture);
         return 1;
     }
     return 0;
@@ -94,6 +97,7 @@ int run_frames(const Options& options) {
     } catch (const std::exception& error) {
         clear_progress();
         std::fprintf(stderr, "%s\n", error.what());
+        explain(error, options.folder.empty());
         return 1;
     } catch (const Interrupted&) {
         clear_progress();
@@ -107,9 +111,14 @@ int run_inspect(const Options& options) {
         std::string description;
         inspect_frame(options.inspected_frame, options.output, options.encoding, &description);
         std::fputs(description.c_str(), stdout);
-    } catch (const UsageError& error) {
-        std::fprintf(stderr, "velmora-convert: %s\n", error.what());
-        return 2;
+    } catch (const velmora::Error& error) {
+        if (error.kind() == velmora::ErrorKind::Usage) {
+            std::fprintf(stderr, "velmora-convert: %s\n", error.what());
+            return 2;
+        }
+        std::fprintf(stderr, "%s\n", error.what());
+        explain(error, true);
+        return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
@@ -128,6 +137,8 @@ int run_batch(const Options& options) {
     }
     const unsigned threads = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     const BatchResult result = run_jobs(jobs, options.encoding, threads, velmora::standard_error_is_terminal());
+    for (const auto& [hint, pictures] : result.hints)
+        std::fprintf(stderr, "velmora-convert: %s (%zu picture%s)\n", hint.c_str(), pictures, pictures == 1 ? "" : "s");
     const std::size_t undone = jobs.size() - result.converted - result.failed;
     if (undone)
         std::fprintf(stderr, "velmora-convert: interrupted: %zu converted, %zu failed, %zu not converted\n",

@@ -314,15 +314,18 @@ const OptionInfo* find_option(std::string_view name) {
     return found == std::end(kOptions) ? nullptr : found;
 }
 
-std::string choices_sentence(const OptionInfo& option) {
+std::string listed(const std::vector<std::string>& items, std::string_view last) {
     std::string text;
-    const auto& choices = option.choices;
-    for (std::size_t i = 0; i < choices.size(); ++i) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
         if (i)
-            text += i + 1 == choices.size() ? " or " : ", ";
-        text += choices[i];
+            text += i + 1 == items.size() ? " " + std::string(last) + " " : ", ";
+        text += items[i];
     }
     return text;
+}
+
+std::string choices_sentence(const OptionInfo& option) {
+    return listed(std::vector<std::string>(option.choices.begin(), option.choices.end()), "or");
 }
 
 std::string options_help() {

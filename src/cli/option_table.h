@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The converter's options, described once: the command line parses by this table, and
 // --help, the man page, the bash completion and the web page are all made from it.
@@ -39,6 +40,9 @@ std::span<const OptionInfo> option_table();
 
 // The option that goes by this name (long, short or alias), or null.
 const OptionInfo* find_option(std::string_view name);
+
+// "a, b and c": items in a sentence, the last two joined by `last`.
+std::string listed(const std::vector<std::string>& items, std::string_view last = "and");
 
 // "little or big", "none, floyd-steinberg or ordered": a Choice's values in a sentence.
 std::string choices_sentence(const OptionInfo& option);

@@ -34,6 +34,7 @@ ParsedCommandLine usage_error(const std::string& problem) {
     ParsedCommandLine result;
     result.exit_status = 2;
     result.err = "velmora-convert: " + problem + "\n" + kUsage;
+    result.usage_error = Error(problem, ErrorKind::Usage);
     return result;
 }
 

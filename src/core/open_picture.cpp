@@ -6,6 +6,27 @@
 #include "core/system/files.h"
 
 namespace velmora {
+namespace {
+
+// A file that its kind's reader refuses, with the kind it holds as the reason where its
+// signature is another kind's: "the file holds a PNG picture" for a PNG named .jpg.
+Error with_content_reason(const Error& error, const KindEntry& entry, const ByteSource& bytes) {
+    if (error.kind() != ErrorKind::Conversion || !error.reason().empty())
+        return error;
+    if (entry.signature) {
+        try {
+            entry.signature(bytes);
+            return error;  // it is what its name says, only damaged
+        } catch (const Error&) {
+        }
+    }
+    const KindEntry* held = kind_of_content(bytes);
+    if (!held || held->kind == entry.kind)
+        return error;
+    return Error(error.what(), error.kind(), "the file holds " + with_article(*held) + " picture");
+}
+
+}  // namespace
 
 // The source is never read whole: each reader takes its bytes in pieces, at the offsets
 // it needs, so memory does not grow with the file.
@@ -13,7 +34,7 @@ Picture open_picture(const ByteSource& bytes, const std::string& file_name, cons
                      const Placement& placement, bool all_kinds) {
     const KindEntry* entry = find_kind(file_extension(file_name), all_kinds);
     if (!entry)
-        throw Error("Unknown picture extension");
+        throw Error("Unknown picture extension", ErrorKind::UnknownExtension);
 
     if (bytes.size() > limits.max_file_bytes)
         throw Error("Picture file too large: " + std::to_string(bytes.size()) + " bytes (at most " +
@@ -26,10 +47,14 @@ Picture open_picture(const ByteSource& bytes, const std::string& file_name, cons
         return empty;
     }
 
-    entry->check(bytes);
-    PictureBuilder builder(entry->kind, placement);
-    entry->decode(bytes, limits, builder);
-    return builder.finish();
+    try {
+        entry->check(bytes);
+        PictureBuilder builder(entry->kind, placement);
+        entry->decode(bytes, limits, builder);
+        return builder.finish();
+    } catch (const Error& error) {
+        throw with_content_reason(error, *entry, bytes);
+    }
 }
 
 Picture open_picture_file(const std::string& file_name, const Limits& limits, const Placement& placement,

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/ascii.h"
+#include "core/byte_cursor.h"
+#include "core/error.h"
 #include "core/formats/bmp.h"
 #include "core/formats/icns.h"
 #include "core/formats/ico.h"
@@ -17,22 +19,36 @@
 namespace velmora {
 namespace {
 
+template <std::uint8_t... bytes>
+void starts_with(const ByteSource& file) {
+    constexpr std::uint8_t kSignature[] = {bytes...};
+    if (!ByteCursor(file).starts_with(kSignature))
+        throw Error(kWrongImageFormat);
+}
+
+// Signatures where the content check is looser: a JPEG's is libjpeg's own, an icon's
+// reads the type alone.
+constexpr ContentCheck kJpegSignature = starts_with<0xFF, 0xD8, 0xFF>;
+constexpr ContentCheck kIconSignature = starts_with<0, 0, 1, 0>;
+constexpr ContentCheck kCursorSignature = starts_with<0, 0, 2, 0>;
+
 constexpr KindEntry kKinds[] = {
-    {Kind::Bitmap, "bmp", "Bitmaps", check_bmp, decode_bmp},
-    {Kind::Pixmap, "xpm", "Pixmap", check_xpm, decode_xpm},
-    {Kind::PortableNetworkGraphic, "png", "Portable Network Graphic", check_png, decode_png},
-    {Kind::PortableAnyMapGraphic, "pbm;pgm;ppm", "Portable PixMap", check_pnm, decode_pnm},
-    {Kind::Icon, "ico", "Icon", check_ico, decode_ico},
-    {Kind::IcnsIcon, "icns", "OSX Icon Resource", check_icns, decode_icns},
-    {Kind::CursorImage, "cur", "Cursor", check_ico, decode_ico},
-    {Kind::JpegImage, "jpg;jpeg;jpe;jfif", "Joint Picture Expert Group", check_jpeg, decode_jpeg},
+    {Kind::Bitmap, "bmp", "Bitmaps", check_bmp, decode_bmp, "BMP", check_bmp},
+    {Kind::Pixmap, "xpm", "Pixmap", check_xpm, decode_xpm, "XPM", check_xpm},
+    {Kind::PortableNetworkGraphic, "png", "Portable Network Graphic", check_png, decode_png, "PNG", check_png},
+    {Kind::PortableAnyMapGraphic, "pbm;pgm;ppm", "Portable PixMap", check_pnm, decode_pnm, "PNM", check_pnm},
+    {Kind::Icon, "ico", "Icon", check_ico, decode_ico, "ICO", kIconSignature},
+    {Kind::IcnsIcon, "icns", "OSX Icon Resource", check_icns, decode_icns, "ICNS", check_icns},
+    {Kind::CursorImage, "cur", "Cursor", check_ico, decode_ico, "CUR", kCursorSignature},
+    {Kind::JpegImage, "jpg;jpeg;jpe;jfif", "Joint Picture Expert Group", check_jpeg, decode_jpeg, "JPEG",
+     kJpegSignature},
 };
 
 // Opened only when asked for: the window says "Unknown picture extension" to them.
 constexpr KindEntry kOtherKinds[] = {
-    {Kind::Targa, "tga", "Truevision Targa", check_tga, decode_tga},
-    {Kind::QuiteOkImage, "qoi", "Quite OK Image", check_qoi, decode_qoi},
-    {Kind::TaggedImage, "tif;tiff", "Tagged Image File", check_tiff, decode_tiff},
+    {Kind::Targa, "tga", "Truevision Targa", check_tga, decode_tga, "TGA", nullptr},
+    {Kind::QuiteOkImage, "qoi", "Quite OK Image", check_qoi, decode_qoi, "QOI", check_qoi},
+    {Kind::TaggedImage, "tif;tiff", "Tagged Image File", check_tiff, decode_tiff, "TIFF", check_tiff},
 };
 
 bool list_contains(std::string_view list, std::string_view ext) {
@@ -52,6 +68,27 @@ bool list_contains(std::string_view list, std::string_view ext) {
 std::span<const KindEntry> picture_kinds() { return kKinds; }
 
 std::span<const KindEntry> other_picture_kinds() { return kOtherKinds; }
+
+const KindEntry* kind_of_content(const ByteSource& file) {
+    for (const auto kinds : {std::span<const KindEntry>(kKinds), std::span<const KindEntry>(kOtherKinds)}) {
+        for (const KindEntry& entry : kinds) {
+            if (!entry.signature)
+                continue;
+            try {
+                entry.signature(file);
+                return &entry;
+            } catch (const Error&) {
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::string with_article(const KindEntry& entry) {
+    // Letters whose names begin with a vowel sound: an ICO, an XPM.
+    const bool vowel = !entry.name.empty() && std::string_view("AEFHILMNORSX").find(entry.name[0]) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(entry.name);
+}
 
 const KindEntry* find_kind(std::string_view ext, bool all_kinds) {
     if (ext.empty())

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -204,19 +205,43 @@ TEST(ConvertOptions, FailuresOfTheNewOutputs) {
          "\"short.rgb565\" holds 1,000 bytes; a frame holds 105,600\n"},
         {{"--inspect", "long.rgb565", "-o", "i.png"}, 1,
          "\"long.rgb565\" holds 105,601 bytes; a frame holds 105,600\n"},
-        {{"--inspect", "missing.rgb565", "-o", "i.png"}, 1, "Unable to open file \"missing.rgb565\"\n"},
+        {{"--inspect", "missing.rgb565", "-o", "i.png"}, 1,
+         "Unable to open file \"missing.rgb565\"\nvelmora-convert: " + testing::system_words(ENOENT) + "\n"},
         {{"a.png", "-d", "file/sub"}, 1, "Unable to create folder \"file/sub\"\n"},
-        {{"a.png", "-o", "f", "--preview", "nowhere/p.png"}, 1, "Unable to create file \"nowhere/p.png\"\n"},
-        {{"a.png", "-o", "nowhere/f.h", "--format", "c"}, 1, "Unable to create file \"nowhere/f.h\"\n"},
+        {{"a.png", "-o", "f", "--preview", "nowhere/p.png"}, 1,
+         "Unable to create file \"nowhere/p.png\"\nvelmora-convert: " + testing::system_words(ENOENT) + "\n"},
+        {{"a.png", "-o", "nowhere/f.h", "--format", "c"}, 1,
+         "Unable to create file \"nowhere/f.h\"\nvelmora-convert: " + testing::system_words(ENOENT) + "\n"},
+        // In a batch the reason is in brackets, and -d is not suggested to a batch.
         {{"a.png", "-d", "taken"}, 1,
-         "a.png: Unable to create file \"taken/a.rgb565\"\nvelmora-convert: 0 converted, 1 failed\n"},
+         "a.png: Unable to create file \"taken/a.rgb565\" (\"taken/a.rgb565\" is a folder)\n"
+         "velmora-convert: 0 converted, 1 failed\n"},
     };
     for (const auto& c : cases) {
         const CliResult run = convert(dir, c.arguments);
         EXPECT_EQ(run.exit_code, c.exit_code) << joined(c.arguments);
-        EXPECT_EQ(run.err, c.err) << joined(c.arguments);
+        EXPECT_TRUE(testing::same_err(run.err, c.err)) << joined(c.arguments) << "\n" << run.err;
     }
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.png", "f", "file", "long.rgb565", "short.rgb565", "taken"}));
+}
+
+// Pictures refused for their extension: each a line, and the option that opens them once
+// for the batch, with how many it would open.
+TEST(ConvertOptions, ABatchHintsOnceAtTheOptionThatOpensItsPictures) {
+    TempDir dir;
+    for (const char* name : {"a.gif", "b.webp", "c.GIF", "d.tga", "e.txt"})
+        dir.write(name, "");
+    const CliResult run = convert(dir, {"a.gif", "b.webp", "c.GIF", "d.tga", "e.txt", "-d", "out", "-j", "1"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "a.gif: Unknown picture extension\n"
+              "b.webp: Unknown picture extension\n"
+              "c.GIF: Unknown picture extension\n"
+              "d.tga: Unknown picture extension\n"
+              "e.txt: Unknown picture extension\n"
+              "velmora-convert: --all-kinds opens TGA, QOI and TIFF pictures (1 picture)\n"
+              "velmora-convert: --frames opens GIF, animated PNG and WebP files (3 pictures)\n"
+              "velmora-convert: 0 converted, 5 failed\n");
 }
 
 // Two pictures that would write one file, or a file that would replace a picture, stop

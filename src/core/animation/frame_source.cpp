@@ -62,7 +62,7 @@ std::unique_ptr<FrameSource> open_frame_source(std::unique_ptr<ByteSource> bytes
                                                const Limits& limits) {
     const ClipKind* kind = find_clip_kind(file_name);
     if (!kind)
-        throw Error("Unknown picture extension");
+        throw Error("Unknown picture extension", ErrorKind::UnknownExtension);
     if (bytes->size() > limits.max_file_bytes)
         throw Error("Picture file too large: " + std::to_string(bytes->size()) + " bytes (at most " +
                     std::to_string(limits.max_file_bytes) + ")");
