@@ -3,20 +3,34 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/options.h"
+#include "core/ascii.h"
+
 namespace velmora::cli {
 namespace {
 
-constexpr std::string_view kByteOrders[] = {"little", "big"};
-constexpr std::string_view kColourOrders[] = {"rgb", "bgr"};
-constexpr std::string_view kDithers[] = {"none", "floyd-steinberg", "ordered"};
-constexpr std::string_view kFormats[] = {"raw", "c"};
-constexpr std::string_view kCompressions[] = {"rle", "lz4"};
-constexpr std::string_view kFits[] = {"contain", "cover", "stretch", "none"};
-constexpr std::string_view kAnchors[] = {"top-left", "top", "top-right", "left", "centre",
-                                         "right", "bottom-left", "bottom", "bottom-right"};
-constexpr std::string_view kTurns[] = {"90", "180", "270"};
-constexpr std::string_view kFlips[] = {"h", "v"};
-constexpr std::string_view kOrients[] = {"exif"};
+template <typename T>
+constexpr Choice choice(std::string_view name, T value, std::string_view alias = {}) {
+    return {name, static_cast<int>(value), alias};
+}
+
+constexpr Choice kByteOrders[] = {choice("little", ByteOrder::Little), choice("big", ByteOrder::Big)};
+constexpr Choice kColourOrders[] = {choice("rgb", ColourOrder::Rgb), choice("bgr", ColourOrder::Bgr)};
+constexpr Choice kDithers[] = {choice("none", Dither::None), choice("floyd-steinberg", Dither::FloydSteinberg),
+                               choice("ordered", Dither::Ordered)};
+constexpr Choice kFormats[] = {choice("raw", Format::Raw), choice("c", Format::C)};
+constexpr Choice kCompressions[] = {choice("rle", Compression::Rle), choice("lz4", Compression::Lz4)};
+constexpr Choice kFits[] = {choice("contain", Fit::Contain), choice("cover", Fit::Cover),
+                            choice("stretch", Fit::Stretch), choice("none", Fit::None)};
+constexpr Choice kAnchors[] = {
+    choice("top-left", Anchor::TopLeft),       choice("top", Anchor::Top),
+    choice("top-right", Anchor::TopRight),     choice("left", Anchor::Left),
+    choice("centre", Anchor::Centre, "center"), choice("right", Anchor::Right),
+    choice("bottom-left", Anchor::BottomLeft), choice("bottom", Anchor::Bottom),
+    choice("bottom-right", Anchor::BottomRight)};
+constexpr Choice kTurns[] = {choice("90", 90), choice("180", 180), choice("270", 270)};
+constexpr Choice kFlips[] = {choice("h", Flip::LeftToRight), choice("v", Flip::TopToBottom)};
+constexpr Choice kOrients[] = {choice("exif", true)};
 
 const OptionInfo kOptions[] = {
     {.name = "--output",
@@ -210,14 +224,27 @@ const OptionInfo kOptions[] = {
 constexpr std::size_t kHelpColumn = 25;
 constexpr std::size_t kLineWidth = 90;
 
+// The names of a Choice's values, `separator` between them.
+std::string choice_names(const OptionInfo& option, std::string_view separator) {
+    std::string text;
+    for (const Choice& choice : option.choices)
+        text += (text.empty() ? "" : std::string(separator)) + std::string(choice.name);
+    return text;
+}
+
+bool same_in_any_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return ascii_lower(x) == ascii_lower(y);
+           });
+}
+
 // "-o, --output FRAME", "    --byte-order little|big": an option as --help lists it.
 std::string help_names(const OptionInfo& option) {
     std::string text = option.short_name.empty() ? "    " : std::string(option.short_name) + ", ";
     text += option.name;
     if (option.kind == ValueKind::Choice) {
         text += ' ';
-        for (std::size_t i = 0; i < option.choices.size(); ++i)
-            text += (i ? "|" : "") + std::string(option.choices[i]);
+        text += choice_names(option, "|");
     } else if (!option.value_name.empty()) {
         text += ' ';
         text += option.value_name;
@@ -324,8 +351,18 @@ std::string listed(const std::vector<std::string>& items, std::string_view last)
     return text;
 }
 
+const Choice* find_choice(const OptionInfo& option, std::string_view value) {
+    for (const Choice& choice : option.choices)
+        if (same_in_any_case(choice.name, value) || (!choice.alias.empty() && same_in_any_case(choice.alias, value)))
+            return &choice;
+    return nullptr;
+}
+
 std::string choices_sentence(const OptionInfo& option) {
-    return listed(std::vector<std::string>(option.choices.begin(), option.choices.end()), "or");
+    std::vector<std::string> names;
+    for (const Choice& choice : option.choices)
+        names.emplace_back(choice.name);
+    return listed(names, "or");
 }
 
 std::string options_help() {
@@ -347,7 +384,7 @@ std::string options_help() {
 }
 
 std::string options_man_section() {
-    std::string text = ".SH OPTIONS\n";
+    std::string text = ".SH OPTIONS\nThe values of an option that takes one of a list may be given in any case.\n";
     for (const OptionInfo& option : kOptions) {
         text += ".TP\n.B ";
         if (!option.short_name.empty())
@@ -356,10 +393,7 @@ std::string options_man_section() {
         if (!option.alias.empty())
             text += ", " + roff(option.alias);
         if (option.kind == ValueKind::Choice) {
-            std::string values;
-            for (std::size_t i = 0; i < option.choices.size(); ++i)
-                values += (i ? "|" : "") + std::string(option.choices[i]);
-            text += " \\fR" + roff(values) + "\\fP";
+            text += " \\fR" + roff(choice_names(option, "|")) + "\\fP";
         } else if (!option.value_name.empty()) {
             text += " \\fI" + roff(option.value_name) + "\\fP";
         }
@@ -369,6 +403,9 @@ std::string options_man_section() {
             paragraph[0] = char(std::toupper(static_cast<unsigned char>(paragraph[0])));
         if (!paragraph.ends_with('.'))
             paragraph += '.';
+        for (const Choice& choice : option.choices)
+            if (!choice.alias.empty())
+                paragraph += " The spelling " + std::string(choice.alias) + " is taken for " + std::string(choice.name) + ".";
         text += roff_lines(wrapped(roff(paragraph), 0, 0)) + '\n';
     }
     return text;
@@ -390,9 +427,10 @@ std::string bash_completion(std::string_view picture_extensions) {
         case ValueKind::Text:
             break;
         case ValueKind::Choice: {
-            std::string values;
-            for (const auto value : option.choices)
-                values += (values.empty() ? "" : " ") + std::string(value);
+            std::string values = choice_names(option, " ");
+            for (const Choice& choice : option.choices)
+                if (!choice.alias.empty())
+                    values += " " + std::string(choice.alias);
             cases += "        " + all + ") COMPREPLY=($(compgen -W '" + values + "' -- \"$cur\")); return ;;\n";
             break;
         }
@@ -440,7 +478,7 @@ std::string options_json() {
         if (!option.choices.empty()) {
             text += ",\"choices\":[";
             for (std::size_t i = 0; i < option.choices.size(); ++i)
-                text += (i ? "," : "") + json_string(option.choices[i]);
+                text += (i ? "," : "") + json_string(option.choices[i].name);
             text += ']';
         }
         if (!option.fallback.empty())

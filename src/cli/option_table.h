@@ -21,13 +21,25 @@ enum class ValueKind {
     Folder,
 };
 
+// One value of a Choice option: its name, what it stands for (an enumerator of the type
+// the option sets, or a number such as --rotate's degrees), and another spelling taken for
+// it ("center" for "centre").
+struct Choice {
+    std::string_view name;
+    int value = 0;
+    std::string_view alias = {};
+};
+
+// --flip's values.
+enum class Flip { LeftToRight, TopToBottom };
+
 struct OptionInfo {
     std::string_view name = {};        // the long name, "--byte-order"
     std::string_view short_name = {};  // "-o", or empty
     std::string_view alias = {};       // another long name it goes by, or empty
     ValueKind kind = ValueKind::None;
     std::string_view value_name = {};  // how --help names the value ("FRAME"); empty for a switch
-    std::span<const std::string_view> choices = {};  // the values of a Choice
+    std::span<const Choice> choices = {};  // the values of a Choice
     std::string_view fallback = {};    // the value when the option is not given; empty when none
     std::string_view help = {};        // the line of --help
     std::string_view details = {};     // the man page's paragraph; the help line when empty
@@ -40,6 +52,9 @@ std::span<const OptionInfo> option_table();
 
 // The option that goes by this name (long, short or alias), or null.
 const OptionInfo* find_option(std::string_view name);
+
+// The choice a Choice option's value names, its name or alias in any case; null when none.
+const Choice* find_choice(const OptionInfo& option, std::string_view value);
 
 // "a, b and c": items in a sentence, the last two joined by `last`.
 std::string listed(const std::vector<std::string>& items, std::string_view last = "and");

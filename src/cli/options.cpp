@@ -1,6 +1,5 @@
 #include "cli/options.h"
 
-#include <array>
 #include <charconv>
 #include <map>
 
@@ -53,14 +52,6 @@ bool asks_for_folder(const std::vector<std::string>& arguments) {
             ++i;
     }
     return false;
-}
-
-// A Choice option's value, as the index of its choice; a usage error names the choices.
-std::optional<std::size_t> choice_index(const OptionInfo& option, const std::string& value) {
-    for (std::size_t i = 0; i < option.choices.size(); ++i)
-        if (option.choices[i] == value)
-            return i;
-    return std::nullopt;
 }
 
 // The checks of a clip's conversion (--frames), once the options are read.
@@ -165,7 +156,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             }
             if (value.empty())
                 return usage_error("the value of " + name + " is empty");
-            if (option->kind == ValueKind::Choice && !choice_index(*option, value))
+            if (option->kind == ValueKind::Choice && !find_choice(*option, value))
                 return usage_error(std::string(option->name) + " is " + choices_sentence(*option) + ", not " + value);
         }
         if (!values.emplace(option->name, value).second)
@@ -176,23 +167,33 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         const auto found = values.find(option);
         return found == values.end() ? nullptr : &found->second;
     };
-    // A Choice's value as its place among the choices, which the enums follow.
-    auto chosen = [&](const char* option) -> std::optional<std::size_t> {
-        const auto found = values.find(option);
-        if (found == values.end())
-            return std::nullopt;
-        return choice_index(*find_option(option), found->second);
+    // A Choice option's value as what its choice stands for (see the option table).
+    auto chosen = [&]<typename T>(const char* option, T& setting) {
+        if (const auto* v = value_of(option))
+            setting = static_cast<T>(find_choice(*find_option(option), *v)->value);
     };
-    if (const auto order = chosen("--byte-order"))
-        options.encoding.byte_order = std::array{ByteOrder::Little, ByteOrder::Big}[*order];
-    if (const auto order = chosen("--colour-order"))
-        options.encoding.pack.colour_order = std::array{ColourOrder::Rgb, ColourOrder::Bgr}[*order];
-    if (const auto dither = chosen("--dither"))
-        options.encoding.pack.dither = std::array{Dither::None, Dither::FloydSteinberg, Dither::Ordered}[*dither];
-    if (const auto format = chosen("--format"))
-        options.encoding.format = std::array{Format::Raw, Format::C}[*format];
-    if (const auto compression = chosen("--compress"))
-        options.encoding.compression = std::array{Compression::Rle, Compression::Lz4}[*compression];
+    Encoding& encoding = options.encoding;
+    chosen("--byte-order", encoding.byte_order);
+    chosen("--colour-order", encoding.pack.colour_order);
+    chosen("--dither", encoding.pack.dither);
+    chosen("--format", encoding.format);
+    if (value_of("--compress")) {
+        encoding.compression = Compression();
+        chosen("--compress", *encoding.compression);
+    }
+    Placement& placement = encoding.placement;
+    chosen("--fit", placement.fit);
+    chosen("--anchor", placement.anchor);
+    int degrees = 0;
+    chosen("--rotate", degrees);
+    placement.orientation = placement.orientation.then(Orientation::turned(degrees));
+    if (value_of("--flip")) {
+        Flip flip{};
+        chosen("--flip", flip);
+        placement.orientation = placement.orientation.then(flip == Flip::LeftToRight ? Orientation::flipped_left_to_right()
+                                                                                      : Orientation::flipped_top_to_bottom());
+    }
+    chosen("--orient", placement.follows_exif);
     options.encoding.delta = value_of("--delta") != nullptr;
     if (options.encoding.delta && !options.encoding.compression)
         return usage_error("--delta goes with --compress rle|lz4");
@@ -203,9 +204,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             return usage_error("--jobs takes a number from 1 to 1024, not " + *v);
         options.jobs = jobs;
     }
-    // The options that place the picture and keep its transparency (cli/sprite_options).
-    constexpr const char* kSpriteOptions[] = {"--size", "--fit", "--anchor", "--background",
-                                              "--rotate", "--flip", "--orient", "--alpha"};
+    // The values that size the frame, colour the background and keep transparency (cli/sprite_options).
+    constexpr const char* kSpriteOptions[] = {"--size", "--background", "--alpha"};
     for (const char* option : kSpriteOptions) {
         if (const auto* v = value_of(option)) {
             if (const auto problem = apply_sprite_option(option, *v, options.encoding))
