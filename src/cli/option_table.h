@@ -6,8 +6,8 @@
 #include <vector>
 
 // The converter's options, described once: the command line parses by this table, and
-// --help, the man page, the bash completion and the web page are all made from it.
-// Nothing here depends on more than the standard library, so every build can read it.
+// --help, the man page, the bash completion and the web page are all made from it. The
+// kinds its texts list come from the picture registry.
 
 namespace velmora::cli {
 
@@ -33,6 +33,24 @@ struct Choice {
 // --flip's values.
 enum class Flip { LeftToRight, TopToBottom };
 
+// Picture kinds, by what opens them.
+enum class Kinds {
+    Window,              // what the window opens
+    StillsOnlyByOption,  // the stills that only --all-kinds opens
+    ClipsOnly,           // the clips that have no still kind, whose first frame --all-kinds opens
+    Clips,               // what --frames opens
+    AllKinds,            // what opens with --all-kinds: the window's, and the two above it
+};
+
+// The extensions of those kinds from the registry, in its order, one string a kind: its
+// extensions separated by ';' ("tif;tiff").
+std::vector<std::string> kind_extensions(Kinds kinds);
+
+// Those extensions in a sentence, in the registry's order: "bmp, xpm, png, pbm, ...", each
+// kind's own joined by `within` where it is given ("tif/tiff"), the last two kinds by
+// `last` where it is given ("gif and webp").
+std::string extensions(Kinds kinds, std::string_view within = "", std::string_view last = "");
+
 struct OptionInfo {
     std::string_view name = {};        // the long name, "--byte-order"
     std::string_view short_name = {};  // "-o", or empty
@@ -43,6 +61,9 @@ struct OptionInfo {
     std::string_view fallback = {};    // the value when the option is not given; empty when none
     std::string_view help = {};        // the line of --help
     std::string_view details = {};     // the man page's paragraph; the help line when empty
+    // For a switch that opens more kinds of file (--all-kinds, --frames): which kinds the
+    // pictures it takes may be; the window's otherwise.
+    Kinds opens = Kinds::Window;
     // True when the option changes what a conversion writes (a still picture's or a clip's),
     // rather than naming files or steering the run, so that the web page offers it.
     bool shapes_output = false;
@@ -68,9 +89,9 @@ std::string options_help();
 // The OPTIONS section of the man page, in roff.
 std::string options_man_section();
 
-// A bash completion function for velmora-convert; picture files are those with one of the
-// extensions (separated by '|').
-std::string bash_completion(std::string_view picture_extensions);
+// A bash completion function for velmora-convert: picture files are those of the kinds the
+// window opens, or with --all-kinds or --frames on the line those they open.
+std::string bash_completion();
 
 // The table as a JSON array, for the web page.
 std::string options_json();

@@ -16,11 +16,13 @@ constexpr const char* kUsage =
     "       velmora-convert --inspect PACKED\n"
     "       velmora-convert --frames CLIP -o FRAMES | -d FOLDER [--fps N] [OPTION]...\n";
 
-constexpr const char* kAbout =
-    "Turns a picture file (bmp, xpm, png, pbm, pgm, ppm, ico, cur, icns, jpg, jpeg, jpe, jfif)\n"
-    "into a raw 240 x 220 RGB565 frame: 105,600 bytes, 16-bit little-endian words, row by\n"
-    "row from the top-left, the right 64 columns white.\n"
-    "\n";
+std::string about() {
+    return "Turns a picture file (" + extensions(Kinds::Window) +
+           ")\n"
+           "into a raw 240 x 220 RGB565 frame: 105,600 bytes, 16-bit little-endian words, row by\n"
+           "row from the top-left, the right 64 columns white.\n"
+           "\n";
+}
 
 constexpr const char* kClosing =
     "\n"
@@ -117,7 +119,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         }
         if (arg == "-h" || arg == "--help") {
             parsed.exit_status = 0;
-            parsed.out = std::string(kUsage) + kAbout + options_help() + kClosing;
+            parsed.out = kUsage + about() + options_help() + kClosing;
             return parsed;
         }
         if (arg == "--version") {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <sstream>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "cli/option_table.h"
 #include "cli/options.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
 
 namespace velmora::cli {
 namespace {
@@ -27,7 +30,7 @@ std::vector<std::string_view> choice_names_of(const OptionInfo& option) {
 TEST(OptionTable, EveryDescriptionNamesEveryOptionAndValue) {
     const std::string help = options_help();
     const std::string man = options_man_section();
-    const std::string completion = bash_completion("png|jpg");
+    const std::string completion = bash_completion();
     const std::string json = options_json();
     for (const OptionInfo& option : option_table()) {
         SCOPED_TRACE(std::string(option.name));
@@ -73,6 +76,61 @@ TEST(OptionTable, HelpLinesStayNarrowAndChoicesReadAsASentence) {
         EXPECT_LE(line.size(), 90u) << line;
     EXPECT_EQ(choices_sentence(*find_option("--dither")), "none, floyd-steinberg or ordered");
     EXPECT_EQ(choices_sentence(*find_option("--byte-order")), "little or big");
+}
+
+// The completion run by bash for words typed so far (the last one being completed), in a
+// folder of pictures of several kinds: what it offers, sorted, one line per case.
+TEST(OptionTable, CompletionOffersThePicturesTheLineOpensAndNoFilesForValues) {
+#ifdef _WIN32
+    GTEST_SKIP() << "bash completion is for POSIX systems";
+#else
+    if (!std::filesystem::exists("/bin/bash"))
+        GTEST_SKIP() << "no bash";
+    testing::TempDir dir;
+    for (const char* name : {"a.gif", "b.png", "c.TGA", "d.jpg", "e.webp", "notes.txt"})
+        dir.write(name, "");
+    std::filesystem::create_directory(dir / "sub");
+    dir.write("completion.bash", bash_completion());
+    const struct {
+        const char* words;
+        const char* offered;
+    } cases[] = {
+        {"''", "b.png d.jpg sub"},
+        {"--frames ''", "a.gif b.png e.webp sub"},
+        {"--frames -o out.rgb565 ''", "a.gif b.png e.webp sub"},
+        {"--all-kinds ''", "a.gif b.png c.TGA d.jpg e.webp sub"},
+        {"b.png -d out --all-kinds -j 2 ''", "a.gif b.png c.TGA d.jpg e.webp sub"},
+        {"b.png -o f --alpha ''", ""},
+        {"b.png -o f --size ''", ""},
+        {"b.png -o f --background ''", ""},
+        {"b.png -o f --anchor c", "center centre"},
+        {"b.png -o f --dither o", "ordered"},
+        {"b.png -o f --al", "--all-kinds --alpha"},
+    };
+    std::string script =
+        "shopt -s extglob\n"
+        "source ./completion.bash\n"
+        "compopt() { :; }\n"  // works only inside a completion that readline started
+        "offered() {\n"
+        "    COMP_WORDS=(velmora-convert \"$@\"); COMP_CWORD=$#; COMPREPLY=()\n"
+        "    _velmora_convert\n"
+        "    printf '%s\\n' \"${COMPREPLY[@]}\" | grep . | LC_ALL=C sort | tr '\\n' ' '; echo\n"
+        "}\n";
+    std::string expected;
+    for (const auto& c : cases) {
+        script += std::string("offered ") + c.words + "\n";
+        expected += std::string(c.offered) + (*c.offered ? " " : "") + "\n";
+    }
+    const testing::ProgramRun run = testing::run_program("/bin/bash", {"-c", script}, dir.path());
+    EXPECT_EQ(run.err, "");
+    std::istringstream got(run.out), want(expected);
+    for (const auto& c : cases) {
+        std::string got_line, want_line;
+        std::getline(got, got_line);
+        std::getline(want, want_line);
+        EXPECT_EQ(got_line, want_line) << c.words;
+    }
+#endif
 }
 
 bool same_encoding(const Encoding& a, const Encoding& b) {

@@ -52,6 +52,13 @@ bool FrameSource::next() {
 
 bool is_clip_extension(const std::string& file_name) { return find_clip_kind(file_name) != nullptr; }
 
+std::vector<std::string_view> clip_extensions() {
+    std::vector<std::string_view> extensions;
+    for (const ClipKind& kind : kClipKinds)
+        extensions.push_back(kind.extension);
+    return extensions;
+}
+
 std::unique_ptr<FrameSource> open_frame_source(const std::string& name, const Limits& limits) {
     if (name == "-")
         return open_pnm_stream(read_standard_input, limits);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/animation/compositor.h"
 #include "core/byte_source.h"
@@ -57,6 +59,8 @@ std::unique_ptr<FrameSource> open_frame_source(std::unique_ptr<ByteSource> bytes
 
 // True for the extensions that open_frame_source takes.
 bool is_clip_extension(const std::string& file_name);
+// Those extensions, lower case, in the order they are registered.
+std::vector<std::string_view> clip_extensions();
 
 // The picture an RGBA PNG of the canvas would give, painted exactly as such a still
 // picture is; a canvas with no visible pixel gives an empty picture: the background alone.
