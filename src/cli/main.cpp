@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
     // The arguments in UTF-8 on every system.
     const std::vector<std::string> arguments = velmora::command_line_arguments(argc, argv);
     const ParsedCommandLine command =
-        parse_command_line(std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()));
+        parse_command_line(std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()),
+                           velmora::standard_output_is_terminal());
     if (command.exit_status) {
         std::fputs(command.out.c_str(), stdout);
         std::fputs(command.err.c_str(), stderr);

@@ -58,7 +58,9 @@ std::span<const OptionInfo> table() {
          .short_name = "-o",
          .kind = ValueKind::File,
          .value_name = "FRAME",
-         .help = "where the frame goes; no suffix is added; \"-\" is standard output"},
+         .help = "where the frame goes; no suffix is added; \"-\" is standard output",
+         .details = "Where the frame goes; no suffix is added. \"-\" is standard output, refused for binary "
+                    "output when it is a terminal (a C header is text and goes there too)."},
         {.name = "--directory",
          .short_name = "-d",
          .kind = ValueKind::Folder,

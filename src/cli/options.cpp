@@ -98,9 +98,35 @@ ParsedCommandLine frames_options(ParsedCommandLine& parsed, const std::string* f
     return std::move(parsed);
 }
 
+// The problem of an output to standard output that would put binary data on a terminal,
+// which shows it as garbage and may take it for its own controls: refused, as compressors
+// refuse it. A C header is text and goes there as any text does.
+std::optional<std::string> binary_on_terminal(const Options& options) {
+    const bool text_frame = options.mode != Mode::Inspect && options.encoding.format == Format::C;
+    if (options.output == "-" && !text_frame && options.mode != Mode::Batch)
+        return std::string(options.mode == Mode::Inspect ? "-o - would write a PNG" : "-o - would write binary words") +
+               " to the terminal: redirect standard output to a file or a pipe, or give -o a file name";
+    if (options.preview && *options.preview == "-")
+        return std::string("--preview - would write a PNG to the terminal: redirect standard output to a file or a "
+                           "pipe, or give --preview a file name");
+    return std::nullopt;
+}
+
+ParsedCommandLine parse(const std::vector<std::string>& arguments);
+
 }  // namespace
 
-ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) {
+ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, bool standard_output_is_terminal) {
+    ParsedCommandLine parsed = parse(arguments);
+    if (!parsed.exit_status && standard_output_is_terminal)
+        if (const auto problem = binary_on_terminal(parsed.options))
+            return usage_error(*problem);
+    return parsed;
+}
+
+namespace {
+
+ParsedCommandLine parse(const std::vector<std::string>& arguments) {
     ParsedCommandLine parsed;
     Options& options = parsed.options;
     const bool batch = asks_for_folder(arguments);
@@ -262,5 +288,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         return usage_error("the frame and the preview cannot both go to standard output");
     return parsed;
 }
+
+}  // namespace
 
 }  // namespace velmora::cli

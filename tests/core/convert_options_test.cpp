@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/options.h"
 #include "core/colour_levels.h"
 #include "core/frame_encoding.h"
 #include "support/run_converter.h"
@@ -292,6 +294,52 @@ std::string program_on_path(const std::string& name) {
 }
 
 // On a terminal the batch keeps a count on one line and clears it before every other line.
+// Binary output is not written into a terminal; text (a C header, a packed file's
+// description) is, and so is anything when standard output goes elsewhere.
+TEST(ConvertOptions, BinaryOutputIsRefusedOnATerminal) {
+    const struct {
+        Arguments arguments;
+        bool refused;
+    } cases[] = {
+        {{"a.png", "-o", "-"}, true},
+        {{"a.png", "-o", "-", "--compress", "rle"}, true},
+        {{"a.png", "-o", "f", "--preview", "-"}, true},
+        {{"--frames", "a.gif", "-o", "-"}, true},
+        {{"--inspect", "f.rgb565", "-o", "-"}, true},
+        {{"a.png", "-o", "-", "--format", "c"}, false},
+        {{"a.png", "-o", "-", "--format", "c", "--compress", "lz4"}, false},
+        {{"--frames", "a.gif", "-o", "-", "--format", "c"}, false},
+        {{"--inspect", "f.packed"}, false},
+        {{"a.png", "b.png", "-d", "out", "--preview"}, false},
+    };
+    for (const auto& c : cases) {
+        const cli::ParsedCommandLine on_terminal = cli::parse_command_line(c.arguments, true);
+        EXPECT_EQ(on_terminal.exit_status, c.refused ? std::optional<int>(2) : std::nullopt) << joined(c.arguments);
+        EXPECT_FALSE(cli::parse_command_line(c.arguments, false).exit_status) << joined(c.arguments);
+    }
+    EXPECT_TRUE(cli::parse_command_line({"a.png", "-o", "-"}, true)
+                    .err.starts_with("velmora-convert: -o - would write binary words to the terminal: redirect "
+                                     "standard output to a file"));
+
+    // The converter asks the system: on a terminal that script(1) gives it, and redirected.
+    const std::string script = program_on_path("script");
+    if (script.empty())
+        GTEST_SKIP() << "script(1), which gives the converter a terminal, is missing";
+    TempDir dir;
+    dir.write("empty.png", "");
+    const std::string converter = "'" VELMORA_CONVERT_EXE "' empty.png -o -";
+    const CliResult refused = testing::run_program(script, {"-qec", converter, "/dev/null"}, dir.path());
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_NE(refused.out.find("velmora-convert: -o - would write binary words to the terminal"), std::string::npos)
+        << refused.out;
+    const CliResult redirected = testing::run_program(script, {"-qec", converter + " > frame", "/dev/null"}, dir.path());
+    EXPECT_EQ(redirected.exit_code, 0) << redirected.out;
+    EXPECT_EQ(read_bytes(dir / "frame").size(), 105600u);
+    const CliResult header = testing::run_program(script, {"-qec", converter + " --format c", "/dev/null"}, dir.path());
+    EXPECT_EQ(header.exit_code, 0) << header.out;
+    EXPECT_NE(header.out.find("const uint16_t"), std::string::npos);
+}
+
 TEST(ConvertOptions, ProgressOnlyOnATerminal) {
     const std::string script = program_on_path("script");
     if (script.empty())
