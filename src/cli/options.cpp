@@ -104,27 +104,13 @@ ParsedCommandLine frames_options(ParsedCommandLine& parsed, const std::string* f
 std::optional<std::string> binary_on_terminal(const Options& options) {
     const bool text_frame = options.mode != Mode::Inspect && options.encoding.format == Format::C;
     if (options.output == "-" && !text_frame && options.mode != Mode::Batch)
-        return std::string(options.mode == Mode::Inspect ? "-o - would write a PNG" : "-o - would write binary words") +
+        return std::string(options.mode == Mode::Inspect ? "-o - would write a PNG" : "-o - would write binary data") +
                " to the terminal: redirect standard output to a file or a pipe, or give -o a file name";
     if (options.preview && *options.preview == "-")
         return std::string("--preview - would write a PNG to the terminal: redirect standard output to a file or a "
                            "pipe, or give --preview a file name");
     return std::nullopt;
 }
-
-ParsedCommandLine parse(const std::vector<std::string>& arguments);
-
-}  // namespace
-
-ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, bool standard_output_is_terminal) {
-    ParsedCommandLine parsed = parse(arguments);
-    if (!parsed.exit_status && standard_output_is_terminal)
-        if (const auto problem = binary_on_terminal(parsed.options))
-            return usage_error(*problem);
-    return parsed;
-}
-
-namespace {
 
 ParsedCommandLine parse(const std::vector<std::string>& arguments) {
     ParsedCommandLine parsed;
@@ -290,5 +276,13 @@ ParsedCommandLine parse(const std::vector<std::string>& arguments) {
 }
 
 }  // namespace
+
+ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, bool standard_output_is_terminal) {
+    ParsedCommandLine parsed = parse(arguments);
+    if (!parsed.exit_status && standard_output_is_terminal)
+        if (const auto problem = binary_on_terminal(parsed.options))
+            return usage_error(*problem);
+    return parsed;
+}
 
 }  // namespace velmora::cli

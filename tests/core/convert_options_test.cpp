@@ -318,7 +318,7 @@ TEST(ConvertOptions, BinaryOutputIsRefusedOnATerminal) {
         EXPECT_FALSE(cli::parse_command_line(c.arguments, false).exit_status) << joined(c.arguments);
     }
     EXPECT_TRUE(cli::parse_command_line({"a.png", "-o", "-"}, true)
-                    .err.starts_with("velmora-convert: -o - would write binary words to the terminal: redirect "
+                    .err.starts_with("velmora-convert: -o - would write binary data to the terminal: redirect "
                                      "standard output to a file"));
 
     // The converter asks the system: on a terminal that script(1) gives it, and redirected.
@@ -330,7 +330,7 @@ TEST(ConvertOptions, BinaryOutputIsRefusedOnATerminal) {
     const std::string converter = "'" VELMORA_CONVERT_EXE "' empty.png -o -";
     const CliResult refused = testing::run_program(script, {"-qec", converter, "/dev/null"}, dir.path());
     EXPECT_EQ(refused.exit_code, 2);
-    EXPECT_NE(refused.out.find("velmora-convert: -o - would write binary words to the terminal"), std::string::npos)
+    EXPECT_NE(refused.out.find("velmora-convert: -o - would write binary data to the terminal"), std::string::npos)
         << refused.out;
     const CliResult redirected = testing::run_program(script, {"-qec", converter + " > frame", "/dev/null"}, dir.path());
     EXPECT_EQ(redirected.exit_code, 0) << redirected.out;
