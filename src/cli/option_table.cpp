@@ -45,207 +45,212 @@ std::string extglob(Kinds kinds) {
     return "'@(" + lower + "|" + upper + ")'";
 }
 
-// The table itself, made on first use: some of its texts list kinds from the registry.
-std::span<const OptionInfo> table() {
-    static const std::string frames_help = "every frame of an animation (" + extensions(Kinds::Clips) +
-                                           ") or of PNM pictures on standard input (-)";
-    static const std::string all_kinds_help = "also open picture kinds the window does not: " +
-                                              extensions(Kinds::StillsOnlyByOption, "/") +
-                                              ", and the first frame of " + extensions(Kinds::ClipsOnly, "", "and") +
-                                              " (of a TIFF, its first page)";
-    static const OptionInfo kOptions[] = {
-        {.name = "--output",
-         .short_name = "-o",
-         .kind = ValueKind::File,
-         .value_name = "FRAME",
-         .help = "where the frame goes; no suffix is added; \"-\" is standard output",
-         .details = "Where the frame goes; no suffix is added. \"-\" is standard output, refused for binary "
-                    "output when it is a terminal (a C header is text and goes there too)."},
-        {.name = "--directory",
-         .short_name = "-d",
-         .kind = ValueKind::Folder,
-         .value_name = "FOLDER",
-         .help = "one frame per PICTURE in FOLDER (made if missing), named after the picture without "
-                 "its extension plus .rgb565 (.h with --format c)",
-         .details = "Convert every PICTURE into FOLDER (made if missing), each frame named after its "
-                    "picture's file name without the extension, plus .rgb565 (.h with --format c). Two "
-                    "pictures that would write the same name (compared without regard to case) are an "
-                    "error before anything is written. Each failure is one line \"PICTURE: message\" on "
-                    "standard error and the others go on; a last line counts what was converted and what "
-                    "failed. On a terminal a progress count is shown and cleared."},
-        {.name = "--jobs",
-         .short_name = "-j",
-         .kind = ValueKind::Number,
-         .value_name = "N",
-         .help = "with -d: convert N pictures at once (default: one per core)"},
-        {.name = "--preview",
-         .kind = ValueKind::File,
-         .value_name = "PNG",
-         .help = "also write what the display shows as a PNG (W x H with --size); with -d, --preview alone "
-                 "writes NAME.png beside each frame",
-         .details = "Also write what the display shows: a PNG of the words widened back to 8 bits by bit "
-                    "replication, so the banding of the packing is visible. With -d, --preview takes no "
-                    "name and writes NAME.png beside each frame."},
-        {.name = "--inspect",
-         .kind = ValueKind::File,
-         .value_name = "FRAME",
-         .help = "turn an existing frame file into that PNG (-o PNG); a packed file alone is described",
-         .details = "Turn an existing frame file into that PNG (-o PNG). A file that is not 105,600 bytes "
-                    "is refused with its size. A packed file (--compress) becomes a PNG, or an animated "
-                    "PNG for a clip; without -o its frames, their sizes and its ratio to raw are printed."},
-        {.name = "--frames",
-         .help = frames_help,
-         .details = "Convert every frame of an animation: a GIF, an animated (or still) PNG, a WebP, or "
-                    "\"-\": binary PNM pictures one after another on standard input, as a video tool "
-                    "writes them with -f image2pipe -c:v ppm -. Each frame is the still conversion of "
-                    "what is on screen at that moment (a canvas with no visible pixel shows the "
-                    "background alone). With -o the frames go back to back into one file (one C header "
-                    "with NAME_FRAMES and NAME_DELAYS_MS with --format c); with -d each is "
-                    "NAME-0001.rgb565, NAME-0002.rgb565, ... and --preview writes NAME.png, an animated "
-                    "PNG (W x H with --size, transparency over the checkerboard with --alpha). A GIF "
-                    "delay of 0 or 1 hundredth is taken as 10. A clip that fails part way is "
-                    "an error naming the frame, and no output is left. Canvases above 2,097,152 pixels "
-                    "and more than 100,000 frames are refused.",
-         .opens = Kinds::Clips,
-         .shapes_output = true},
-        {.name = "--fps",
-         .kind = ValueKind::Number,
-         .value_name = "N",
-         .help = "with --frames: N frames a second, each what is on screen at that moment",
-         .details = "With --frames: a constant rate of N frames a second (1 to 1000): output frame k "
-                    "shows what is on screen at time k/N by the clip's own delays. Without it, one output "
-                    "frame per frame of the clip, with its delay. PNM pictures on standard input have no "
-                    "delays: each is one frame at the rate (25 a second without --fps).",
-         .shapes_output = true},
-        {.name = "--byte-order",
-         .kind = ValueKind::Choice,
-         .choices = kByteOrders,
-         .fallback = "little",
-         .help = "word byte order",
-         .details = "Low byte first (the default, as the window writes) or high byte first.",
-         .shapes_output = true},
-        {.name = "--colour-order",
-         .alias = "--color-order",
-         .kind = ValueKind::Choice,
-         .choices = kColourOrders,
-         .fallback = "rgb",
-         .help = "bgr puts blue in the top 5 bits",
-         .details = "With bgr, blue is in bits 15-11 and red in bits 4-0, for displays wired that way.",
-         .shapes_output = true},
-        {.name = "--dither",
-         .kind = ValueKind::Choice,
-         .choices = kDithers,
-         .fallback = "none",
-         .help = "spread the packing error over the picture's own pixels",
-         .details = "Spread each channel's packing error over the picture's own pixels so that, over an "
-                    "area, the display shows the picture's colour: Floyd-Steinberg error diffusion "
-                    "(serpentine) or an 8 x 8 Bayer pattern. The background around the picture and the "
-                    "white columns are never dithered, and colours the display shows exactly are left "
-                    "alone. Deterministic.",
-         .shapes_output = true},
-        {.name = "--format",
-         .kind = ValueKind::Choice,
-         .choices = kFormats,
-         .fallback = "raw",
-         .help = "raw frame, or a C header with const uint16_t NAME[220][240]",
-         .details = "The raw frame (the default) or a C header with an include guard, NAME_WIDTH, "
-                    "NAME_HEIGHT and const uint16_t NAME[220][240] of hexadecimal words, NAME made from "
-                    "the output file's name. With --byte-order big each word's bytes are swapped, so "
-                    "that the array's bytes in a little-endian controller's memory are the big-endian "
-                    "frame.",
-         .shapes_output = true},
-        {.name = "--compress",
-         .kind = ValueKind::Choice,
-         .choices = kCompressions,
-         .help = "write a packed file (decoder/velmora_unpack.h unpacks it) with word runs or LZ4",
-         .details = "Write a packed file instead of the raw words: a small header, a table of frames and "
-                    "each frame's rows in bands, compressed with runs of equal 16-bit words (rle) or LZ4 "
-                    "blocks (lz4); a frame that compression would make larger is stored raw. The single "
-                    "header decoder/velmora_unpack.h unpacks it on the device, into a buffer or row by row. "
-                    "With --format c the output is its bytes as const uint8_t NAME_PACKED[] and "
-                    "NAME_PACKED_SIZE. --inspect shows a packed file.",
-         .shapes_output = true},
-        {.name = "--delta",
-         .help = "with --compress: a clip's frame stores only the row spans that changed",
-         .details = "With --compress, each frame of a clip after the first stores only the span of each row "
-                    "that differs from the previous frame, where that is smaller than the whole frame.",
-         .shapes_output = true},
-        {.name = "--size",
-         .kind = ValueKind::Text,
-         .value_name = "WxH",
-         .help = "a frame of W x H words (each 1 to 4096), the picture painted into all of it, no white columns",
-         .details = "A frame of W x H words (each from 1 to 4096), row by row, with no white columns: "
-                    "--size 240x220 fills the whole display. Every kind is painted into it, a BMP too.",
-         .shapes_output = true},
-        {.name = "--fit",
-         .kind = ValueKind::Choice,
-         .choices = kFits,
-         .fallback = "contain",
-         .help = "how the picture fills the box or --size",
-         .details = "contain: shrunk to fit with its aspect ratio kept, never enlarged (the box's rule); "
-                    "cover: shrunk to the smallest size that covers the target, the rest cut; stretch: "
-                    "to exactly the target's size, averaged where it shrinks and repeated where it grows; "
-                    "none: 1:1, cut at the target's edges.",
-         .shapes_output = true},
-        {.name = "--anchor",
-         .kind = ValueKind::Choice,
-         .choices = kAnchors,
-         .fallback = "top-left",
-         .help = "where the picture sits, and for cover and none which part is kept",
-         .details = "Where the picture sits in the box or --size, and for cover and none which part of "
-                    "it is kept; a centred offset is rounded down (toward the top-left).",
-         .shapes_output = true},
-        {.name = "--background",
-         .kind = ValueKind::Text,
-         .value_name = "RRGGBB",
-         .fallback = "F0F0F0",
-         .help = "the colour around the picture and under its transparency",
-         .details = "The colour, in hexadecimal, that fills what the picture does not cover and that its "
-                    "transparency is blended over (default F0F0F0, the window's).",
-         .shapes_output = true},
-        {.name = "--rotate",
-         .kind = ValueKind::Choice,
-         .choices = kTurns,
-         .help = "turn the picture clockwise by that many degrees",
-         .details = "Turn the picture clockwise before it is fitted (after --orient, before --flip).",
-         .shapes_output = true},
-        {.name = "--flip",
-         .kind = ValueKind::Choice,
-         .choices = kFlips,
-         .help = "mirror the picture left to right (h) or top to bottom (v)",
-         .details = "Mirror the picture left to right (h) or top to bottom (v) before it is fitted, after "
-                    "--orient and --rotate.",
-         .shapes_output = true},
-        {.name = "--orient",
-         .kind = ValueKind::Choice,
-         .choices = kOrients,
-         .help = "first turn the picture as its Exif orientation says (JPEG, PNG, WebP, TIFF)",
-         .details = "First turn the picture as the orientation tag of its Exif data says (a JPEG's APP1 "
-                    "Exif, a PNG's eXIf chunk, a WebP's EXIF chunk, a TIFF's own Orientation tag), as "
-                    "cameras and phones store it. Off by default, as the window ignores it.",
-         .shapes_output = true},
-        {.name = "--alpha",
-         .kind = ValueKind::Text,
-         .value_name = "key=RRGGBB[,T]|a8",
-         .help = "keep transparency instead of blending it: key=RRGGBB[,T] makes every pixel with alpha "
-                 "below T (default 128) the key colour's word, a8 writes one alpha byte per pixel after the words",
-         .details = "Keep transparency instead of blending it. key=RRGGBB[,T]: every pixel with alpha below "
-                    "T (default 128), and what the picture does not cover, is the key colour's word, and "
-                    "an opaque pixel whose word would be the key's is moved one green step. a8: the words, "
-                    "then one alpha byte per pixel in the same order (RGB565A8); uncovered pixels are word "
-                    "0 with alpha 0; with --format c a second array NAME_ALPHA. Alpha is shrunk with the "
-                    "colours, each colour weighted by its alpha. The preview shows transparency over a "
-                    "grey checkerboard.",
-         .shapes_output = true},
-        {.name = "--all-kinds",
-         .help = all_kinds_help,
-         .opens = Kinds::AllKinds,
-         .shapes_output = true},
-        {.name = "--help", .short_name = "-h", .help = "show this help and exit"},
-        {.name = "--version", .help = "show the version and exit"},
-    };
-    return kOptions;
+// Help texts that list kinds from the registry, made on first use.
+std::string_view frames_help() {
+    static const std::string text =
+        "every frame of an animation (" + extensions(Kinds::Clips) + ") or of PNM pictures on standard input (-)";
+    return text;
 }
+
+std::string_view all_kinds_help() {
+    static const std::string text = "also open picture kinds the window does not: " +
+                                    extensions(Kinds::StillsOnlyByOption, "/") + " (the first page), and the first frame of " +
+                                    extensions(Kinds::ClipsOnly, "", "and");
+    return text;
+}
+
+// Made when the program starts (the texts above are read then); nothing reads it before main.
+const OptionInfo kOptions[] = {
+    {.name = "--output",
+     .short_name = "-o",
+     .kind = ValueKind::File,
+     .value_name = "FRAME",
+     .help = "where the frame goes; no suffix is added; \"-\" is standard output",
+     .details = "Where the frame goes; no suffix is added. \"-\" is standard output, refused for binary "
+                "output when it is a terminal (a C header is text and goes there too)."},
+    {.name = "--directory",
+     .short_name = "-d",
+     .kind = ValueKind::Folder,
+     .value_name = "FOLDER",
+     .help = "one frame per PICTURE in FOLDER (made if missing), named after the picture without "
+             "its extension plus .rgb565 (.h with --format c)",
+     .details = "Convert every PICTURE into FOLDER (made if missing), each frame named after its "
+                "picture's file name without the extension, plus .rgb565 (.h with --format c). Two "
+                "pictures that would write the same name (compared without regard to case) are an "
+                "error before anything is written. Each failure is one line \"PICTURE: message\" on "
+                "standard error and the others go on; a last line counts what was converted and what "
+                "failed. On a terminal a progress count is shown and cleared."},
+    {.name = "--jobs",
+     .short_name = "-j",
+     .kind = ValueKind::Number,
+     .value_name = "N",
+     .help = "with -d: convert N pictures at once (default: one per core)"},
+    {.name = "--preview",
+     .kind = ValueKind::File,
+     .value_name = "PNG",
+     .help = "also write what the display shows as a PNG (W x H with --size); with -d, --preview alone "
+             "writes NAME.png beside each frame",
+     .details = "Also write what the display shows: a PNG of the words widened back to 8 bits by bit "
+                "replication, so the banding of the packing is visible. With -d, --preview takes no "
+                "name and writes NAME.png beside each frame."},
+    {.name = "--inspect",
+     .kind = ValueKind::File,
+     .value_name = "FRAME",
+     .help = "turn an existing frame file into that PNG (-o PNG); a packed file alone is described",
+     .details = "Turn an existing frame file into that PNG (-o PNG). A file that is not 105,600 bytes "
+                "is refused with its size. A packed file (--compress) becomes a PNG, or an animated "
+                "PNG for a clip; without -o its frames, their sizes and its ratio to raw are printed."},
+    {.name = "--frames",
+     .help = frames_help(),
+     .details = "Convert every frame of an animation: a GIF, an animated (or still) PNG, a WebP, or "
+                "\"-\": binary PNM pictures one after another on standard input, as a video tool "
+                "writes them with -f image2pipe -c:v ppm -. Each frame is the still conversion of "
+                "what is on screen at that moment (a canvas with no visible pixel shows the "
+                "background alone). With -o the frames go back to back into one file (one C header "
+                "with NAME_FRAMES and NAME_DELAYS_MS with --format c); with -d each is "
+                "NAME-0001.rgb565, NAME-0002.rgb565, ... and --preview writes NAME.png, an animated "
+                "PNG (W x H with --size, transparency over the checkerboard with --alpha). A GIF "
+                "delay of 0 or 1 hundredth is taken as 10. A clip that fails part way is "
+                "an error naming the frame, and no output is left. Canvases above 2,097,152 pixels "
+                "and more than 100,000 frames are refused.",
+     .opens = Kinds::Clips,
+     .shapes_output = true},
+    {.name = "--fps",
+     .kind = ValueKind::Number,
+     .value_name = "N",
+     .help = "with --frames: N frames a second, each what is on screen at that moment",
+     .details = "With --frames: a constant rate of N frames a second (1 to 1000): output frame k "
+                "shows what is on screen at time k/N by the clip's own delays. Without it, one output "
+                "frame per frame of the clip, with its delay. PNM pictures on standard input have no "
+                "delays: each is one frame at the rate (25 a second without --fps).",
+     .shapes_output = true},
+    {.name = "--byte-order",
+     .kind = ValueKind::Choice,
+     .choices = kByteOrders,
+     .fallback = "little",
+     .help = "word byte order",
+     .details = "Low byte first (the default, as the window writes) or high byte first.",
+     .shapes_output = true},
+    {.name = "--colour-order",
+     .alias = "--color-order",
+     .kind = ValueKind::Choice,
+     .choices = kColourOrders,
+     .fallback = "rgb",
+     .help = "bgr puts blue in the top 5 bits",
+     .details = "With bgr, blue is in bits 15-11 and red in bits 4-0, for displays wired that way.",
+     .shapes_output = true},
+    {.name = "--dither",
+     .kind = ValueKind::Choice,
+     .choices = kDithers,
+     .fallback = "none",
+     .help = "spread the packing error over the picture's own pixels",
+     .details = "Spread each channel's packing error over the picture's own pixels so that, over an "
+                "area, the display shows the picture's colour: Floyd-Steinberg error diffusion "
+                "(serpentine) or an 8 x 8 Bayer pattern. The background around the picture and the "
+                "white columns are never dithered, and colours the display shows exactly are left "
+                "alone. Deterministic.",
+     .shapes_output = true},
+    {.name = "--format",
+     .kind = ValueKind::Choice,
+     .choices = kFormats,
+     .fallback = "raw",
+     .help = "raw frame, or a C header with const uint16_t NAME[220][240]",
+     .details = "The raw frame (the default) or a C header with an include guard, NAME_WIDTH, "
+                "NAME_HEIGHT and const uint16_t NAME[220][240] of hexadecimal words, NAME made from "
+                "the output file's name. With --byte-order big each word's bytes are swapped, so "
+                "that the array's bytes in a little-endian controller's memory are the big-endian "
+                "frame.",
+     .shapes_output = true},
+    {.name = "--compress",
+     .kind = ValueKind::Choice,
+     .choices = kCompressions,
+     .help = "write a packed file (decoder/velmora_unpack.h unpacks it) with word runs or LZ4",
+     .details = "Write a packed file instead of the raw words: a small header, a table of frames and "
+                "each frame's rows in bands, compressed with runs of equal 16-bit words (rle) or LZ4 "
+                "blocks (lz4); a frame that compression would make larger is stored raw. The single "
+                "header decoder/velmora_unpack.h unpacks it on the device, into a buffer or row by row. "
+                "With --format c the output is its bytes as const uint8_t NAME_PACKED[] and "
+                "NAME_PACKED_SIZE. --inspect shows a packed file.",
+     .shapes_output = true},
+    {.name = "--delta",
+     .help = "with --compress: a clip's frame stores only the row spans that changed",
+     .details = "With --compress, each frame of a clip after the first stores only the span of each row "
+                "that differs from the previous frame, where that is smaller than the whole frame.",
+     .shapes_output = true},
+    {.name = "--size",
+     .kind = ValueKind::Text,
+     .value_name = "WxH",
+     .help = "a frame of W x H words (each 1 to 4096), the picture painted into all of it, no white columns",
+     .details = "A frame of W x H words (each from 1 to 4096), row by row, with no white columns: "
+                "--size 240x220 fills the whole display. Every kind is painted into it, a BMP too.",
+     .shapes_output = true},
+    {.name = "--fit",
+     .kind = ValueKind::Choice,
+     .choices = kFits,
+     .fallback = "contain",
+     .help = "how the picture fills the box or --size",
+     .details = "contain: shrunk to fit with its aspect ratio kept, never enlarged (the box's rule); "
+                "cover: shrunk to the smallest size that covers the target, the rest cut; stretch: "
+                "to exactly the target's size, averaged where it shrinks and repeated where it grows; "
+                "none: 1:1, cut at the target's edges.",
+     .shapes_output = true},
+    {.name = "--anchor",
+     .kind = ValueKind::Choice,
+     .choices = kAnchors,
+     .fallback = "top-left",
+     .help = "where the picture sits, and for cover and none which part is kept",
+     .details = "Where the picture sits in the box or --size, and for cover and none which part of "
+                "it is kept; a centred offset is rounded down (toward the top-left).",
+     .shapes_output = true},
+    {.name = "--background",
+     .kind = ValueKind::Text,
+     .value_name = "RRGGBB",
+     .fallback = "F0F0F0",
+     .help = "the colour around the picture and under its transparency",
+     .details = "The colour, in hexadecimal, that fills what the picture does not cover and that its "
+                "transparency is blended over (default F0F0F0, the window's).",
+     .shapes_output = true},
+    {.name = "--rotate",
+     .kind = ValueKind::Choice,
+     .choices = kTurns,
+     .help = "turn the picture clockwise by that many degrees",
+     .details = "Turn the picture clockwise before it is fitted (after --orient, before --flip).",
+     .shapes_output = true},
+    {.name = "--flip",
+     .kind = ValueKind::Choice,
+     .choices = kFlips,
+     .help = "mirror the picture left to right (h) or top to bottom (v)",
+     .details = "Mirror the picture left to right (h) or top to bottom (v) before it is fitted, after "
+                "--orient and --rotate.",
+     .shapes_output = true},
+    {.name = "--orient",
+     .kind = ValueKind::Choice,
+     .choices = kOrients,
+     .help = "first turn the picture as its Exif orientation says (JPEG, PNG, WebP, TIFF)",
+     .details = "First turn the picture as the orientation tag of its Exif data says (a JPEG's APP1 "
+                "Exif, a PNG's eXIf chunk, a WebP's EXIF chunk, a TIFF's own Orientation tag), as "
+                "cameras and phones store it. Off by default, as the window ignores it.",
+     .shapes_output = true},
+    {.name = "--alpha",
+     .kind = ValueKind::Text,
+     .value_name = "key=RRGGBB[,T]|a8",
+     .help = "keep transparency instead of blending it: key=RRGGBB[,T] makes every pixel with alpha "
+             "below T (default 128) the key colour's word, a8 writes one alpha byte per pixel after the words",
+     .details = "Keep transparency instead of blending it. key=RRGGBB[,T]: every pixel with alpha below "
+                "T (default 128), and what the picture does not cover, is the key colour's word, and "
+                "an opaque pixel whose word would be the key's is moved one green step. a8: the words, "
+                "then one alpha byte per pixel in the same order (RGB565A8); uncovered pixels are word "
+                "0 with alpha 0; with --format c a second array NAME_ALPHA. Alpha is shrunk with the "
+                "colours, each colour weighted by its alpha. The preview shows transparency over a "
+                "grey checkerboard.",
+     .shapes_output = true},
+    {.name = "--all-kinds",
+     .help = all_kinds_help(),
+     .opens = Kinds::AllKinds,
+     .shapes_output = true},
+    {.name = "--help", .short_name = "-h", .help = "show this help and exit"},
+    {.name = "--version", .help = "show the version and exit"},
+};
 
 constexpr std::size_t kHelpColumn = 25;
 constexpr std::size_t kLineWidth = 90;
@@ -402,17 +407,16 @@ std::vector<std::string> kind_extensions(Kinds kinds) {
 }
 
 std::span<const OptionInfo> option_table() {
-    return table();
+    return kOptions;
 }
 
 const OptionInfo* find_option(std::string_view name) {
     if (name.empty())
         return nullptr;
-    const auto options = table();
-    const auto found = std::find_if(options.begin(), options.end(), [&](const OptionInfo& option) {
+    const auto found = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionInfo& option) {
         return option.name == name || option.short_name == name || option.alias == name;
     });
-    return found == options.end() ? nullptr : &*found;
+    return found == std::end(kOptions) ? nullptr : found;
 }
 
 std::string listed(const std::vector<std::string>& items, std::string_view last) {
@@ -441,7 +445,7 @@ std::string choices_sentence(const OptionInfo& option) {
 
 std::string options_help() {
     std::string text;
-    for (const OptionInfo& option : table()) {
+    for (const OptionInfo& option : kOptions) {
         std::string line = "  " + help_names(option);
         // Names too long for the column put the help on a line of its own.
         line += line.size() < kHelpColumn ? std::string(kHelpColumn - line.size(), ' ')
@@ -459,7 +463,7 @@ std::string options_help() {
 
 std::string options_man_section() {
     std::string text = ".SH OPTIONS\nThe values of an option that takes one of a list may be given in any case.\n";
-    for (const OptionInfo& option : table()) {
+    for (const OptionInfo& option : kOptions) {
         text += ".TP\n.B ";
         if (!option.short_name.empty())
             text += roff(option.short_name) + ", ";
@@ -487,7 +491,7 @@ std::string options_man_section() {
 
 std::string bash_completion() {
     std::string names, cases, kinds_cases;
-    for (const OptionInfo& option : table()) {
+    for (const OptionInfo& option : kOptions) {
         std::string all(option.name);
         if (!option.short_name.empty())
             all = std::string(option.short_name) + '|' + all;
@@ -548,7 +552,7 @@ std::string bash_completion() {
 
 std::string options_json() {
     std::string text = "[";
-    for (const OptionInfo& option : table()) {
+    for (const OptionInfo& option : kOptions) {
         text += text.size() > 1 ? ",\n" : "\n";
         text += "{\"name\":" + json_string(option.name.substr(2));
         text += ",\"kind\":" + json_string(kind_name(option.kind));
