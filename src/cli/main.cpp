@@ -97,7 +97,7 @@ int run_frames(const Options& options) {
     } catch (const std::exception& error) {
         clear_progress();
         std::fprintf(stderr, "%s\n", error.what());
-        explain(error, options.folder.empty());
+        explain(error, options.folder.empty(), job.clip);
         return 1;
     } catch (const Interrupted&) {
         clear_progress();
