@@ -78,8 +78,10 @@ const OptionInfo kOptions[] = {
                 "picture's file name without the extension, plus .rgb565 (.h with --format c). Two "
                 "pictures that would write the same name (compared without regard to case) are an "
                 "error before anything is written. Each failure is one line \"PICTURE: message\" on "
-                "standard error and the others go on; a last line counts what was converted and what "
-                "failed. On a terminal a progress count is shown and cleared."},
+                "standard error (the reason in brackets where one is known) and the others go on; the "
+                "option that opens pictures refused for their extension is named once, with their "
+                "count, and a last line counts what was converted and what failed. On a terminal a "
+                "progress count is shown and cleared."},
     {.name = "--jobs",
      .short_name = "-j",
      .kind = ValueKind::Number,
