@@ -95,6 +95,32 @@ TEST(WebConversion, FailsInTheConvertersWords) {
     }
 }
 
+// The page tells a bad option from a picture that cannot be converted by the error's kind.
+TEST(WebConversion, ErrorsSayTheirKind) {
+    const struct {
+        const char* name;
+        Arguments options;
+        ErrorKind kind;
+    } cases[] = {
+        {"x.png", {"--dither=sideways"}, ErrorKind::Usage},
+        {"x.png", {"--jobs=2"}, ErrorKind::Usage},
+        {"x.png", {"--fps", "5"}, ErrorKind::Usage},
+        {"x.gif", {}, ErrorKind::UnknownExtension},
+        {"x.jpg", {}, ErrorKind::Conversion},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            (void)in_memory("pngsuite/basn6a08.png", c.name, c.options);
+            ADD_FAILURE() << "converted";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+            // A usage error is the problem alone, without the program's name or the usage lines.
+            EXPECT_EQ(std::string(e.what()).find("velmora-convert"), std::string::npos);
+        }
+    }
+}
+
 // A clip (--frames) as velmora-convert --frames CLIP -o NAME --preview NAME.png writes it,
 // NAME the name -d gives a still's frame.
 TEST(WebConversion, WritesAClipsFramesAsTheConverterDoes) {
