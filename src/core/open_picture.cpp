@@ -1,5 +1,7 @@
 #include "core/open_picture.h"
 
+#include <optional>
+
 #include "core/animation/frame_source.h"
 #include "core/error.h"
 #include "core/registry.h"
@@ -8,22 +10,22 @@
 namespace velmora {
 namespace {
 
-// A file that its kind's reader refuses, with the kind it holds as the reason where its
-// signature is another kind's: "the file holds a PNG picture" for a PNG named .jpg.
-Error with_content_reason(const Error& error, const KindEntry& entry, const ByteSource& bytes) {
+// For a file that its kind's reader refuses, the kind it holds where its signature is
+// another kind's: "the file holds a PNG picture" for a PNG named .jpg.
+std::optional<std::string> content_reason(const Error& error, const KindEntry& entry, const ByteSource& bytes) {
     if (error.kind() != ErrorKind::Conversion || !error.reason().empty())
-        return error;
+        return std::nullopt;
     if (entry.signature) {
         try {
             entry.signature(bytes);
-            return error;  // it is what its name says, only damaged
+            return std::nullopt;  // it is what its name says, only damaged
         } catch (const Error&) {
         }
     }
     const KindEntry* held = kind_of_content(bytes);
     if (!held || held->kind == entry.kind)
-        return error;
-    return Error(error.what(), error.kind(), "the file holds " + with_article(*held) + " picture");
+        return std::nullopt;
+    return "the file holds " + with_article(*held) + " picture";
 }
 
 }  // namespace
@@ -53,7 +55,9 @@ Picture open_picture(const ByteSource& bytes, const std::string& file_name, cons
         entry->decode(bytes, limits, builder);
         return builder.finish();
     } catch (const Error& error) {
-        throw with_content_reason(error, *entry, bytes);
+        if (const auto reason = content_reason(error, *entry, bytes))
+            throw Error(error.what(), error.kind(), *reason);
+        throw;
     }
 }
 

@@ -26,11 +26,27 @@ void starts_with(const ByteSource& file) {
         throw Error(kWrongImageFormat);
 }
 
+// An icon file's header and first directory entry, for a type (1 icon, 2 cursor): four
+// bytes alone would name many a TGA a cursor ("00 00 02 00" begins a plain true-colour one).
+template <std::uint16_t type>
+void icon_signature(const ByteSource& file) {
+    ByteCursor header(file);
+    if (header.remaining() < 6 + 16 || header.u16le() != 0 || header.u16le() != type)
+        throw Error(kWrongImageFormat);
+    const std::uint16_t count = header.u16le();
+    header.skip(3);  // width, height, colours
+    const std::uint8_t reserved = header.u8();
+    header.skip(4);  // planes or hotspot
+    const std::uint32_t bytes = header.u32le(), offset = header.u32le();
+    if (count == 0 || reserved != 0 || bytes == 0 || offset < 6 + 16u * count || offset >= file.size())
+        throw Error(kWrongImageFormat);
+}
+
 // Signatures where the content check is looser: a JPEG's is libjpeg's own, an icon's
 // reads the type alone.
 constexpr ContentCheck kJpegSignature = starts_with<0xFF, 0xD8, 0xFF>;
-constexpr ContentCheck kIconSignature = starts_with<0, 0, 1, 0>;
-constexpr ContentCheck kCursorSignature = starts_with<0, 0, 2, 0>;
+constexpr ContentCheck kIconSignature = icon_signature<1>;
+constexpr ContentCheck kCursorSignature = icon_signature<2>;
 
 constexpr KindEntry kKinds[] = {
     {Kind::Bitmap, "bmp", "Bitmaps", check_bmp, decode_bmp, "BMP", check_bmp},
