@@ -11,7 +11,7 @@
 #include <chrono>
 #include <set>
 #include <cstdlib>
-#include <system_error>
+#include <cstring>
 #include <utility>
 
 #include "core/error.h"
@@ -19,9 +19,16 @@
 namespace velmora {
 namespace {
 
-// The system's words for an error number: "No such file or directory".
+// strerror_r's result in its GNU form (the text, maybe not in the buffer) or its POSIX
+// one (0 when the buffer holds the text).
+[[maybe_unused]] const char* text_of(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* text_of(int result, const char* buffer) { return result == 0 ? buffer : "unknown error"; }
+
+// The system's words for an error number: "No such file or directory". Batches make files
+// from several threads, so not strerror's shared buffer.
 std::string system_reason(int error_number) {
-    return std::generic_category().message(error_number);
+    char buffer[256] = "";
+    return text_of(::strerror_r(error_number, buffer, sizeof buffer), buffer);
 }
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
