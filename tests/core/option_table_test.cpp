@@ -81,8 +81,8 @@ TEST(OptionTable, HelpLinesStayNarrowAndChoicesReadAsASentence) {
 // The completion run by bash for words typed so far (the last one being completed), in a
 // folder of pictures of several kinds: what it offers, sorted, one line per case.
 TEST(OptionTable, CompletionOffersThePicturesTheLineOpensAndNoFilesForValues) {
-#ifdef _WIN32
-    GTEST_SKIP() << "bash completion is for POSIX systems";
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "bash completion is for POSIX systems, where a test can start bash";
 #else
     if (!std::filesystem::exists("/bin/bash"))
         GTEST_SKIP() << "no bash";
