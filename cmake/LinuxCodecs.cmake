@@ -8,6 +8,11 @@
 option(VELMORA_STATIC_CODECS "Link the codecs from their static archives where they are installed" ON)
 set(VELMORA_SPNG_SOURCE "" CACHE PATH "libspng's source folder, holding spng/spng.c (empty: deps/src/libspng-*)")
 
+# OpenJPEG through pkg-config: Debian's CMake package for it names programs that its
+# library package does not install, and CMake warns about each one.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
+
 set(VELMORA_CODECS_STATIC OFF)
 if(VELMORA_STATIC_CODECS)
   set(spng_folder "${VELMORA_SPNG_SOURCE}")
@@ -23,6 +28,7 @@ if(VELMORA_STATIC_CODECS)
   find_library(VELMORA_ZLIB_ARCHIVE NAMES libz.a)
   find_library(VELMORA_GIF_ARCHIVE NAMES libgif.a)
   find_library(VELMORA_WEBP_ARCHIVE NAMES libwebp.a)
+  find_library(VELMORA_OPENJPEG_ARCHIVE NAMES libopenjp2.a HINTS ${OPENJPEG_LIBRARY_DIRS})
   # Debian's libtiff, with the codecs it was built with.
   find_library(VELMORA_TIFF_ARCHIVE NAMES libtiff.a)
   set(VELMORA_TIFF_DEPENDENCY_ARCHIVES)
@@ -36,7 +42,7 @@ if(VELMORA_STATIC_CODECS)
     endif()
   endforeach()
   if(spng_folder AND EXISTS "${spng_folder}/spng/spng.c" AND VELMORA_JPEG_ARCHIVE AND VELMORA_ZLIB_ARCHIVE
-     AND TARGET openjp2_static AND VELMORA_GIF_ARCHIVE AND VELMORA_WEBP_ARCHIVE AND VELMORA_TIFF_ARCHIVE
+     AND VELMORA_OPENJPEG_ARCHIVE AND VELMORA_GIF_ARCHIVE AND VELMORA_WEBP_ARCHIVE AND VELMORA_TIFF_ARCHIVE
      AND tiff_dependencies_found)
     set(VELMORA_CODECS_STATIC ON)
   else()
@@ -57,16 +63,15 @@ if(VELMORA_CODECS_STATIC)
   target_link_libraries(velmora_spng INTERFACE spng_from_source)
   target_include_directories(velmora_codecs INTERFACE ${JPEG_INCLUDE_DIRS})
   target_link_libraries(velmora_codecs INTERFACE "${VELMORA_TIFF_ARCHIVE}" ${VELMORA_TIFF_DEPENDENCY_ARCHIVES}
-                        "${VELMORA_JPEG_ARCHIVE}" openjp2_static velmora_spng
+                        "${VELMORA_JPEG_ARCHIVE}" "${VELMORA_OPENJPEG_ARCHIVE}" velmora_spng
                         "${VELMORA_GIF_ARCHIVE}" "${VELMORA_WEBP_ARCHIVE}" "${VELMORA_ZLIB_ARCHIVE}" m)
 else()
-  find_package(PkgConfig REQUIRED)
   pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
   pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
   pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
   find_library(VELMORA_GIF_LIBRARY NAMES gif REQUIRED)
   target_link_libraries(velmora_spng INTERFACE PkgConfig::SPNG)
-  target_link_libraries(velmora_codecs INTERFACE JPEG::JPEG openjp2 velmora_spng "${VELMORA_GIF_LIBRARY}" PkgConfig::WEBP
+  target_link_libraries(velmora_codecs INTERFACE JPEG::JPEG PkgConfig::OPENJPEG velmora_spng "${VELMORA_GIF_LIBRARY}" PkgConfig::WEBP
                         PkgConfig::TIFF ZLIB::ZLIB)
 endif()
 target_compile_definitions(velmora_codecs INTERFACE VELMORA_HAVE_TIFF)

@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "cli/explanations.h"
 #include "cli/interruption.h"
 #include "core/file_names.h"
 
@@ -182,26 +184,38 @@ BatchResult run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, uns
     // Each job's files, written and closed under temporary names; empty when it failed.
     std::vector<std::vector<OutputFile>> written(jobs.size());
 
-    const auto report_failure = [&](std::size_t job, const std::string& message) {
+    // "PICTURE: message (reason)", and the hint it adds to the batch's.
+    struct Failure {
+        std::string line;
+        std::string hint;
+    };
+    const auto failure_of = [&](std::size_t job, const std::exception& error) {
+        const std::string reason = reason_line(error, false);
+        return Failure{jobs[job].picture + ": " + error.what() + (reason.empty() ? "" : " (" + reason + ")"),
+                       extension_hint(error, jobs[job].picture)};
+    };
+    const auto report_failure = [&](const Failure& failure) {
         ++result.failed;
         progress.clear();
-        std::fprintf(stderr, "%s: %s\n", jobs[job].picture.c_str(), message.c_str());
+        std::fprintf(stderr, "%s\n", failure.line.c_str());
+        if (!failure.hint.empty())
+            ++result.hints[failure.hint];
     };
     // Once interrupted, no picture is started and the ones under way end without a file.
     auto work = [&] {
         for (std::size_t i = next++; i < jobs.size() && !interrupted(); i = next++) {
-            std::string message;
+            std::optional<Failure> failure;
             try {
                 written[i] = convert_picture(jobs[i], encoding, OutputFile::Flush::Later);
             } catch (const Interrupted&) {
                 return;
             } catch (const std::exception& error) {
-                message = error.what();
+                failure = failure_of(i, error);
             }
             const std::lock_guard lock(report);
             ++done;
-            if (!message.empty())
-                report_failure(i, message);
+            if (failure)
+                report_failure(*failure);
             progress.draw(done);
         }
     };
@@ -236,7 +250,7 @@ BatchResult run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, uns
         if (written[i].empty())
             continue;
         if (!durable) {
-            report_failure(i, "Stream write error");
+            report_failure(failure_of(i, Error("Stream write error")));
             continue;
         }
         try {
@@ -244,7 +258,7 @@ BatchResult run_jobs(const std::vector<Job>& jobs, const Encoding& encoding, uns
                 file.take_name();
             ++result.converted;
         } catch (const std::exception& error) {
-            report_failure(i, error.what());
+            report_failure(failure_of(i, error));
         }
     }
     // Best effort, as for a single file: the names survive a crash.

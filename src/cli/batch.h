@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,13 @@ std::vector<std::string> conflicts(const std::vector<Job>& jobs);
 struct BatchResult {
     std::size_t converted = 0;  // jobs whose files all took their names
     std::size_t failed = 0;
+    // Each hint at an option that opens pictures refused for their extension, with how
+    // many were: said once for the batch, not under every picture.
+    std::map<std::string, std::size_t> hints;
 };
 
 // Converts every job on `threads` threads; each failure is one line "PICTURE: message" on
-// standard error as it happens, and the others go on. The files are made durable together
+// standard error as it happens (with its reason in brackets where it has one), and the others go on. The files are made durable together
 // after the conversions, then take their names. While show_progress, a count of the
 // pictures done is kept on one line of standard error and cleared at the end. When the
 // program is interrupted (cli/interruption.h) it stops: no job is started, and no file

@@ -114,16 +114,6 @@ void convert_opened_picture(Picture picture, const Job& job, const Encoding& enc
 
 }  // namespace
 
-std::string extension_hint(const std::string& picture, const Encoding& encoding) {
-    if (find_kind(file_extension(picture), encoding.all_kinds) || (encoding.all_kinds && is_clip_extension(picture)))
-        return {};
-    if (is_clip_extension(picture))
-        return "--frames opens GIF, animated PNG and WebP files";
-    if (find_kind(file_extension(picture), true))
-        return "--all-kinds opens TGA, QOI and TIFF pictures";
-    return {};
-}
-
 void convert_picture_from(const ByteSource& bytes, const Job& job, const Encoding& encoding, Outputs& outputs) {
     convert_opened_picture(open_picture(bytes, job.picture, {}, encoding.placement, encoding.all_kinds), job, encoding,
                            outputs);
@@ -152,7 +142,8 @@ void inspect_frame(const std::string& frame, const std::string& png, const Encod
         return;
     }
     if (png.empty())
-        throw UsageError("no PNG given (--inspect FRAME -o PNG); only a packed file is described without one");
+        throw Error("no PNG given (--inspect FRAME -o PNG); only a packed file is described without one",
+                    ErrorKind::Usage);
     const auto words = words_of_raw_frame(read_frame_file(frame), encoding.byte_order);
     write_output(png, preview_png(words, encoding.pack.colour_order));
 }

@@ -36,11 +36,6 @@ public:
 // is made. Throws Error.
 void convert_picture_from(const ByteSource& bytes, const Job& job, const Encoding& encoding, Outputs& outputs);
 
-// The converter's second line for a picture whose extension the encoding does not open
-// ("--frames opens GIF, animated PNG and WebP files"): which option opens it; empty when
-// the picture opens as it is or no option opens it.
-std::string extension_hint(const std::string& picture, const Encoding& encoding);
-
 // Converts one picture as the window does and writes what the job asks for. The picture
 // is opened and painted (and a preview made) before any file is made; then each file is
 // written whole or not at all, a raw frame packed as it is written. Throws Error with
@@ -51,14 +46,9 @@ std::string extension_hint(const std::string& picture, const Encoding& encoding)
 std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding,
                                         OutputFile::Flush flush = OutputFile::Flush::Now);
 
-// A usage error found only once the input is read (exit status 2).
-struct UsageError : Error {
-    using Error::Error;
-};
-
 // Turns an existing frame file into its preview PNG, or a packed file into a PNG (an
 // animated PNG for a clip); with no PNG named, puts a packed file's summary into
-// description (a raw frame is then a UsageError). Throws Error.
+// description (a raw frame is then an Error of ErrorKind::Usage). Throws Error.
 void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding,
                    std::string* description = nullptr);
 

@@ -12,8 +12,10 @@
 #include "cli/batch.h"
 #include "cli/clip_conversion.h"
 #include "cli/conversion.h"
+#include "cli/explanations.h"
 #include "cli/interruption.h"
 #include "cli/options.h"
+#include "core/error.h"
 #include "core/frame_encoding.h"
 #include "core/system/files.h"
 #include "core/system/process.h"
@@ -40,6 +42,14 @@ bool make_folder(const std::string& folder) {
     return std::filesystem::is_directory(path, error);
 }
 
+// The lines after a failure's message, which is the window's own: why, and for a picture
+// refused for its extension the option that opens it.
+void explain(const std::exception& error, bool named_output, const std::string& picture = {}) {
+    for (const std::string& line : {reason_line(error, named_output), extension_hint(error, picture)})
+        if (!line.empty())
+            std::fprintf(stderr, "velmora-convert: %s\n", line.c_str());
+}
+
 int run_single(const Options& options) {
     const Job job{options.pictures.front(), options.output, options.preview};
     if (refuse_conflicts({job}))
@@ -49,10 +59,7 @@ int run_single(const Options& options) {
     } catch (const std::exception& error) {
         // The message alone, exactly as the window's error report would carry it.
         std::fprintf(stderr, "%s\n", error.what());
-        if (std::string(error.what()) == "Unknown picture extension") {
-            if (const std::string hint = extension_hint(job.picture, options.encoding); !hint.empty())
-                std::fprintf(stderr, "velmora-convert: %s\n", hint.c_str());
-        }
+        explain(error, true, job.picture);
         return 1;
     }
     return 0;
@@ -83,6 +90,7 @@ int run_frames(const Options& options) {
     } catch (const std::exception& error) {
         clear_progress();
         std::fprintf(stderr, "%s\n", error.what());
+        explain(error, options.folder.empty(), job.clip);
         return 1;
     } catch (const Interrupted&) {
         clear_progress();
@@ -96,9 +104,14 @@ int run_inspect(const Options& options) {
         std::string description;
         inspect_frame(options.inspected_frame, options.output, options.encoding, &description);
         std::fputs(description.c_str(), stdout);
-    } catch (const UsageError& error) {
-        std::fprintf(stderr, "velmora-convert: %s\n", error.what());
-        return 2;
+    } catch (const velmora::Error& error) {
+        if (error.kind() == velmora::ErrorKind::Usage) {
+            std::fprintf(stderr, "velmora-convert: %s\n", error.what());
+            return 2;
+        }
+        std::fprintf(stderr, "%s\n", error.what());
+        explain(error, true);
+        return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
@@ -117,6 +130,8 @@ int run_batch(const Options& options) {
     }
     const unsigned threads = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     const BatchResult result = run_jobs(jobs, options.encoding, threads, velmora::standard_error_is_terminal());
+    for (const auto& [hint, pictures] : result.hints)
+        std::fprintf(stderr, "velmora-convert: %s (%zu picture%s)\n", hint.c_str(), pictures, pictures == 1 ? "" : "s");
     const std::size_t undone = jobs.size() - result.converted - result.failed;
     if (undone)
         std::fprintf(stderr, "velmora-convert: interrupted: %zu converted, %zu failed, %zu not converted\n",
@@ -132,7 +147,8 @@ int main(int argc, char** argv) {
     // The arguments in UTF-8 on every system.
     const std::vector<std::string> arguments = velmora::command_line_arguments(argc, argv);
     const ParsedCommandLine command =
-        parse_command_line(std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()));
+        parse_command_line(std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()),
+                           velmora::standard_output_is_terminal());
     if (command.exit_status) {
         std::fputs(command.out.c_str(), stdout);
         std::fputs(command.err.c_str(), stderr);

@@ -9,22 +9,8 @@
 #include <string>
 
 #include "cli/option_table.h"
-#include "core/registry.h"
 
 namespace {
-
-// Every extension the converter opens, separated by '|'.
-std::string picture_extensions() {
-    std::string all;
-    for (const auto& kind : velmora::picture_kinds()) {
-        std::string list(kind.extensions);
-        for (char& c : list)
-            if (c == ';')
-                c = '|';
-        all += (all.empty() ? "" : "|") + list;
-    }
-    return all;
-}
 
 bool write_file(const std::string& name, const std::string& text) {
     std::ofstream out(name, std::ios::binary);
@@ -47,10 +33,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         page.replace(at, 9, velmora::cli::options_man_section());
+        // The kinds the window opens, from the registry.
+        if (const auto kinds = page.find("@KINDS@"); kinds != std::string::npos)
+            page.replace(kinds, 7, velmora::cli::extensions(velmora::cli::Kinds::Window));
         return write_file(argv[3], page) ? 0 : 1;
     }
     if (what == "completion" && argc == 3)
-        return write_file(argv[2], velmora::cli::bash_completion(picture_extensions())) ? 0 : 1;
+        return write_file(argv[2], velmora::cli::bash_completion()) ? 0 : 1;
     std::cerr << "usage: velmora-option-docs man TEMPLATE OUT | completion OUT\n";
     return 2;
 }

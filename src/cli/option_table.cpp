@@ -3,27 +3,71 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/options.h"
+#include "core/animation/frame_source.h"
+#include "core/ascii.h"
+#include "core/registry.h"
+
 namespace velmora::cli {
 namespace {
 
-constexpr std::string_view kByteOrders[] = {"little", "big"};
-constexpr std::string_view kColourOrders[] = {"rgb", "bgr"};
-constexpr std::string_view kDithers[] = {"none", "floyd-steinberg", "ordered"};
-constexpr std::string_view kFormats[] = {"raw", "c"};
-constexpr std::string_view kCompressions[] = {"rle", "lz4"};
-constexpr std::string_view kFits[] = {"contain", "cover", "stretch", "none"};
-constexpr std::string_view kAnchors[] = {"top-left", "top", "top-right", "left", "centre",
-                                         "right", "bottom-left", "bottom", "bottom-right"};
-constexpr std::string_view kTurns[] = {"90", "180", "270"};
-constexpr std::string_view kFlips[] = {"h", "v"};
-constexpr std::string_view kOrients[] = {"exif"};
+template <typename T>
+constexpr Choice choice(std::string_view name, T value, std::string_view alias = {}) {
+    return {name, static_cast<int>(value), alias};
+}
 
+constexpr Choice kByteOrders[] = {choice("little", ByteOrder::Little), choice("big", ByteOrder::Big)};
+constexpr Choice kColourOrders[] = {choice("rgb", ColourOrder::Rgb), choice("bgr", ColourOrder::Bgr)};
+constexpr Choice kDithers[] = {choice("none", Dither::None), choice("floyd-steinberg", Dither::FloydSteinberg),
+                               choice("ordered", Dither::Ordered)};
+constexpr Choice kFormats[] = {choice("raw", Format::Raw), choice("c", Format::C)};
+constexpr Choice kCompressions[] = {choice("rle", Compression::Rle), choice("lz4", Compression::Lz4)};
+constexpr Choice kFits[] = {choice("contain", Fit::Contain), choice("cover", Fit::Cover),
+                            choice("stretch", Fit::Stretch), choice("none", Fit::None)};
+constexpr Choice kAnchors[] = {
+    choice("top-left", Anchor::TopLeft),       choice("top", Anchor::Top),
+    choice("top-right", Anchor::TopRight),     choice("left", Anchor::Left),
+    choice("centre", Anchor::Centre, "center"), choice("right", Anchor::Right),
+    choice("bottom-left", Anchor::BottomLeft), choice("bottom", Anchor::Bottom),
+    choice("bottom-right", Anchor::BottomRight)};
+constexpr Choice kTurns[] = {choice("90", 90), choice("180", 180), choice("270", 270)};
+constexpr Choice kFlips[] = {choice("h", Flip::LeftToRight), choice("v", Flip::TopToBottom)};
+constexpr Choice kOrients[] = {choice("exif", true)};
+
+// '@(bmp|png|BMP|PNG)': a pattern of the kinds' extensions in either case, for bash.
+std::string extglob(Kinds kinds) {
+    std::string lower;
+    for (const std::string& kind : kind_extensions(kinds))
+        lower += (lower.empty() ? "" : "|") + kind;
+    std::replace(lower.begin(), lower.end(), ';', '|');
+    std::string upper = lower;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return "'@(" + lower + "|" + upper + ")'";
+}
+
+// Help texts that list kinds from the registry, made on first use.
+std::string_view frames_help() {
+    static const std::string text =
+        "every frame of an animation (" + extensions(Kinds::Clips) + ") or of PNM pictures on standard input (-)";
+    return text;
+}
+
+std::string_view all_kinds_help() {
+    static const std::string text = "also open picture kinds the window does not: " +
+                                    extensions(Kinds::StillsOnlyByOption, "/") + " (the first page), and the first frame of " +
+                                    extensions(Kinds::ClipsOnly, "", "and");
+    return text;
+}
+
+// Made when the program starts (the texts above are read then); nothing reads it before main.
 const OptionInfo kOptions[] = {
     {.name = "--output",
      .short_name = "-o",
      .kind = ValueKind::File,
      .value_name = "FRAME",
-     .help = "where the frame goes; no suffix is added; \"-\" is standard output"},
+     .help = "where the frame goes; no suffix is added; \"-\" is standard output",
+     .details = "Where the frame goes; no suffix is added. \"-\" is standard output, refused for binary "
+                "output when it is a terminal (a C header is text and goes there too)."},
     {.name = "--directory",
      .short_name = "-d",
      .kind = ValueKind::Folder,
@@ -34,8 +78,10 @@ const OptionInfo kOptions[] = {
                 "picture's file name without the extension, plus .rgb565 (.h with --format c). Two "
                 "pictures that would write the same name (compared without regard to case) are an "
                 "error before anything is written. Each failure is one line \"PICTURE: message\" on "
-                "standard error and the others go on; a last line counts what was converted and what "
-                "failed. On a terminal a progress count is shown and cleared."},
+                "standard error (the reason in brackets where one is known) and the others go on; the "
+                "option that opens pictures refused for their extension is named once, with their "
+                "count, and a last line counts what was converted and what failed. On a terminal a "
+                "progress count is shown and cleared."},
     {.name = "--jobs",
      .short_name = "-j",
      .kind = ValueKind::Number,
@@ -57,7 +103,7 @@ const OptionInfo kOptions[] = {
                 "is refused with its size. A packed file (--compress) becomes a PNG, or an animated "
                 "PNG for a clip; without -o its frames, their sizes and its ratio to raw are printed."},
     {.name = "--frames",
-     .help = "every frame of an animation (gif, png, apng, webp) or of PNM pictures on standard input (-)",
+     .help = frames_help(),
      .details = "Convert every frame of an animation: a GIF, an animated (or still) PNG (.png or "
                 ".apng), a WebP, or \"-\": binary PNM pictures one after another on standard input, "
                 "as a video tool writes them with -f image2pipe -c:v ppm -. Each frame is the still "
@@ -69,6 +115,7 @@ const OptionInfo kOptions[] = {
                 "delay of 10 ms or less is taken as 100 ms, in every kind of clip, as browsers show "
                 "it. A clip that fails part way is an error naming the frame, and no output is left. "
                 "Canvases above 2,097,152 pixels and more than 100,000 frames are refused.",
+     .opens = Kinds::Clips,
      .shapes_output = true,
      .label = "Every frame of an animation",
      .group = PageGroup::Animation},
@@ -234,8 +281,8 @@ const OptionInfo kOptions[] = {
      .label = "Transparency",
      .group = PageGroup::Colour},
     {.name = "--all-kinds",
-     .help = "also open picture kinds the window does not: tga, qoi, tif/tiff (the first page), and the "
-             "first frame of gif, apng and webp",
+     .help = all_kinds_help(),
+     .opens = Kinds::AllKinds,
      .shapes_output = true,
      .label = "Open every picture kind",
      .group = PageGroup::Output},
@@ -246,14 +293,27 @@ const OptionInfo kOptions[] = {
 constexpr std::size_t kHelpColumn = 25;
 constexpr std::size_t kLineWidth = 90;
 
+// The names of a Choice's values, `separator` between them.
+std::string choice_names(const OptionInfo& option, std::string_view separator) {
+    std::string text;
+    for (const Choice& choice : option.choices)
+        text += (text.empty() ? "" : std::string(separator)) + std::string(choice.name);
+    return text;
+}
+
+bool same_in_any_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return ascii_lower(x) == ascii_lower(y);
+           });
+}
+
 // "-o, --output FRAME", "    --byte-order little|big": an option as --help lists it.
 std::string help_names(const OptionInfo& option) {
     std::string text = option.short_name.empty() ? "    " : std::string(option.short_name) + ", ";
     text += option.name;
     if (option.kind == ValueKind::Choice) {
         text += ' ';
-        for (std::size_t i = 0; i < option.choices.size(); ++i)
-            text += (i ? "|" : "") + std::string(option.choices[i]);
+        text += choice_names(option, "|");
     } else if (!option.value_name.empty()) {
         text += ' ';
         text += option.value_name;
@@ -348,6 +408,53 @@ std::string_view kind_name(ValueKind kind) {
 
 }  // namespace
 
+std::string extensions(Kinds kinds, std::string_view within, std::string_view last) {
+    std::vector<std::string> items;
+    for (std::string kind : kind_extensions(kinds)) {
+        if (within.empty()) {
+            for (std::size_t at; (at = kind.find(';')) != std::string::npos;) {
+                items.push_back(kind.substr(0, at));
+                kind.erase(0, at + 1);
+            }
+        } else {
+            for (std::size_t at; (at = kind.find(';')) != std::string::npos;)
+                kind.replace(at, 1, within);
+        }
+        items.push_back(kind);
+    }
+    if (!last.empty())
+        return listed(items, last);
+    std::string text;
+    for (const std::string& item : items)
+        text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+std::vector<std::string> kind_extensions(Kinds kinds) {
+    std::vector<std::string> lists;
+    const auto add_stills = [&](std::span<const KindEntry> entries) {
+        for (const KindEntry& entry : entries)
+            lists.emplace_back(entry.extensions);
+    };
+    const auto add_clips = [&](bool only_without_still) {
+        for (const std::string_view extension : clip_extensions())
+            if (!only_without_still || !find_kind(extension, true))
+                lists.emplace_back(extension);
+    };
+    switch (kinds) {
+    case Kinds::Window: add_stills(picture_kinds()); break;
+    case Kinds::StillsOnlyByOption: add_stills(other_picture_kinds()); break;
+    case Kinds::ClipsOnly: add_clips(true); break;
+    case Kinds::Clips: add_clips(false); break;
+    case Kinds::AllKinds:
+        add_stills(picture_kinds());
+        add_stills(other_picture_kinds());
+        add_clips(true);
+        break;
+    }
+    return lists;
+}
+
 std::span<const OptionInfo> option_table() {
     return kOptions;
 }
@@ -361,15 +468,28 @@ const OptionInfo* find_option(std::string_view name) {
     return found == std::end(kOptions) ? nullptr : found;
 }
 
-std::string choices_sentence(const OptionInfo& option) {
+std::string listed(const std::vector<std::string>& items, std::string_view last) {
     std::string text;
-    const auto& choices = option.choices;
-    for (std::size_t i = 0; i < choices.size(); ++i) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
         if (i)
-            text += i + 1 == choices.size() ? " or " : ", ";
-        text += choices[i];
+            text += i + 1 == items.size() ? " " + std::string(last) + " " : ", ";
+        text += items[i];
     }
     return text;
+}
+
+const Choice* find_choice(const OptionInfo& option, std::string_view value) {
+    for (const Choice& choice : option.choices)
+        if (same_in_any_case(choice.name, value) || (!choice.alias.empty() && same_in_any_case(choice.alias, value)))
+            return &choice;
+    return nullptr;
+}
+
+std::string choices_sentence(const OptionInfo& option) {
+    std::vector<std::string> names;
+    for (const Choice& choice : option.choices)
+        names.emplace_back(choice.name);
+    return listed(names, "or");
 }
 
 std::string options_help() {
@@ -391,7 +511,7 @@ std::string options_help() {
 }
 
 std::string options_man_section() {
-    std::string text = ".SH OPTIONS\n";
+    std::string text = ".SH OPTIONS\nThe values of an option that takes one of a list may be given in any case.\n";
     for (const OptionInfo& option : kOptions) {
         text += ".TP\n.B ";
         if (!option.short_name.empty())
@@ -400,10 +520,7 @@ std::string options_man_section() {
         if (!option.alias.empty())
             text += ", " + roff(option.alias);
         if (option.kind == ValueKind::Choice) {
-            std::string values;
-            for (std::size_t i = 0; i < option.choices.size(); ++i)
-                values += (i ? "|" : "") + std::string(option.choices[i]);
-            text += " \\fR" + roff(values) + "\\fP";
+            text += " \\fR" + roff(choice_names(option, "|")) + "\\fP";
         } else if (!option.value_name.empty()) {
             text += " \\fI" + roff(option.value_name) + "\\fP";
         }
@@ -413,13 +530,16 @@ std::string options_man_section() {
             paragraph[0] = char(std::toupper(static_cast<unsigned char>(paragraph[0])));
         if (!paragraph.ends_with('.'))
             paragraph += '.';
+        for (const Choice& choice : option.choices)
+            if (!choice.alias.empty())
+                paragraph += " The spelling " + std::string(choice.alias) + " is taken for " + std::string(choice.name) + ".";
         text += roff_lines(wrapped(roff(paragraph), 0, 0)) + '\n';
     }
     return text;
 }
 
-std::string bash_completion(std::string_view picture_extensions) {
-    std::string names, cases;
+std::string bash_completion() {
+    std::string names, cases, kinds_cases;
     for (const OptionInfo& option : kOptions) {
         std::string all(option.name);
         if (!option.short_name.empty())
@@ -431,16 +551,20 @@ std::string bash_completion(std::string_view picture_extensions) {
                 names += (names.empty() ? "" : " ") + std::string(name);
         switch (option.kind) {
         case ValueKind::None:
-        case ValueKind::Text:
+            if (option.opens != Kinds::Window)
+                kinds_cases += "        " + all + ") pictures=" + extglob(option.opens) + " ;;\n";
             break;
         case ValueKind::Choice: {
-            std::string values;
-            for (const auto value : option.choices)
-                values += (values.empty() ? "" : " ") + std::string(value);
+            std::string values = choice_names(option, " ");
+            for (const Choice& choice : option.choices)
+                if (!choice.alias.empty())
+                    values += " " + std::string(choice.alias);
             cases += "        " + all + ") COMPREPLY=($(compgen -W '" + values + "' -- \"$cur\")); return ;;\n";
             break;
         }
         case ValueKind::Number:
+        case ValueKind::Text:
+            // A value to type, not a file.
             cases += "        " + all + ") return ;;\n";
             break;
         case ValueKind::File:
@@ -451,15 +575,11 @@ std::string bash_completion(std::string_view picture_extensions) {
             break;
         }
     }
-    std::string lower(picture_extensions), upper(picture_extensions);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
     return "# bash completion for velmora-convert\n"
            "_velmora_convert() {\n"
-           "    local cur prev\n"
+           "    local cur prev word\n"
            "    cur=${COMP_WORDS[COMP_CWORD]}\n"
            "    prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-           "    local pictures='@(" + lower + "|" + upper + ")'\n"
            "\n"
            "    case $prev in\n" + cases +
            "    esac\n"
@@ -467,6 +587,12 @@ std::string bash_completion(std::string_view picture_extensions) {
            "        COMPREPLY=($(compgen -W '" + names + "' -- \"$cur\"))\n"
            "        return\n"
            "    fi\n"
+           "    # The pictures the line asks for: the window's kinds, or those an option opens.\n"
+           "    local pictures=" + extglob(Kinds::Window) + "\n"
+           "    for word in \"${COMP_WORDS[@]:1:COMP_CWORD-1}\"; do\n"
+           "        case $word in\n" + kinds_cases +
+           "        esac\n"
+           "    done\n"
            "    compopt -o filenames\n"
            "    COMPREPLY=($(compgen -d -- \"$cur\") $(compgen -f -X \"!*.$pictures\" -- \"$cur\"))\n"
            "}\n"
@@ -484,7 +610,7 @@ std::string options_json() {
         if (!option.choices.empty()) {
             text += ",\"choices\":[";
             for (std::size_t i = 0; i < option.choices.size(); ++i)
-                text += (i ? "," : "") + json_string(option.choices[i]);
+                text += (i ? "," : "") + json_string(option.choices[i].name);
             text += ']';
         }
         if (!option.fallback.empty())

@@ -1,6 +1,5 @@
 #include "cli/options.h"
 
-#include <array>
 #include <charconv>
 #include <map>
 
@@ -17,11 +16,13 @@ constexpr const char* kUsage =
     "       velmora-convert --inspect PACKED\n"
     "       velmora-convert --frames CLIP -o FRAMES | -d FOLDER [--fps N] [OPTION]...\n";
 
-constexpr const char* kAbout =
-    "Turns a picture file (bmp, xpm, png, pbm, pgm, ppm, ico, cur, icns, jpg, jpeg, jpe, jfif)\n"
-    "into a raw 240 x 220 RGB565 frame: 105,600 bytes, 16-bit little-endian words, row by\n"
-    "row from the top-left, the right 64 columns white.\n"
-    "\n";
+std::string about() {
+    return "Turns a picture file (" + extensions(Kinds::Window) +
+           ")\n"
+           "into a raw 240 x 220 RGB565 frame: 105,600 bytes, 16-bit little-endian words, row by\n"
+           "row from the top-left, the right 64 columns white.\n"
+           "\n";
+}
 
 constexpr const char* kClosing =
     "\n"
@@ -34,6 +35,7 @@ ParsedCommandLine usage_error(const std::string& problem) {
     ParsedCommandLine result;
     result.exit_status = 2;
     result.err = "velmora-convert: " + problem + "\n" + kUsage;
+    result.usage_error = Error(problem, ErrorKind::Usage);
     return result;
 }
 
@@ -52,14 +54,6 @@ bool asks_for_folder(const std::vector<std::string>& arguments) {
             ++i;
     }
     return false;
-}
-
-// A Choice option's value, as the index of its choice; a usage error names the choices.
-std::optional<std::size_t> choice_index(const OptionInfo& option, const std::string& value) {
-    for (std::size_t i = 0; i < option.choices.size(); ++i)
-        if (option.choices[i] == value)
-            return i;
-    return std::nullopt;
 }
 
 // The checks of a clip's conversion (--frames), once the options are read.
@@ -104,9 +98,21 @@ ParsedCommandLine frames_options(ParsedCommandLine& parsed, const std::string* f
     return std::move(parsed);
 }
 
-}  // namespace
+// The problem of an output to standard output that would put binary data on a terminal,
+// which shows it as garbage and may take it for its own controls: refused, as compressors
+// refuse it. A C header is text and goes there as any text does.
+std::optional<std::string> binary_on_terminal(const Options& options) {
+    const bool text_frame = options.mode != Mode::Inspect && options.encoding.format == Format::C;
+    if (options.output == "-" && !text_frame && options.mode != Mode::Batch)
+        return std::string(options.mode == Mode::Inspect ? "-o - would write a PNG" : "-o - would write binary data") +
+               " to the terminal: redirect standard output to a file or a pipe, or give -o a file name";
+    if (options.preview && *options.preview == "-")
+        return std::string("--preview - would write a PNG to the terminal: redirect standard output to a file or a "
+                           "pipe, or give --preview a file name");
+    return std::nullopt;
+}
 
-ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) {
+ParsedCommandLine parse(const std::vector<std::string>& arguments) {
     ParsedCommandLine parsed;
     Options& options = parsed.options;
     const bool batch = asks_for_folder(arguments);
@@ -125,7 +131,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         }
         if (arg == "-h" || arg == "--help") {
             parsed.exit_status = 0;
-            parsed.out = std::string(kUsage) + kAbout + options_help() + kClosing;
+            parsed.out = kUsage + about() + options_help() + kClosing;
             return parsed;
         }
         if (arg == "--version") {
@@ -164,7 +170,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             }
             if (value.empty())
                 return usage_error("the value of " + name + " is empty");
-            if (option->kind == ValueKind::Choice && !choice_index(*option, value))
+            if (option->kind == ValueKind::Choice && !find_choice(*option, value))
                 return usage_error(std::string(option->name) + " is " + choices_sentence(*option) + ", not " + value);
         }
         if (!values.emplace(option->name, value).second)
@@ -175,23 +181,33 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         const auto found = values.find(option);
         return found == values.end() ? nullptr : &found->second;
     };
-    // A Choice's value as its place among the choices, which the enums follow.
-    auto chosen = [&](const char* option) -> std::optional<std::size_t> {
-        const auto found = values.find(option);
-        if (found == values.end())
-            return std::nullopt;
-        return choice_index(*find_option(option), found->second);
+    // A Choice option's value as what its choice stands for (see the option table).
+    auto chosen = [&]<typename T>(const char* option, T& setting) {
+        if (const auto* v = value_of(option))
+            setting = static_cast<T>(find_choice(*find_option(option), *v)->value);
     };
-    if (const auto order = chosen("--byte-order"))
-        options.encoding.byte_order = std::array{ByteOrder::Little, ByteOrder::Big}[*order];
-    if (const auto order = chosen("--colour-order"))
-        options.encoding.pack.colour_order = std::array{ColourOrder::Rgb, ColourOrder::Bgr}[*order];
-    if (const auto dither = chosen("--dither"))
-        options.encoding.pack.dither = std::array{Dither::None, Dither::FloydSteinberg, Dither::Ordered}[*dither];
-    if (const auto format = chosen("--format"))
-        options.encoding.format = std::array{Format::Raw, Format::C}[*format];
-    if (const auto compression = chosen("--compress"))
-        options.encoding.compression = std::array{Compression::Rle, Compression::Lz4}[*compression];
+    Encoding& encoding = options.encoding;
+    chosen("--byte-order", encoding.byte_order);
+    chosen("--colour-order", encoding.pack.colour_order);
+    chosen("--dither", encoding.pack.dither);
+    chosen("--format", encoding.format);
+    if (value_of("--compress")) {
+        encoding.compression = Compression();
+        chosen("--compress", *encoding.compression);
+    }
+    Placement& placement = encoding.placement;
+    chosen("--fit", placement.fit);
+    chosen("--anchor", placement.anchor);
+    int degrees = 0;
+    chosen("--rotate", degrees);
+    placement.orientation = placement.orientation.then(Orientation::turned(degrees));
+    if (value_of("--flip")) {
+        Flip flip{};
+        chosen("--flip", flip);
+        placement.orientation = placement.orientation.then(flip == Flip::LeftToRight ? Orientation::flipped_left_to_right()
+                                                                                      : Orientation::flipped_top_to_bottom());
+    }
+    chosen("--orient", placement.follows_exif);
     options.encoding.delta = value_of("--delta") != nullptr;
     if (options.encoding.delta && !options.encoding.compression)
         return usage_error("--delta goes with --compress rle|lz4");
@@ -202,9 +218,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             return usage_error("--jobs takes a number from 1 to 1024, not " + *v);
         options.jobs = jobs;
     }
-    // The options that place the picture and keep its transparency (cli/sprite_options).
-    constexpr const char* kSpriteOptions[] = {"--size", "--fit", "--anchor", "--background",
-                                              "--rotate", "--flip", "--orient", "--alpha"};
+    // The values that size the frame, colour the background and keep transparency (cli/sprite_options).
+    constexpr const char* kSpriteOptions[] = {"--size", "--background", "--alpha"};
     for (const char* option : kSpriteOptions) {
         if (const auto* v = value_of(option)) {
             if (const auto problem = apply_sprite_option(option, *v, options.encoding))
@@ -257,6 +272,16 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         return usage_error("no FRAME given (-o FRAME)");
     if (options.preview && *options.preview == "-" && options.output == "-")
         return usage_error("the frame and the preview cannot both go to standard output");
+    return parsed;
+}
+
+}  // namespace
+
+ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, bool standard_output_is_terminal) {
+    ParsedCommandLine parsed = parse(arguments);
+    if (!parsed.exit_status && standard_output_is_terminal)
+        if (const auto problem = binary_on_terminal(parsed.options))
+            return usage_error(*problem);
     return parsed;
 }
 

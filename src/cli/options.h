@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
 #include "core/frame_encoding.h"
 #include "core/frame_words.h"
 #include "core/packed/packed_writer.h"
@@ -46,8 +47,12 @@ struct ParsedCommandLine {
     std::optional<int> exit_status;
     std::string out;
     std::string err;
+    std::optional<Error> usage_error;  // the problem alone, of ErrorKind::Usage, when there is one
 };
 
-ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments);
+// With `standard_output_is_terminal`, binary output to standard output ("-o -" of a raw
+// frame, a packed file or a PNG) is a usage error.
+ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments,
+                                     bool standard_output_is_terminal = false);
 
 }  // namespace velmora::cli

@@ -1,7 +1,8 @@
 #include "cli/sprite_options.h"
 
 #include <charconv>
-#include <utility>
+
+#include "core/ascii.h"
 
 namespace velmora::cli {
 namespace {
@@ -26,12 +27,11 @@ std::optional<TColor> colour_of(std::string_view text) {
     return rgb(std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value));
 }
 
-template <typename T>
-std::optional<T> named(const std::string& value, std::initializer_list<std::pair<const char*, T>> names) {
-    for (const auto& [name, result] : names)
-        if (value == name)
-            return result;
-    return std::nullopt;
+// The text in lower case: a value's fixed words are taken in any case ("A8", "KEY=").
+std::string lowered(std::string text) {
+    for (char& c : text)
+        c = ascii_lower(c);
+    return text;
 }
 
 }  // namespace
@@ -46,46 +46,15 @@ std::optional<std::string> apply_sprite_option(const std::string& option, const 
             return "--size is WIDTHxHEIGHT, each from 1 to 4096, not " + value;
         placement.target = {*width, *height};
         placement.frame_is_target = true;
-    } else if (option == "--fit") {
-        const auto fit = named<Fit>(value, {{"contain", Fit::Contain}, {"cover", Fit::Cover},
-                                            {"stretch", Fit::Stretch}, {"none", Fit::None}});
-        if (!fit)
-            return "--fit is contain, cover, stretch or none, not " + value;
-        placement.fit = *fit;
-    } else if (option == "--anchor") {
-        const auto anchor = named<Anchor>(
-            value, {{"top-left", Anchor::TopLeft}, {"top", Anchor::Top}, {"top-right", Anchor::TopRight},
-                    {"left", Anchor::Left}, {"centre", Anchor::Centre},
-                    {"right", Anchor::Right}, {"bottom-left", Anchor::BottomLeft}, {"bottom", Anchor::Bottom},
-                    {"bottom-right", Anchor::BottomRight}});
-        if (!anchor)
-            return "--anchor is top-left, top, top-right, left, centre, right, bottom-left, bottom or bottom-right, not " +
-                   value;
-        placement.anchor = *anchor;
     } else if (option == "--background") {
         const auto colour = colour_of(value);
         if (!colour)
             return "--background is a colour RRGGBB in hexadecimal, not " + value;
         placement.background = *colour;
-    } else if (option == "--rotate") {
-        const auto degrees = named<int>(value, {{"90", 90}, {"180", 180}, {"270", 270}});
-        if (!degrees)
-            return "--rotate is 90, 180 or 270 (degrees clockwise), not " + value;
-        placement.orientation = placement.orientation.then(Orientation::turned(*degrees));
-    } else if (option == "--flip") {
-        const auto flip = named<Orientation>(
-            value, {{"h", Orientation::flipped_left_to_right()}, {"v", Orientation::flipped_top_to_bottom()}});
-        if (!flip)
-            return "--flip is h (left to right) or v (top to bottom), not " + value;
-        placement.orientation = placement.orientation.then(*flip);
-    } else if (option == "--orient") {
-        if (value != "exif")
-            return "--orient is exif, not " + value;
-        placement.follows_exif = true;
     } else if (option == "--alpha") {
-        if (value == "a8") {
+        if (lowered(value) == "a8") {
             encoding.pack.alpha = AlphaOutput::A8;
-        } else if (value.starts_with("key=")) {
+        } else if (lowered(value).starts_with("key=")) {
             const std::string_view key = std::string_view(value).substr(4);
             const auto comma = key.find(',');
             const auto colour = colour_of(key.substr(0, comma));

@@ -7,9 +7,9 @@
 
 namespace velmora::cli {
 
-// The options that place a picture (--size, --fit, --anchor, --background, --rotate,
-// --flip, --orient) and keep its transparency (--alpha): each value checked and put into
-// the encoding. Returns the usage error for a value that is none of the option's.
+// The options of a sprite whose values are not one of a list: --size, --background and
+// --alpha (which keeps transparency), each value checked and put into the encoding.
+// Returns the usage error for a value that is none of the option's.
 std::optional<std::string> apply_sprite_option(const std::string& option, const std::string& value, Encoding& encoding);
 
 // The usage error for two of them that cannot go together, if any are given together.

@@ -1,11 +1,34 @@
 #include "core/open_picture.h"
 
+#include <optional>
+
 #include "core/animation/frame_source.h"
 #include "core/error.h"
 #include "core/registry.h"
 #include "core/system/files.h"
 
 namespace velmora {
+namespace {
+
+// For a file that its kind's reader refuses, the kind it holds where its signature is
+// another kind's: "the file holds a PNG picture" for a PNG named .jpg.
+std::optional<std::string> content_reason(const Error& error, const KindEntry& entry, const ByteSource& bytes) {
+    if (error.kind() != ErrorKind::Conversion || !error.reason().empty())
+        return std::nullopt;
+    if (entry.signature) {
+        try {
+            entry.signature(bytes);
+            return std::nullopt;  // it is what its name says, only damaged
+        } catch (const Error&) {
+        }
+    }
+    const KindEntry* held = kind_of_content(bytes);
+    if (!held || held->kind == entry.kind)
+        return std::nullopt;
+    return "the file holds " + with_article(*held) + " picture";
+}
+
+}  // namespace
 
 // The source is never read whole: each reader takes its bytes in pieces, at the offsets
 // it needs, so memory does not grow with the file.
@@ -17,7 +40,7 @@ Picture open_picture(const ByteSource& bytes, const std::string& file_name, cons
     if (!entry && all_kinds && is_clip_extension(file_name))
         return open_animation_still(bytes, file_name, limits, placement);
     if (!entry)
-        throw Error("Unknown picture extension");
+        throw Error("Unknown picture extension", ErrorKind::UnknownExtension);
 
     if (bytes.size() > limits.max_file_bytes)
         throw Error("Picture file too large: " + std::to_string(bytes.size()) + " bytes (at most " +
@@ -30,10 +53,16 @@ Picture open_picture(const ByteSource& bytes, const std::string& file_name, cons
         return empty;
     }
 
-    entry->check(bytes);
-    PictureBuilder builder(entry->kind, placement);
-    entry->decode(bytes, limits, builder);
-    return builder.finish();
+    try {
+        entry->check(bytes);
+        PictureBuilder builder(entry->kind, placement);
+        entry->decode(bytes, limits, builder);
+        return builder.finish();
+    } catch (const Error& error) {
+        if (const auto reason = content_reason(error, *entry, bytes))
+            throw Error(error.what(), error.kind(), *reason);
+        throw;
+    }
 }
 
 Picture open_picture_file(const std::string& file_name, const Limits& limits, const Placement& placement,

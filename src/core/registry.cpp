@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/ascii.h"
+#include "core/byte_cursor.h"
+#include "core/error.h"
 #include "core/formats/bmp.h"
 #include "core/formats/icns.h"
 #include "core/formats/ico.h"
@@ -17,20 +19,50 @@
 namespace velmora {
 namespace {
 
+template <std::uint8_t... bytes>
+void starts_with(const ByteSource& file) {
+    constexpr std::uint8_t kSignature[] = {bytes...};
+    if (!ByteCursor(file).starts_with(kSignature))
+        throw Error(kWrongImageFormat);
+}
+
+// An icon file's header and first directory entry, for a type (1 icon, 2 cursor): four
+// bytes alone would name many a TGA a cursor ("00 00 02 00" begins a plain true-colour one).
+template <std::uint16_t type>
+void icon_signature(const ByteSource& file) {
+    ByteCursor header(file);
+    if (header.remaining() < 6 + 16 || header.u16le() != 0 || header.u16le() != type)
+        throw Error(kWrongImageFormat);
+    const std::uint16_t count = header.u16le();
+    header.skip(3);  // width, height, colours
+    const std::uint8_t reserved = header.u8();
+    header.skip(4);  // planes or hotspot
+    const std::uint32_t bytes = header.u32le(), offset = header.u32le();
+    if (count == 0 || reserved != 0 || bytes == 0 || offset < 6 + 16u * count || offset >= file.size())
+        throw Error(kWrongImageFormat);
+}
+
+// Signatures where the content check is looser: a JPEG's is libjpeg's own, an icon's
+// reads the type alone.
+constexpr ContentCheck kJpegSignature = starts_with<0xFF, 0xD8, 0xFF>;
+constexpr ContentCheck kIconSignature = icon_signature<1>;
+constexpr ContentCheck kCursorSignature = icon_signature<2>;
+
 // The window's kinds, then those that only the converter opens, when asked to: the window
 // says "Unknown picture extension" to them.
 constexpr KindEntry kKinds[] = {
-    {Kind::Bitmap, "bmp", "Bitmaps", check_bmp, decode_bmp},
-    {Kind::Pixmap, "xpm", "Pixmap", check_xpm, decode_xpm},
-    {Kind::PortableNetworkGraphic, "png", "Portable Network Graphic", check_png, decode_png},
-    {Kind::PortableAnyMapGraphic, "pbm;pgm;ppm", "Portable PixMap", check_pnm, decode_pnm},
-    {Kind::Icon, "ico", "Icon", check_ico, decode_ico},
-    {Kind::IcnsIcon, "icns", "OSX Icon Resource", check_icns, decode_icns},
-    {Kind::CursorImage, "cur", "Cursor", check_ico, decode_ico},
-    {Kind::JpegImage, "jpg;jpeg;jpe;jfif", "Joint Picture Expert Group", check_jpeg, decode_jpeg},
-    {Kind::Targa, "tga", "Truevision Targa", check_tga, decode_tga},
-    {Kind::QuiteOkImage, "qoi", "Quite OK Image", check_qoi, decode_qoi},
-    {Kind::TaggedImage, "tif;tiff", "Tagged Image File", check_tiff, decode_tiff},
+    {Kind::Bitmap, "bmp", "Bitmaps", check_bmp, decode_bmp, "BMP", check_bmp},
+    {Kind::Pixmap, "xpm", "Pixmap", check_xpm, decode_xpm, "XPM", check_xpm},
+    {Kind::PortableNetworkGraphic, "png", "Portable Network Graphic", check_png, decode_png, "PNG", check_png},
+    {Kind::PortableAnyMapGraphic, "pbm;pgm;ppm", "Portable PixMap", check_pnm, decode_pnm, "PNM", check_pnm},
+    {Kind::Icon, "ico", "Icon", check_ico, decode_ico, "ICO", kIconSignature},
+    {Kind::IcnsIcon, "icns", "OSX Icon Resource", check_icns, decode_icns, "ICNS", check_icns},
+    {Kind::CursorImage, "cur", "Cursor", check_ico, decode_ico, "CUR", kCursorSignature},
+    {Kind::JpegImage, "jpg;jpeg;jpe;jfif", "Joint Picture Expert Group", check_jpeg, decode_jpeg, "JPEG",
+     kJpegSignature},
+    {Kind::Targa, "tga", "Truevision Targa", check_tga, decode_tga, "TGA", nullptr},
+    {Kind::QuiteOkImage, "qoi", "Quite OK Image", check_qoi, decode_qoi, "QOI", check_qoi},
+    {Kind::TaggedImage, "tif;tiff", "Tagged Image File", check_tiff, decode_tiff, "TIFF", check_tiff},
 };
 constexpr std::size_t kWindowKinds = 8;
 
@@ -50,6 +82,27 @@ bool list_contains(std::string_view list, std::string_view ext) {
 
 std::span<const KindEntry> picture_kinds(bool all_kinds) {
     return std::span(kKinds).first(all_kinds ? std::size(kKinds) : kWindowKinds);
+}
+
+std::span<const KindEntry> other_picture_kinds() { return std::span(kKinds).subspan(kWindowKinds); }
+
+const KindEntry* kind_of_content(const ByteSource& file) {
+    for (const KindEntry& entry : kKinds) {
+        if (!entry.signature)
+            continue;
+        try {
+            entry.signature(file);
+            return &entry;
+        } catch (const Error&) {
+        }
+    }
+    return nullptr;
+}
+
+std::string with_article(const KindEntry& entry) {
+    // Letters whose names begin with a vowel sound: an ICO, an XPM.
+    const bool vowel = !entry.name.empty() && std::string_view("AEFHILMNORSX").find(entry.name[0]) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(entry.name);
 }
 
 const KindEntry* find_kind(std::string_view ext, bool all_kinds) {

@@ -25,11 +25,24 @@ struct KindEntry {
     ContentCheck check;   // throws Error with the kind's message when the bytes are not its format
     // Decodes a file that passed the check into the sink; throws Error on failure.
     PictureDecoder decode;
+    std::string_view name;  // how a sentence names the kind: "PNG", "TIFF"
+    // Throws unless the first bytes are the kind's own, strictly enough to tell what a
+    // file holds whatever its name; null for a kind without a signature (TGA).
+    ContentCheck signature;
 };
 
 // The window's eight entries, in registration order; with `all_kinds`, followed by the
 // kinds that only the converter opens, when asked to (--all-kinds).
 std::span<const KindEntry> picture_kinds(bool all_kinds = false);
+// Those that only the converter opens, when asked to: the end of picture_kinds(true).
+std::span<const KindEntry> other_picture_kinds();
+
+// The kind, among all that the converter opens, whose signature begins the bytes; null
+// when none does.
+const KindEntry* kind_of_content(const ByteSource& file);
+
+// "a PNG", "an ICO": the kind's name with its article.
+std::string with_article(const KindEntry& entry);
 
 // The entry whose extension list holds ext (lower-cased, one leading dot removed),
 // searched from the last entry to the first, then among the other kinds when

@@ -7,6 +7,7 @@
 #include "cli/batch.h"
 #include "cli/clip_conversion.h"
 #include "cli/conversion.h"
+#include "cli/explanations.h"
 #include "cli/option_table.h"
 #include "cli/options.h"
 #include "core/byte_source.h"
@@ -46,17 +47,13 @@ void refuse_other_options(const std::vector<std::string>& options) {
         const std::string name = option_name(argument);
         if (const cli::OptionInfo* option = name.empty() ? nullptr : cli::find_option(name);
             option && !option->shapes_output)
-            throw Error(std::string(option->name) + " is not an option of a conversion in memory");
+            throw Error(std::string(option->name) + " is not an option of a conversion in memory", ErrorKind::Usage);
     }
 }
 
-// "--dither is ... not x" of "velmora-convert: --dither is ... not x\nUsage: ...".
-std::string problem_of(const std::string& usage_error) {
-    std::string line = usage_error.substr(0, usage_error.find('\n'));
-    constexpr std::string_view prefix = "velmora-convert: ";
-    if (line.starts_with(prefix))
-        line.erase(0, prefix.size());
-    return line;
+// Why the command line cannot be run: its usage error ("--dither is ... not x").
+Error usage_error_of(const cli::ParsedCommandLine& command) {
+    return command.usage_error ? *command.usage_error : Error(command.out, ErrorKind::Usage);
 }
 
 bool asks_for_frames(const std::vector<std::string>& options) {
@@ -76,7 +73,7 @@ cli::Options clip_options(const std::vector<std::string>& options, const std::st
     arguments.insert(arguments.end(), {"--", file_name});
     cli::ParsedCommandLine command = cli::parse_command_line(arguments);
     if (command.exit_status)
-        throw Error(problem_of(command.err.empty() ? command.out : command.err));
+        throw usage_error_of(command);
     return std::move(command.options);
 }
 
@@ -120,7 +117,7 @@ WebConversion convert_in_memory(const ByteSource& bytes, const std::string& file
     arguments.insert(arguments.end(), {"--", file_name});
     const cli::ParsedCommandLine command = cli::parse_command_line(arguments);
     if (command.exit_status)
-        throw Error(problem_of(command.err.empty() ? command.out : command.err));
+        throw usage_error_of(command);
     const std::vector<cli::Job> jobs = cli::folder_jobs(command.options);
     if (jobs.size() != 1)
         throw Error("one picture at a time");
@@ -131,10 +128,10 @@ WebConversion convert_in_memory(const ByteSource& bytes, const std::string& file
         cli::convert_picture_from(bytes, job, command.options.encoding, outputs);
     } catch (const Error& error) {
         // The converter's second line, where it has one, goes with its message.
-        const std::string hint = cli::extension_hint(file_name, command.options.encoding);
+        const std::string hint = cli::extension_hint(error, file_name);
         if (hint.empty())
             throw;
-        throw Error(std::string(error.what()) + "\n" + hint);
+        throw Error(std::string(error.what()) + "\n" + hint, error.kind());
     }
     WebConversion result;
     result.frame_name = without_folder(job.frame);

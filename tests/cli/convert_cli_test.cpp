@@ -19,6 +19,8 @@ namespace {
 
 using testing::convert;
 using testing::read_bytes;
+using testing::same_err;
+using testing::system_words;
 using testing::TempDir;
 using CliResult = testing::ProgramRun;
 using Arguments = std::vector<std::string>;
@@ -86,7 +88,8 @@ TEST(ConvertCli, FailuresPrintTheMessageAndLeaveNoFrame) {
         Arguments arguments;
         std::string message;
     } cases[] = {
-        {{"missing.png", "-o", "frame"}, "Unable to open file \"missing.png\""},
+        // The window's message, then the system's reason.
+        {{"missing.png", "-o", "frame"}, "Unable to open file \"missing.png\"\nvelmora-convert: " + system_words(ENOENT)},
         // A hint follows for the kinds that --frames opens.
         {{"notes.gif", "-o", "frame"},
          "Unknown picture extension\nvelmora-convert: --frames opens GIF, animated PNG and WebP files"},
@@ -96,18 +99,36 @@ TEST(ConvertCli, FailuresPrintTheMessageAndLeaveNoFrame) {
         {{"notes.txt", "-o", "frame"}, "Unknown picture extension"},
         {{"fake.png", "-o", "frame"}, "Wrong image format"},
         {{"fake.png", "-o", "nowhere/frame"}, "Wrong image format"},
+        // A picture under another kind's extension: what it holds, by its signature.
+        {{"png.jpg", "-o", "frame"}, "JPEG error\nvelmora-convert: the file holds a PNG picture"},
+        {{"png.ico", "-o", "frame"}, "Stream is not an Icon type\nvelmora-convert: the file holds a PNG picture"},
+        {{"jpeg.png", "-o", "frame"}, "Wrong image format\nvelmora-convert: the file holds a JPEG picture"},
+        {{"tiff.bmp", "-o", "frame"}, "Wrong image format\nvelmora-convert: the file holds a TIFF picture"},
+        // Its own kind, damaged: nothing more to say.
+        {{"cut.png", "-o", "frame"}, "PNG error: end of stream"},
+        {{"folder", "-o", "frame"}, "Unable to open file \"folder\"\nvelmora-convert: \"folder\" is a folder"},
     };
+    const auto png = read_bytes(testing::testdata("pngsuite/basn2c08.png"));
+    dir.write("png.jpg", std::string(png.begin(), png.end()));
+    dir.write("png.ico", std::string(png.begin(), png.end()));
+    dir.write("cut.png", std::string(png.begin(), png.begin() + 100));
+    const auto jpeg = read_bytes(testing::testdata("jpeg/generated/testorig-444.jpg"));
+    dir.write("jpeg.png", std::string(jpeg.begin(), jpeg.end()));
+    dir.write("tiff.bmp", std::string("MM\0*\0\0\0\x08", 8));
+    std::filesystem::create_directory(dir / "folder");
     for (const auto& c : cases) {
         const CliResult run = convert(dir, c.arguments);
         EXPECT_EQ(run.exit_code, 1) << joined(c.arguments);
-        EXPECT_EQ(run.err, c.message + "\n") << joined(c.arguments);
+        EXPECT_TRUE(same_err(run.err, c.message + "\n")) << joined(c.arguments) << "\n" << run.err;
     }
-    // A picture that opens, written where it cannot go.
+    // A picture that opens, written where it cannot go: the system's reason follows.
     dir.write("empty.png", "");
     const CliResult run = convert(dir, {"empty.png", "-o", "nowhere/frame"});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "Unable to create file \"nowhere/frame\"\n");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"empty.png", "fake.png", "notes.gif", "notes.txt", "photo.TIF"}));
+    EXPECT_TRUE(same_err(run.err, "Unable to create file \"nowhere/frame\"\nvelmora-convert: " + system_words(ENOENT) + "\n"))
+        << run.err;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"cut.png", "empty.png", "fake.png", "folder", "jpeg.png", "notes.gif",
+                                                     "notes.txt", "photo.TIF", "png.ico", "png.jpg", "tiff.bmp"}));
 }
 
 TEST(ConvertCli, WritesTheFrameUnderTheNameGivenOrToStandardOutput) {
@@ -153,10 +174,18 @@ TEST(ConvertCli, FramesThatCannotBeWrittenKeepWhatWasThere) {
     std::filesystem::permissions(read_only, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
                                                 std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
-    for (const char* name : {"folder", "read-only"}) {
+    const struct {
+        const char* name;
+        const char* reason;
+    } refused[] = {
+        {"folder", "\"folder\" is a folder; -d writes into a folder"},
+        {"folder/", "\"folder/\" names a folder; -d writes into a folder"},
+        {"read-only", "\"read-only\" is read-only"},
+    };
+    for (const auto& [name, reason] : refused) {
         const CliResult run = convert(dir, {"empty.png", "-o", name});
         EXPECT_EQ(run.exit_code, 1) << name;
-        EXPECT_EQ(run.err, "Unable to create file \"" + std::string(name) + "\"\n");
+        EXPECT_EQ(run.err, "Unable to create file \"" + std::string(name) + "\"\nvelmora-convert: " + reason + "\n");
     }
     EXPECT_EQ(text_of(read_only), "keep me");
 

@@ -322,7 +322,12 @@ TEST(ConvertFrames, WithoutFramesAnimationsAreUnknownPictures) {
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.err, "Unknown picture extension\nvelmora-convert: --frames opens GIF, animated PNG and WebP files\n");
     }
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"clip.apng", "clip.gif", "clip.webp"}));
+    // And a still that --all-kinds opens is no clip.
+    dir.write("still.tga", "");
+    const ProgramRun still = convert(dir, {"--frames", "still.tga", "-o", "frames"});
+    EXPECT_EQ(still.exit_code, 1);
+    EXPECT_EQ(still.err, "Unknown picture extension\nvelmora-convert: --all-kinds opens TGA, QOI and TIFF pictures\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"clip.apng", "clip.gif", "clip.webp", "still.tga"}));
 }
 
 // .apng is an animated PNG's own extension: the same clip as .png, with --frames; with

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/options.h"
 #include "core/colour_levels.h"
 #include "core/frame_encoding.h"
 #include "support/run_converter.h"
@@ -204,19 +207,43 @@ TEST(ConvertOptions, FailuresOfTheNewOutputs) {
          "\"short.rgb565\" holds 1,000 bytes; a frame holds 105,600\n"},
         {{"--inspect", "long.rgb565", "-o", "i.png"}, 1,
          "\"long.rgb565\" holds 105,601 bytes; a frame holds 105,600\n"},
-        {{"--inspect", "missing.rgb565", "-o", "i.png"}, 1, "Unable to open file \"missing.rgb565\"\n"},
+        {{"--inspect", "missing.rgb565", "-o", "i.png"}, 1,
+         "Unable to open file \"missing.rgb565\"\nvelmora-convert: " + testing::system_words(ENOENT) + "\n"},
         {{"a.png", "-d", "file/sub"}, 1, "Unable to create folder \"file/sub\"\n"},
-        {{"a.png", "-o", "f", "--preview", "nowhere/p.png"}, 1, "Unable to create file \"nowhere/p.png\"\n"},
-        {{"a.png", "-o", "nowhere/f.h", "--format", "c"}, 1, "Unable to create file \"nowhere/f.h\"\n"},
+        {{"a.png", "-o", "f", "--preview", "nowhere/p.png"}, 1,
+         "Unable to create file \"nowhere/p.png\"\nvelmora-convert: " + testing::system_words(ENOENT) + "\n"},
+        {{"a.png", "-o", "nowhere/f.h", "--format", "c"}, 1,
+         "Unable to create file \"nowhere/f.h\"\nvelmora-convert: " + testing::system_words(ENOENT) + "\n"},
+        // In a batch the reason is in brackets, and -d is not suggested to a batch.
         {{"a.png", "-d", "taken"}, 1,
-         "a.png: Unable to create file \"taken/a.rgb565\"\nvelmora-convert: 0 converted, 1 failed\n"},
+         "a.png: Unable to create file \"taken/a.rgb565\" (\"taken/a.rgb565\" is a folder)\n"
+         "velmora-convert: 0 converted, 1 failed\n"},
     };
     for (const auto& c : cases) {
         const CliResult run = convert(dir, c.arguments);
         EXPECT_EQ(run.exit_code, c.exit_code) << joined(c.arguments);
-        EXPECT_EQ(run.err, c.err) << joined(c.arguments);
+        EXPECT_TRUE(testing::same_err(run.err, c.err)) << joined(c.arguments) << "\n" << run.err;
     }
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.png", "f", "file", "long.rgb565", "short.rgb565", "taken"}));
+}
+
+// Pictures refused for their extension: each a line, and the option that opens them once
+// for the batch, with how many it would open.
+TEST(ConvertOptions, ABatchHintsOnceAtTheOptionThatOpensItsPictures) {
+    TempDir dir;
+    for (const char* name : {"a.gif", "b.webp", "c.GIF", "d.tga", "e.txt"})
+        dir.write(name, "");
+    const CliResult run = convert(dir, {"a.gif", "b.webp", "c.GIF", "d.tga", "e.txt", "-d", "out", "-j", "1"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "a.gif: Unknown picture extension\n"
+              "b.webp: Unknown picture extension\n"
+              "c.GIF: Unknown picture extension\n"
+              "d.tga: Unknown picture extension\n"
+              "e.txt: Unknown picture extension\n"
+              "velmora-convert: --all-kinds opens TGA, QOI and TIFF pictures (1 picture)\n"
+              "velmora-convert: --frames opens GIF, animated PNG and WebP files (3 pictures)\n"
+              "velmora-convert: 0 converted, 5 failed\n");
 }
 
 // Two pictures that would write one file, or a file that would replace a picture, stop
@@ -267,6 +294,52 @@ std::string program_on_path(const std::string& name) {
 }
 
 // On a terminal the batch keeps a count on one line and clears it before every other line.
+// Binary output is not written into a terminal; text (a C header, a packed file's
+// description) is, and so is anything when standard output goes elsewhere.
+TEST(ConvertOptions, BinaryOutputIsRefusedOnATerminal) {
+    const struct {
+        Arguments arguments;
+        bool refused;
+    } cases[] = {
+        {{"a.png", "-o", "-"}, true},
+        {{"a.png", "-o", "-", "--compress", "rle"}, true},
+        {{"a.png", "-o", "f", "--preview", "-"}, true},
+        {{"--frames", "a.gif", "-o", "-"}, true},
+        {{"--inspect", "f.rgb565", "-o", "-"}, true},
+        {{"a.png", "-o", "-", "--format", "c"}, false},
+        {{"a.png", "-o", "-", "--format", "c", "--compress", "lz4"}, false},
+        {{"--frames", "a.gif", "-o", "-", "--format", "c"}, false},
+        {{"--inspect", "f.packed"}, false},
+        {{"a.png", "b.png", "-d", "out", "--preview"}, false},
+    };
+    for (const auto& c : cases) {
+        const cli::ParsedCommandLine on_terminal = cli::parse_command_line(c.arguments, true);
+        EXPECT_EQ(on_terminal.exit_status, c.refused ? std::optional<int>(2) : std::nullopt) << joined(c.arguments);
+        EXPECT_FALSE(cli::parse_command_line(c.arguments, false).exit_status) << joined(c.arguments);
+    }
+    EXPECT_TRUE(cli::parse_command_line({"a.png", "-o", "-"}, true)
+                    .err.starts_with("velmora-convert: -o - would write binary data to the terminal: redirect "
+                                     "standard output to a file"));
+
+    // The converter asks the system: on a terminal that script(1) gives it, and redirected.
+    const std::string script = program_on_path("script");
+    if (script.empty())
+        GTEST_SKIP() << "script(1), which gives the converter a terminal, is missing";
+    TempDir dir;
+    dir.write("empty.png", "");
+    const std::string converter = "'" VELMORA_CONVERT_EXE "' empty.png -o -";
+    const CliResult refused = testing::run_program(script, {"-qec", converter, "/dev/null"}, dir.path());
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_NE(refused.out.find("velmora-convert: -o - would write binary data to the terminal"), std::string::npos)
+        << refused.out;
+    const CliResult redirected = testing::run_program(script, {"-qec", converter + " > frame", "/dev/null"}, dir.path());
+    EXPECT_EQ(redirected.exit_code, 0) << redirected.out;
+    EXPECT_EQ(read_bytes(dir / "frame").size(), 105600u);
+    const CliResult header = testing::run_program(script, {"-qec", converter + " --format c", "/dev/null"}, dir.path());
+    EXPECT_EQ(header.exit_code, 0) << header.out;
+    EXPECT_NE(header.out.find("const uint16_t"), std::string::npos);
+}
+
 TEST(ConvertOptions, ProgressOnlyOnATerminal) {
     const std::string script = program_on_path("script");
     if (script.empty())

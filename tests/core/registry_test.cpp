@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/registry.h"
+#include "support/test_files.h"
 
 namespace velmora {
 namespace {
@@ -35,6 +36,33 @@ TEST(Registry, TheConvertersKindsFollowTheWindowsEight) {
     for (std::size_t i = 0; i < std::size(others); ++i) {
         EXPECT_EQ(all[8 + i].kind, others[i]) << i;
         EXPECT_EQ(find_kind(all[8 + i].extensions.substr(0, 3), true), &all[8 + i]) << i;
+    }
+}
+
+// A file of each kind is named by its signature as that kind and no other, whatever its
+// name; a TGA, which has none, is named as nothing.
+TEST(Registry, NamesWhatAFileHoldsByItsSignature) {
+    const struct {
+        const char* file;
+        const char* named;  // with its article; empty for none
+    } cases[] = {
+        {"bmpsuite/g/pal1.bmp", "a BMP"},
+        {"xpm/debian-misc/gs_l.xpm", "an XPM"},
+        {"pngsuite/basn2c08.png", "a PNG"},
+        {"pnm/generated/comments-p6.ppm", "a PNM"},
+        {"pnm/generated/comments-p1.pbm", "a PNM"},
+        {"ico/generated/xterm-1bpp-32.ico", "an ICO"},
+        {"icns/generated/xterm-is32-il32-ih32-it32.icns", "an ICNS"},
+        {"ico/generated/xterm-hotspot-5-7.cur", "a CUR"},
+        {"jpeg/generated/testorig-444.jpg", "a JPEG"},
+        {"qoi/generated/basn2c08.qoi", "a QOI"},
+        {"tiff/generated/cmyk.tiff", "a TIFF"},
+        {"tga/generated/top-left.tga", ""},
+    };
+    for (const auto& c : cases) {
+        const auto bytes = testing::read_bytes(testing::testdata(c.file));
+        const KindEntry* held = kind_of_content(MemorySource(bytes));
+        EXPECT_EQ(held ? with_article(*held) : "", c.named) << c.file;
     }
 }
 

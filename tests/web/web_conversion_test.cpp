@@ -166,7 +166,8 @@ TEST(WebConversion, EveryOptionThatShapesAStillIsTheConverters) {
         covered.insert(c.option);
         std::vector<std::string> values = c.values;
         if (values.empty())
-            values.assign(option->choices.begin(), option->choices.end());
+            for (const cli::Choice& choice : option->choices)
+                values.emplace_back(choice.name);
         for (const std::string& picture : c.pictures) {
             const StillOutcome without = converted_by_program(picture, c.with);
             for (const std::string& value : values) {
@@ -229,6 +230,32 @@ TEST(WebConversion, FailsInTheConvertersWords) {
             expected = run.err.substr(0, run.err.find('\n'));
         }
         EXPECT_EQ(message_of(c.picture, c.name, c.options), expected);
+    }
+}
+
+// The page tells a bad option from a picture that cannot be converted by the error's kind.
+TEST(WebConversion, ErrorsSayTheirKind) {
+    const struct {
+        const char* name;
+        Arguments options;
+        ErrorKind kind;
+    } cases[] = {
+        {"x.png", {"--dither=sideways"}, ErrorKind::Usage},
+        {"x.png", {"--jobs=2"}, ErrorKind::Usage},
+        {"x.png", {"--fps", "5"}, ErrorKind::Usage},
+        {"x.gif", {}, ErrorKind::UnknownExtension},
+        {"x.jpg", {}, ErrorKind::Conversion},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            (void)in_memory("pngsuite/basn6a08.png", c.name, c.options);
+            ADD_FAILURE() << "converted";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+            // A usage error is the problem alone, without the program's name or the usage lines.
+            EXPECT_EQ(std::string(e.what()).find("velmora-convert"), std::string::npos);
+        }
     }
 }
 

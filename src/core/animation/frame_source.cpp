@@ -82,7 +82,7 @@ std::unique_ptr<FrameSource> open_frame_source(std::unique_ptr<ByteSource> bytes
                                                const Limits& limits) {
     const ClipKind* kind = find_clip_kind(file_name);
     if (!kind)
-        throw Error("Unknown picture extension");
+        throw Error("Unknown picture extension", ErrorKind::UnknownExtension);
     check_file_size(*bytes, limits);
     return kind->open(std::move(bytes), limits);
 }

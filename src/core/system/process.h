@@ -34,4 +34,7 @@ std::vector<std::string> command_line_arguments(int argc, char** argv);
 // line that is rewritten in place makes sense.
 bool standard_error_is_terminal();
 
+// True when standard output goes to a terminal (a console on Windows; not the NUL device).
+bool standard_output_is_terminal();
+
 }  // namespace velmora

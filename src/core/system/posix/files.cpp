@@ -11,6 +11,7 @@
 #include <chrono>
 #include <set>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "core/error.h"
@@ -18,8 +19,33 @@
 namespace velmora {
 namespace {
 
-Error unable_to_create(const std::string& file_name) {
-    return Error("Unable to create file \"" + file_name + "\"");
+// strerror_r's result in its GNU form (the text, maybe not in the buffer) or its POSIX
+// one (0 when the buffer holds the text).
+[[maybe_unused]] const char* text_of(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* text_of(int result, const char* buffer) { return result == 0 ? buffer : "unknown error"; }
+
+// The system's words for an error number: "No such file or directory". Batches make files
+// from several threads, so not strerror's shared buffer.
+std::string system_reason(int error_number) {
+    char buffer[256] = "";
+    return text_of(::strerror_r(error_number, buffer, sizeof buffer), buffer);
+}
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// The window's message, and why: `reason`, or the system's words for errno.
+Error unable_to_create(const std::string& file_name, std::string reason) {
+    return Error("Unable to create file " + quoted(file_name), ErrorKind::Conversion, std::move(reason));
+}
+Error unable_to_create(const std::string& file_name) { return unable_to_create(file_name, system_reason(errno)); }
+
+Error folder_in_the_way(const std::string& file_name, const char* is) {
+    return Error("Unable to create file " + quoted(file_name), ErrorKind::OutputIsFolder,
+                 quoted(file_name) + " " + is + " a folder");
+}
+
+Error unable_to_open(const std::string& file_name, std::string reason) {
+    return Error("Unable to open file " + quoted(file_name), ErrorKind::Conversion, std::move(reason));
 }
 
 // Closes the descriptor on every way out unless it was released.
@@ -111,8 +137,12 @@ InputFile::InputFile(const std::string& name)
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     : handle_(new Handle{Descriptor(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))}) {
     struct stat info {};
-    if (handle_->fd.get() < 0 || ::fstat(handle_->fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw Error("Unable to open file \"" + name + "\"");
+    if (handle_->fd.get() < 0 || ::fstat(handle_->fd.get(), &info) != 0)
+        throw unable_to_open(name, system_reason(errno));
+    if (S_ISDIR(info.st_mode))
+        throw unable_to_open(name, quoted(name) + " is a folder");
+    if (!S_ISREG(info.st_mode))
+        throw unable_to_open(name, quoted(name) + " is not a regular file");
     size_ = std::uint64_t(info.st_size);
 }
 
@@ -175,8 +205,10 @@ OutputFile OutputFile::standard_output() {
 OutputFile::OutputFile(const std::string& name) : handle_(std::make_unique<Handle>()) {
     Handle& h = *handle_;
     h.file_name = name;
-    if (name.empty() || name.back() == '/')
-        throw unable_to_create(name);
+    if (name.empty())
+        throw unable_to_create(name, "the name is empty");
+    if (name.back() == '/')
+        throw folder_in_the_way(name, "names");
     // Errors name the file as it was given; the work goes to the file it stands for.
     struct stat existing {};
     bool exists = false;
@@ -187,17 +219,19 @@ OutputFile::OutputFile(const std::string& name) : handle_(std::make_unique<Handl
     // when running as root, for whom opening a read-only file succeeds.
     if (exists) {
         if (S_ISDIR(existing.st_mode))
-            throw unable_to_create(name);
+            throw folder_in_the_way(name, "is");
         if (!S_ISREG(existing.st_mode)) {
             // Devices and FIFOs are never renamed over. Non-blocking: a FIFO without a
             // reader is refused at once rather than waited on.
             h.fd = Descriptor(::open(h.target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+            if (h.fd.get() < 0 && S_ISFIFO(existing.st_mode) && errno == ENXIO)
+                throw unable_to_create(name, "no program reads from the FIFO " + quoted(name));
             if (h.fd.get() < 0)
                 throw unable_to_create(name);
             return;
         }
         if ((existing.st_mode & 0222) == 0)
-            throw unable_to_create(name);
+            throw unable_to_create(name, quoted(name) + " is read-only");
         Descriptor probe(::open(h.target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
         if (probe.get() < 0)
             throw unable_to_create(name);
@@ -207,9 +241,10 @@ OutputFile::OutputFile(const std::string& name) : handle_(std::make_unique<Handl
     split_path(h.target, h.folder, base);
     h.fd = Descriptor(create_temporary(h.folder, base, h.temp_name));
     if (h.fd.get() < 0) {
+        const int failure = errno;
         h.temp_name.clear();
         if (!exists)
-            throw unable_to_create(name);
+            throw unable_to_create(name, system_reason(failure));
         // The folder takes no new file but the file itself may be written: write it in
         // place, emptied first, as the only way left to save.
         h.fd = Descriptor(::open(h.target.c_str(), O_WRONLY | O_CLOEXEC | O_TRUNC));

@@ -40,4 +40,6 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) { return 
 
 bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+bool standard_output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 }  // namespace velmora

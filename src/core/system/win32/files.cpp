@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "core/error.h"
 #include "core/system/win32/utf16.h"
@@ -16,8 +18,34 @@
 namespace velmora {
 namespace {
 
+// The system's words for an error code, in the user's language: "The system cannot find
+// the path specified."
+std::string system_reason(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring words = length && text ? std::wstring(text, length) : std::wstring();
+    ::LocalFree(text);
+    while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' '))
+        words.pop_back();
+    const std::string reason = utf16_to_utf8(words);
+    return reason.empty() ? "system error " + std::to_string(code) : reason;
+}
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// The window's message, and why: `reason`, or the system's words for the last error.
+Error unable_to_create(const std::string& file_name, std::string reason) {
+    return Error("Unable to create file " + quoted(file_name), ErrorKind::Conversion, std::move(reason));
+}
 Error unable_to_create(const std::string& file_name) {
-    return Error("Unable to create file \"" + file_name + "\"");
+    return unable_to_create(file_name, system_reason(::GetLastError()));
+}
+
+Error folder_in_the_way(const std::string& file_name, const char* is) {
+    return Error("Unable to create file " + quoted(file_name), ErrorKind::OutputIsFolder,
+                 quoted(file_name) + " " + is + " a folder");
 }
 
 // Closes the handle on every way out unless it was released.
@@ -170,11 +198,24 @@ InputFile::InputFile(const std::string& name)
     // Sharing reading only: a file another program has open for writing is refused.
     : handle_(new Handle{OwnedHandle(::CreateFileW(utf8_to_utf16(name).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr))}) {
+    const auto unable_to_open = [&](std::string reason) {
+        return Error("Unable to open file " + quoted(name), ErrorKind::Conversion, std::move(reason));
+    };
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!handle_->file.valid() || ::GetFileType(handle_->file.get()) != FILE_TYPE_DISK ||
-        !::GetFileInformationByHandle(handle_->file.get(), &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw Error("Unable to open file \"" + name + "\"");
+    if (!handle_->file.valid()) {
+        const DWORD failure = ::GetLastError();
+        // A folder is not opened without backup semantics: the system says only "Access is denied".
+        const DWORD attributes = ::GetFileAttributesW(utf8_to_utf16(name).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throw unable_to_open(quoted(name) + " is a folder");
+        throw unable_to_open(system_reason(failure));
+    }
+    if (::GetFileType(handle_->file.get()) != FILE_TYPE_DISK)
+        throw unable_to_open(quoted(name) + " is not a regular file");
+    if (!::GetFileInformationByHandle(handle_->file.get(), &info))
+        throw unable_to_open(system_reason(::GetLastError()));
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        throw unable_to_open(quoted(name) + " is a folder");
     size_ = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
 
@@ -229,8 +270,10 @@ OutputFile::OutputFile(const std::string& name) : handle_(std::make_unique<Handl
     Handle& h = *handle_;
     h.file_name = name;
     const std::wstring wide = utf8_to_utf16(name);
-    if (wide.empty() || wide.back() == L'/' || wide.back() == L'\\')
-        throw unable_to_create(name);
+    if (wide.empty())
+        throw unable_to_create(name, name.empty() ? "the name is empty" : "the name is not valid UTF-8");
+    if (wide.back() == L'/' || wide.back() == L'\\')
+        throw folder_in_the_way(name, "names");
     // Errors name the file as it was given; the work goes to the file it stands for.
     h.target = resolve_links(wide);
 
@@ -238,13 +281,15 @@ OutputFile::OutputFile(const std::string& name) : handle_(std::make_unique<Handl
     // read-only file, a missing folder or a file that cannot be opened for writing (another
     // program holds it open without sharing writing) is refused.
     const DWORD attributes = ::GetFileAttributesW(h.target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
-        throw unable_to_create(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw folder_in_the_way(name, "is");
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        throw unable_to_create(name, quoted(name) + " is read-only");
     OwnedHandle existing(::CreateFileW(h.target.c_str(), GENERIC_WRITE | READ_CONTROL, kShareAll, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!existing.valid() && ::GetLastError() != ERROR_FILE_NOT_FOUND)
-        throw unable_to_create(name);
+    if (const DWORD failure = existing.valid() ? ERROR_SUCCESS : ::GetLastError();
+        failure != ERROR_SUCCESS && failure != ERROR_FILE_NOT_FOUND)
+        throw unable_to_create(name, system_reason(failure));
     if (existing.valid() && ::GetFileType(existing.get()) != FILE_TYPE_DISK) {
         // A device (NUL, a port, a pipe) is never renamed over: written in place.
         h.file = std::move(existing);
@@ -255,9 +300,10 @@ OutputFile::OutputFile(const std::string& name) : handle_(std::make_unique<Handl
     split_path(h.target, folder, base);
     h.file = OwnedHandle(create_temporary(folder, base, h.temp_name));
     if (!h.file.valid()) {
+        const DWORD failure = ::GetLastError();
         h.temp_name.clear();
         if (!existing.valid())
-            throw unable_to_create(name);
+            throw unable_to_create(name, system_reason(failure));
         // The folder takes no new file but the file itself may be written: write it in
         // place, emptied first, as the only way left to save.
         existing.close();

@@ -61,4 +61,10 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
 
 bool standard_error_is_terminal() { return ::_isatty(::_fileno(stderr)) != 0; }
 
+// _isatty is true for any character device, NUL too: only a console has a console mode.
+bool standard_output_is_terminal() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
 }  // namespace velmora
