@@ -94,10 +94,10 @@ StillOutcome converted_by_program(const std::string& picture, const Arguments& o
     }
     for (const auto& file : std::filesystem::directory_iterator(dir / "out")) {
         if (file.path().extension() == ".png") {
-            outcome.preview = testing::read_bytes(file.path());
+            outcome.preview = testing::read_bytes(file.path().string());
         } else {
             outcome.frame_name = file.path().filename().string();
-            outcome.frame = testing::read_bytes(file.path());
+            outcome.frame = testing::read_bytes(file.path().string());
         }
     }
     return outcome;

@@ -61,7 +61,11 @@ std::vector<std::uint8_t> single_colour_vp8l(int width, int height, std::uint32_
 }
 
 std::vector<std::uint8_t> riff(const std::vector<std::uint8_t>& body) {
-    std::vector<std::uint8_t> out = {'R', 'I', 'F', 'F'};
+    // Reserved first: MinGW's g++ 12 otherwise sees the inserts below overrun the
+    // four-byte start (-Warray-bounds, a false alarm).
+    std::vector<std::uint8_t> out;
+    out.reserve(12 + body.size());
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
     put_le32(out, std::uint32_t(body.size() + 4));
     out.insert(out.end(), {'W', 'E', 'B', 'P'});
     out.insert(out.end(), body.begin(), body.end());
