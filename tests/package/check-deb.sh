@@ -36,8 +36,12 @@ fi
 doc=usr/share/doc/velmora
 cmp "$work/root/$doc/LICENSE" "$(dirname "$0")/../../LICENSE" || { echo "the package lacks Velmora's LICENSE"; status=1; }
 # The Debian source packages whose code a program carries: the codecs and the C and C++
-# runtime when the converter is one static executable, else the C++ runtime alone.
-if objdump -p "$build/src/cli/velmora-convert" | grep -q NEEDED; then
+# runtime when the converter is one static executable, else the C++ runtime alone, and
+# nothing where even that is loaded (the sanitizer build).
+needed_by_converter=$(objdump -p "$build/src/cli/velmora-convert" | awk '/NEEDED/ { print $2 }')
+if grep -q '^libstdc++' <<<"$needed_by_converter"; then
+    linked_in=()
+elif [ -n "$needed_by_converter" ]; then
     linked_in=(gcc-*)
 else
     linked_in=(glibc gcc-* libjpeg-turbo openjpeg2 libspng zlib giflib libwebp tiff lz4)
