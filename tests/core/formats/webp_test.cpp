@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,14 +62,14 @@ std::vector<std::uint8_t> single_colour_vp8l(int width, int height, std::uint32_
 }
 
 std::vector<std::uint8_t> riff(const std::vector<std::uint8_t>& body) {
-    // Reserved first: MinGW's g++ 12 otherwise sees the inserts below overrun the
-    // four-byte start (-Warray-bounds, a false alarm).
-    std::vector<std::uint8_t> out;
-    out.reserve(12 + body.size());
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    put_le32(out, std::uint32_t(body.size() + 4));
-    out.insert(out.end(), {'W', 'E', 'B', 'P'});
-    out.insert(out.end(), body.begin(), body.end());
+    // Made at its size and copied into: MinGW's g++ 12 takes inserts into a small new vector
+    // for overruns (-Warray-bounds, -Wstringop-overflow: false alarms).
+    const auto size = std::uint32_t(body.size() + 4);
+    const std::uint8_t header[] = {'R', 'I', 'F', 'F', std::uint8_t(size), std::uint8_t(size >> 8),
+                                   std::uint8_t(size >> 16), std::uint8_t(size >> 24), 'W', 'E', 'B', 'P'};
+    std::vector<std::uint8_t> out(std::size(header) + body.size());
+    std::copy(std::begin(header), std::end(header), out.begin());
+    std::copy(body.begin(), body.end(), out.begin() + std::ptrdiff_t(std::size(header)));
     return out;
 }
 
