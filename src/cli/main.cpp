@@ -35,11 +35,26 @@ bool refuse_conflicts(const std::vector<Job>& jobs) {
     return !problems.empty();
 }
 
+// Makes the folder and those above it. False, after "Unable to create folder" and why on
+// the line below, when it is not there afterwards.
 bool make_folder(const std::string& folder) {
     std::error_code error;
     const std::filesystem::path path(std::u8string(folder.begin(), folder.end()));
     std::filesystem::create_directories(path, error);
-    return std::filesystem::is_directory(path, error);
+    std::error_code unknown;
+    if (std::filesystem::is_directory(path, unknown))
+        return true;
+    std::fprintf(stderr, "Unable to create folder \"%s\"\n", folder.c_str());
+    if (std::filesystem::exists(path, unknown))
+        std::fprintf(stderr, "velmora-convert: \"%s\" is a file\n", folder.c_str());
+    else if (error) {
+        // Windows' own words end in a line break.
+        std::string reason = error.message();
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+            reason.pop_back();
+        std::fprintf(stderr, "velmora-convert: %s\n", reason.c_str());
+    }
+    return false;
 }
 
 // The lines after a failure's message, which is the window's own: why, and for a picture
@@ -70,7 +85,6 @@ int run_frames(const Options& options) {
     if (options.previews_in_folder)
         job.preview = (options.folder.ends_with('/') ? options.folder : options.folder + "/") + clip_name(job.clip) + ".png";
     if (!options.folder.empty() && !make_folder(options.folder)) {
-        std::fprintf(stderr, "Unable to create folder \"%s\"\n", options.folder.c_str());
         return 1;
     }
     const bool terminal = velmora::standard_error_is_terminal();
@@ -125,7 +139,6 @@ int run_batch(const Options& options) {
     if (refuse_conflicts(jobs))
         return 2;
     if (!make_folder(options.folder)) {
-        std::fprintf(stderr, "Unable to create folder \"%s\"\n", options.folder.c_str());
         return 1;
     }
     const unsigned threads = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());

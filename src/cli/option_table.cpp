@@ -594,7 +594,12 @@ std::string bash_completion() {
            "        esac\n"
            "    done\n"
            "    compopt -o filenames\n"
+           "    # The pattern needs extglob, which bash-completion sets and a plain shell does not.\n"
+           "    local extglob_was\n"
+           "    extglob_was=$(shopt -p extglob)\n"
+           "    shopt -s extglob\n"
            "    COMPREPLY=($(compgen -d -- \"$cur\") $(compgen -f -X \"!*.$pictures\" -- \"$cur\"))\n"
+           "    $extglob_was\n"
            "}\n"
            "complete -F _velmora_convert velmora-convert\n";
 }

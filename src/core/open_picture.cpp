@@ -1,6 +1,9 @@
 #include "core/open_picture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "core/animation/frame_source.h"
 #include "core/error.h"
@@ -9,6 +12,18 @@
 
 namespace velmora {
 namespace {
+
+// GIF and WebP have no entry of their own (their clips' readers open them), so their
+// signatures are looked for here: "GIF", "WebP", or nothing.
+std::optional<std::string_view> clip_kind_of_content(const ByteSource& bytes) {
+    std::uint8_t head[12] = {};
+    const std::size_t got = read_fully(bytes, 0, head);
+    if (got >= 6 && (std::equal(head, head + 6, "GIF87a") || std::equal(head, head + 6, "GIF89a")))
+        return "GIF";
+    if (got >= 12 && std::equal(head, head + 4, "RIFF") && std::equal(head + 8, head + 12, "WEBP"))
+        return "WebP";
+    return std::nullopt;
+}
 
 // For a file that its kind's reader refuses, the kind it holds where its signature is
 // another kind's: "the file holds a PNG picture" for a PNG named .jpg.
@@ -23,7 +38,12 @@ std::optional<std::string> content_reason(const Error& error, const KindEntry& e
         }
     }
     const KindEntry* held = kind_of_content(bytes);
-    if (!held || held->kind == entry.kind)
+    if (!held) {
+        if (const auto clip = clip_kind_of_content(bytes))
+            return "the file holds a " + std::string(*clip) + " picture";
+        return std::nullopt;
+    }
+    if (held->kind == entry.kind)
         return std::nullopt;
     return "the file holds " + with_article(*held) + " picture";
 }

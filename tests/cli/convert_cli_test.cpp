@@ -104,6 +104,9 @@ TEST(ConvertCli, FailuresPrintTheMessageAndLeaveNoFrame) {
         {{"png.ico", "-o", "frame"}, "Stream is not an Icon type\nvelmora-convert: the file holds a PNG picture"},
         {{"jpeg.png", "-o", "frame"}, "Wrong image format\nvelmora-convert: the file holds a JPEG picture"},
         {{"tiff.bmp", "-o", "frame"}, "Wrong image format\nvelmora-convert: the file holds a TIFF picture"},
+        // and the kinds that only a clip's reader opens.
+        {{"gif.png", "-o", "frame"}, "Wrong image format\nvelmora-convert: the file holds a GIF picture"},
+        {{"webp.jpg", "-o", "frame"}, "JPEG error\nvelmora-convert: the file holds a WebP picture"},
         // Its own kind, damaged: nothing more to say.
         {{"cut.png", "-o", "frame"}, "PNG error: end of stream"},
         {{"folder", "-o", "frame"}, "Unable to open file \"folder\"\nvelmora-convert: \"folder\" is a folder"},
@@ -115,6 +118,8 @@ TEST(ConvertCli, FailuresPrintTheMessageAndLeaveNoFrame) {
     const auto jpeg = read_bytes(testing::testdata("jpeg/generated/testorig-444.jpg"));
     dir.write("jpeg.png", std::string(jpeg.begin(), jpeg.end()));
     dir.write("tiff.bmp", std::string("MM\0*\0\0\0\x08", 8));
+    dir.write("gif.png", "GIF89a\x01\x00\x01\x00\x00\x00\x00;");
+    dir.write("webp.jpg", std::string("RIFF\x04\x00\x00\x00WEBP", 12));
     std::filesystem::create_directory(dir / "folder");
     for (const auto& c : cases) {
         const CliResult run = convert(dir, c.arguments);
@@ -127,8 +132,9 @@ TEST(ConvertCli, FailuresPrintTheMessageAndLeaveNoFrame) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(same_err(run.err, "Unable to create file \"nowhere/frame\"\nvelmora-convert: " + system_words(ENOENT) + "\n"))
         << run.err;
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"cut.png", "empty.png", "fake.png", "folder", "jpeg.png", "notes.gif",
-                                                     "notes.txt", "photo.TIF", "png.ico", "png.jpg", "tiff.bmp"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"cut.png", "empty.png", "fake.png", "folder", "gif.png", "jpeg.png", "notes.gif",
+                                                     "notes.txt", "photo.TIF", "png.ico", "png.jpg", "tiff.bmp",
+                                                     "webp.jpg"}));
 }
 
 TEST(ConvertCli, WritesTheFrameUnderTheNameGivenOrToStandardOutput) {

@@ -209,7 +209,12 @@ TEST(ConvertOptions, FailuresOfTheNewOutputs) {
          "\"long.rgb565\" holds 105,601 bytes; a frame holds 105,600\n"},
         {{"--inspect", "missing.rgb565", "-o", "i.png"}, 1,
          "Unable to open file \"missing.rgb565\"\nvelmora-convert: " + testing::system_words(ENOENT) + "\n"},
-        {{"a.png", "-d", "file/sub"}, 1, "Unable to create folder \"file/sub\"\n"},
+        // The system's reason follows, or what stands where the folder would be.
+        {{"a.png", "-d", "file/sub"}, 1,
+         "Unable to create folder \"file/sub\"\nvelmora-convert: " + testing::system_words(ENOTDIR) + "\n"},
+        {{"a.png", "-d", "file"}, 1, "Unable to create folder \"file\"\nvelmora-convert: \"file\" is a file\n"},
+        {{"--frames", "a.gif", "-d", "file"}, 1,
+         "Unable to create folder \"file\"\nvelmora-convert: \"file\" is a file\n"},
         {{"a.png", "-o", "f", "--preview", "nowhere/p.png"}, 1,
          "Unable to create file \"nowhere/p.png\"\nvelmora-convert: " + testing::system_words(ENOENT) + "\n"},
         {{"a.png", "-o", "nowhere/f.h", "--format", "c"}, 1,

@@ -133,8 +133,10 @@ TEST(OptionTable, CompletionOffersThePicturesTheLineOpensAndNoFilesForValues) {
         {"b.png -o f --dither o", "ordered"},
         {"b.png -o f --al", "--all-kinds --alpha"},
     };
+    // A plain shell, without bash-completion's extglob: the completion sets it for its
+    // patterns and leaves the shell's own setting as it was.
     std::string script =
-        "shopt -s extglob\n"
+        "shopt -u extglob\n"
         "source ./completion.bash\n"
         "compopt() { :; }\n"  // works only inside a completion that readline started
         "offered() {\n"
@@ -147,6 +149,8 @@ TEST(OptionTable, CompletionOffersThePicturesTheLineOpensAndNoFilesForValues) {
         script += std::string("offered ") + c.words + "\n";
         expected += std::string(c.offered) + (*c.offered ? " " : "") + "\n";
     }
+    script += "shopt -q extglob && echo extglob on || echo extglob off\n";
+    expected += "extglob off\n";
     const testing::ProgramRun run = testing::run_program("/bin/bash", {"-c", script}, dir.path());
     EXPECT_EQ(run.err, "");
     std::istringstream got(run.out), want(expected);
@@ -156,6 +160,9 @@ TEST(OptionTable, CompletionOffersThePicturesTheLineOpensAndNoFilesForValues) {
         std::getline(want, want_line);
         EXPECT_EQ(got_line, want_line) << c.words;
     }
+    std::string got_line;
+    std::getline(got, got_line);
+    EXPECT_EQ(got_line, "extglob off");
 #endif
 }
 
