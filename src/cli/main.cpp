@@ -84,6 +84,14 @@ int run_frames(const Options& options) {
     ClipJob job{options.pictures.front(), options.output, options.folder, options.preview, options.frames_per_second};
     if (options.previews_in_folder)
         job.preview = (options.folder.ends_with('/') ? options.folder : options.folder + "/") + clip_name(job.clip) + ".png";
+    // A clip is whole or nothing: a folder made for it and left empty by a failure goes again.
+    const std::filesystem::path folder(std::u8string(options.folder.begin(), options.folder.end()));
+    std::error_code unknown;
+    const bool folder_is_new = !options.folder.empty() && !std::filesystem::exists(folder, unknown);
+    const auto remove_new_empty_folder = [&] {
+        if (folder_is_new && std::filesystem::is_empty(folder, unknown))
+            std::filesystem::remove(folder, unknown);
+    };
     if (!options.folder.empty() && !make_folder(options.folder)) {
         return 1;
     }
@@ -103,11 +111,13 @@ int run_frames(const Options& options) {
                      result.frames == 1 ? "" : "s", velmora::with_thousands(result.bytes).c_str());
     } catch (const std::exception& error) {
         clear_progress();
+        remove_new_empty_folder();
         std::fprintf(stderr, "%s\n", error.what());
         explain(error, options.folder.empty(), job.clip);
         return 1;
     } catch (const Interrupted&) {
         clear_progress();
+        remove_new_empty_folder();
         throw;
     }
     return 0;

@@ -241,8 +241,8 @@ TEST(ConvertFrames, ARateGivingTooManyFramesIsRefusedBeforeWriting) {
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.err, "Too many frames: more than 100000\n");
     }
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"long.gif", "out"}));
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
+    // The folder made for the frames goes again with them.
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"long.gif"}));
 }
 
 // The preview and a packed clip play as often as the clip asks: a GIF without a looping
@@ -299,7 +299,8 @@ TEST(ConvertFrames, AClipThatFailsPartWayLeavesNoOutput) {
     const TempDir dir;
     const auto whole = test_gif();
     dir.write("cut.gif", text({whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() - 12)}));
-    for (const Arguments& outputs : {Arguments{"-o", "frames.rgb565"}, Arguments{"-d", "out"},
+    std::filesystem::create_directory(dir.path() / "there");
+    for (const Arguments& outputs : {Arguments{"-o", "frames.rgb565"}, Arguments{"-d", "out"}, Arguments{"-d", "there"},
                                      Arguments{"-o", "frames.h", "--format", "c", "--preview", "shown.png"}}) {
         Arguments arguments = {"--frames", "cut.gif"};
         arguments.insert(arguments.end(), outputs.begin(), outputs.end());
@@ -307,9 +308,9 @@ TEST(ConvertFrames, AClipThatFailsPartWayLeavesNoOutput) {
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.err.rfind("Frame 4: GIF error: ", 0), 0u) << run.err;
     }
-    std::vector<std::string> left = dir.names();
-    EXPECT_EQ(left, (std::vector<std::string>{"cut.gif", "out"}));
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
+    // A folder made for the frames goes again; one that was there stays, as it was.
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"cut.gif", "there"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "there"));
 }
 
 TEST(ConvertFrames, WithoutFramesAnimationsAreUnknownPictures) {
