@@ -18,6 +18,12 @@ void check_picture_size(std::int64_t width, std::int64_t height, const Limits& l
     }
 }
 
+void check_file_size(std::uint64_t bytes, const Limits& limits) {
+    if (bytes > limits.max_file_bytes)
+        throw Error("Picture file too large: " + std::to_string(bytes) + " bytes (at most " +
+                    std::to_string(limits.max_file_bytes) + ")");
+}
+
 Error icon_too_large(std::uint64_t budget) {
     return Error("Icon too large: its images hold more than " + std::to_string(budget) + " pixels in all");
 }

@@ -19,6 +19,9 @@ struct Limits {
 // Throws Error when width x height is negative or exceeds the limits.
 void check_picture_size(std::int64_t width, std::int64_t height, const Limits& limits);
 
+// Throws Error when a picture file of `bytes` bytes exceeds the limits.
+void check_file_size(std::uint64_t bytes, const Limits& limits);
+
 // The error for an icon, cursor or icns file whose images together exceed their budget.
 class Error;
 Error icon_too_large(std::uint64_t budget);

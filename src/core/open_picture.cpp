@@ -7,6 +7,7 @@
 
 #include "core/animation/frame_source.h"
 #include "core/error.h"
+#include "core/limits.h"
 #include "core/registry.h"
 #include "core/system/files.h"
 
@@ -62,9 +63,7 @@ Picture open_picture(const ByteSource& bytes, const std::string& file_name, cons
     if (!entry)
         throw Error("Unknown picture extension", ErrorKind::UnknownExtension);
 
-    if (bytes.size() > limits.max_file_bytes)
-        throw Error("Picture file too large: " + std::to_string(bytes.size()) + " bytes (at most " +
-                    std::to_string(limits.max_file_bytes) + ")");
+    check_file_size(bytes.size(), limits);
 
     if (bytes.size() == 0) {
         Picture empty;

@@ -6,6 +6,7 @@
 #include "core/animation/webp_frames.h"
 #include "core/ascii.h"
 #include "core/error.h"
+#include "core/limits.h"
 #include "core/formats/webp_still.h"
 #include "core/registry.h"
 #include "core/system/files.h"
@@ -36,12 +37,6 @@ const ClipKind* find_clip_kind(const std::string& file_name) {
         if (kind.extension == extension)
             return &kind;
     return nullptr;
-}
-
-void check_file_size(const ByteSource& file, const Limits& limits) {
-    if (file.size() > limits.max_file_bytes)
-        throw Error("Picture file too large: " + std::to_string(file.size()) + " bytes (at most " +
-                    std::to_string(limits.max_file_bytes) + ")");
 }
 
 }  // namespace
@@ -83,7 +78,7 @@ std::unique_ptr<FrameSource> open_frame_source(std::unique_ptr<ByteSource> bytes
     const ClipKind* kind = find_clip_kind(file_name);
     if (!kind)
         throw Error("Unknown picture extension", ErrorKind::UnknownExtension);
-    check_file_size(*bytes, limits);
+    check_file_size(bytes->size(), limits);
     return kind->open(std::move(bytes), limits);
 }
 
@@ -109,7 +104,7 @@ Picture open_animation_still(const ByteSource& bytes, const std::string& file_na
     if (const ClipKind* kind = find_clip_kind(file_name); kind && kind->open == open_webp_frames) {
         // A still WebP is a picture like any other, not a clip's first canvas: it opens
         // under the still picture limits.
-        check_file_size(bytes, limits);
+        check_file_size(bytes.size(), limits);
         if (is_webp_still(bytes))
             return picture_of_canvas(decode_webp_still(bytes, limits), placement,
                                      placement.follows_exif ? webp_exif_orientation(bytes) : 0);
