@@ -5,19 +5,16 @@
 #include <algorithm>
 #include <bit>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/byte_cursor.h"
 #include "core/error.h"
 
 namespace velmora {
 namespace {
 
 constexpr std::uint64_t kMemoryBound = std::uint64_t(64) << 20;
-
-std::uint32_t u32le(const std::uint8_t* bytes) {
-    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-           std::uint32_t(bytes[3]) << 24;
-}
 
 // The file's first 21 bytes: RIFF header, the first chunk's header and an extended
 // header's flags.
@@ -28,15 +25,23 @@ struct Head {
 };
 
 Head head_of(const ByteSource& file) {
-    std::uint8_t bytes[21] = {};
-    const std::size_t got = read_fully(file, 0, bytes);
     Head head;
-    if (got < 20 || !std::equal(bytes, bytes + 4, "RIFF") || !std::equal(bytes + 8, bytes + 12, "WEBP"))
+    ByteCursor in(file);
+    const auto fourcc = [&](std::string_view tag) {
+        const auto bytes = in.bytes(4);
+        return std::equal(bytes.begin(), bytes.end(), tag.begin());
+    };
+    if (in.remaining() < 20 || !fourcc("RIFF"))
+        return head;
+    const std::uint32_t riff_size = in.u32le();
+    if (!fourcc("WEBP"))
         return head;
     head.webp = true;
-    head.riff_end = 8 + std::uint64_t(u32le(bytes + 4));
-    if (std::equal(bytes + 12, bytes + 16, "VP8X") && got >= 21)
-        head.animated = (bytes[20] & 0x02) != 0;
+    head.riff_end = 8 + std::uint64_t(riff_size);
+    if (fourcc("VP8X") && in.remaining() >= 5) {
+        in.skip(4);  // the chunk's size
+        head.animated = (in.u8() & 0x02) != 0;
+    }
     return head;
 }
 
