@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/color.h"
+#include "core/dither.h"
+#include "core/encoding/palette.h"
+#include "core/encoding/pixel_format.h"
+
+namespace velmora {
+
+// What becomes of transparency kept in the painted pixels (byte 3): nothing (the box
+// blends it, or the format keeps it as its own alpha), a key code for every pixel less
+// opaque than a threshold, or a plane of alpha bytes after the colours (--alpha a8).
+enum class AlphaOutput { None, Key, A8 };
+
+// How painted colours become codes; the defaults give the window's frame.
+struct QuantiseOptions {
+    Dither dither = Dither::None;
+    AlphaOutput alpha = AlphaOutput::None;
+    TColor key = 0;           // with AlphaOutput::Key: the key colour
+    int key_threshold = 128;  // and the alpha below which a pixel takes it
+    int threshold = 128;      // mono: a pixel is lit where its grey is at least this
+    Palette palette;          // Indexed and Planes
+    bool operator==(const QuantiseOptions&) const = default;
+};
+
+// A pixel's code, by the format's kind (levels are the top bits of the 8-bit values, or
+// the dither's choice):
+//   Colour   alpha level << 24 | red level << 16 | green level << 8 | blue level
+//   Grey     alpha level << 24 | grey level, grey = (19595 R + 38470 G + 7471 B + 32768) >> 16
+//   Alpha    the alpha level
+//   Indexed, Planes  the palette index
+// A pixel of alpha 0 in a format with alpha has every level 0.
+class Quantiser {
+public:
+    // Throws Error for an indexed format with no palette or one larger than it holds.
+    Quantiser(const PixelFormatInfo& format, const QuantiseOptions& options);
+
+    const PixelFormatInfo& format() const { return format_; }
+    const QuantiseOptions& options() const { return options_; }
+
+    // The codes of a row of painted colours (alpha in byte 3), without dithering.
+    void codes(std::span<const TColor> colours, std::span<std::uint32_t> codes) const;
+    // The codes of a width x height block of colours (row-major) with the options' dither,
+    // its ordered pattern anchored at the block's top-left. Deterministic; a colour the
+    // display shows exactly keeps its code under every dither.
+    std::vector<std::uint32_t> dithered(std::span<const TColor> colours, int width, int height) const;
+    // The code of the box's white columns.
+    std::uint32_t fill_code() const { return fill_code_; }
+    // What the display shows for a code: its levels widened back to 8 bits by bit
+    // replication (a palette's own colour), alpha in byte 3 (0xFF without alpha).
+    TColor shown(std::uint32_t code) const;
+    // With a key: whether a code is the key's.
+    bool is_key(std::uint32_t code) const { return options_.alpha == AlphaOutput::Key && code == key_code_; }
+
+private:
+    std::uint32_t code_of(TColor colour) const;
+    void apply_alpha(std::span<const TColor> colours, std::span<std::uint32_t> codes) const;
+
+    const PixelFormatInfo& format_;
+    QuantiseOptions options_;
+    std::uint32_t key_code_ = 0, fill_code_ = 0;
+    std::shared_ptr<const NearestEntry> nearest_;
+};
+
+}  // namespace velmora
