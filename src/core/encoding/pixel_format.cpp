@@ -7,7 +7,6 @@ namespace velmora {
 namespace {
 
 using enum PixelFormat;
-using enum PixelKind;
 
 constexpr std::uint8_t kWords = kTakesByteOrder | kTakesColourOrder;
 constexpr std::uint8_t kBits = kTakesBitOrder;
@@ -15,7 +14,7 @@ constexpr std::uint8_t kBits = kTakesBitOrder;
 constexpr PixelFormatInfo colour(PixelFormat format, std::string_view name, int red, int green, int blue, int alpha,
                                  int pixel_bits, std::uint8_t layouts, std::uint8_t id, std::string_view help,
                                  bool second_plane = false) {
-    return {format, name, Colour, std::uint8_t(red), std::uint8_t(green), std::uint8_t(blue), 0, std::uint8_t(alpha), 0,
+    return {format, name, PixelKind::Colour, std::uint8_t(red), std::uint8_t(green), std::uint8_t(blue), 0, std::uint8_t(alpha), 0,
             std::uint8_t(pixel_bits), second_plane, layouts, id, help};
 }
 
@@ -23,9 +22,9 @@ constexpr PixelFormatInfo levels(PixelFormat format, std::string_view name, Pixe
                                  int pixel_bits, std::uint8_t layouts, std::uint8_t id, std::string_view help) {
     const auto b = std::uint8_t(bits);
     return {format, name, kind, 0, 0, 0,
-            kind == Grey ? b : std::uint8_t(0),
-            kind == Alpha ? b : std::uint8_t(alpha),
-            kind == Indexed ? b : std::uint8_t(0),
+            kind == PixelKind::Grey ? b : std::uint8_t(0),
+            kind == PixelKind::Alpha ? b : std::uint8_t(alpha),
+            kind == PixelKind::Indexed ? b : std::uint8_t(0),
             std::uint8_t(pixel_bits), false, layouts, id, help};
 }
 
@@ -43,19 +42,19 @@ constexpr std::array kFormats = {
     colour(Rgb332, "rgb332", 3, 3, 2, 0, 8, 0, 9, "one byte a pixel: RRRGGGBB"),
     colour(Argb1555, "argb1555", 5, 5, 5, 1, 16, kWords, 10, "16-bit words, alpha in bit 15"),
     colour(Argb4444, "argb4444", 4, 4, 4, 4, 16, kWords, 11, "16-bit words, alpha in bits 15-12"),
-    levels(Grey8, "grey8", Grey, 8, 0, 8, 0, 12, "one grey byte a pixel"),
-    levels(Grey4, "grey4", Grey, 4, 0, 4, kBits, 13, "16 greys, two pixels a byte"),
-    levels(Grey2, "grey2", Grey, 2, 0, 2, kBits, 14, "4 greys, four pixels a byte"),
-    levels(Mono, "mono", Grey, 1, 0, 1, kBits | kTakesPages, 15, "1 bit a pixel, 1 where it is lit"),
-    levels(Al88, "al88", Grey, 8, 8, 16, 0, 16, "a grey byte, then an alpha byte, each pixel"),
-    levels(A8, "a8", Alpha, 8, 0, 8, 0, 17, "alpha alone, one byte a pixel"),
-    levels(A4, "a4", Alpha, 4, 0, 4, kBits, 18, "alpha alone, 4 bits a pixel"),
-    levels(A2, "a2", Alpha, 2, 0, 2, kBits, 19, "alpha alone, 2 bits a pixel"),
-    levels(A1, "a1", Alpha, 1, 0, 1, kBits, 20, "alpha alone, 1 bit a pixel"),
-    levels(I1, "i1", Indexed, 1, 0, 1, kBits, 21, "2 palette colours, 1 bit a pixel (--palette)"),
-    levels(I2, "i2", Indexed, 2, 0, 2, kBits, 22, "4 palette colours, 2 bits a pixel (--palette)"),
-    levels(I4, "i4", Indexed, 4, 0, 4, kBits, 23, "16 palette colours, 4 bits a pixel (--palette)"),
-    levels(I8, "i8", Indexed, 8, 0, 8, 0, 24, "256 palette colours, one byte a pixel (--palette)"),
+    levels(Grey8, "grey8", PixelKind::Grey, 8, 0, 8, 0, 12, "one grey byte a pixel"),
+    levels(Grey4, "grey4", PixelKind::Grey, 4, 0, 4, kBits, 13, "16 greys, two pixels a byte"),
+    levels(Grey2, "grey2", PixelKind::Grey, 2, 0, 2, kBits, 14, "4 greys, four pixels a byte"),
+    levels(Mono, "mono", PixelKind::Grey, 1, 0, 1, kBits | kTakesPages, 15, "1 bit a pixel, 1 where it is lit"),
+    levels(Al88, "al88", PixelKind::Grey, 8, 8, 16, 0, 16, "a grey byte, then an alpha byte, each pixel"),
+    levels(A8, "a8", PixelKind::Alpha, 8, 0, 8, 0, 17, "alpha alone, one byte a pixel"),
+    levels(A4, "a4", PixelKind::Alpha, 4, 0, 4, kBits, 18, "alpha alone, 4 bits a pixel"),
+    levels(A2, "a2", PixelKind::Alpha, 2, 0, 2, kBits, 19, "alpha alone, 2 bits a pixel"),
+    levels(A1, "a1", PixelKind::Alpha, 1, 0, 1, kBits, 20, "alpha alone, 1 bit a pixel"),
+    levels(I1, "i1", PixelKind::Indexed, 1, 0, 1, kBits, 21, "2 palette colours, 1 bit a pixel (--palette)"),
+    levels(I2, "i2", PixelKind::Indexed, 2, 0, 2, kBits, 22, "4 palette colours, 2 bits a pixel (--palette)"),
+    levels(I4, "i4", PixelKind::Indexed, 4, 0, 4, kBits, 23, "16 palette colours, 4 bits a pixel (--palette)"),
+    levels(I8, "i8", PixelKind::Indexed, 8, 0, 8, 0, 24, "256 palette colours, one byte a pixel (--palette)"),
     PixelFormatInfo{Planes, "planes", PixelKind::Planes, 0, 0, 0, 0, 0, 2, 1, true, kBits, 25,
                     "two 1-bit planes, black then red or yellow (--palette bwr or bwy)"},
 };
