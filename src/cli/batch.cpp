@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "cli/explanations.h"
-#include "cli/interruption.h"
+#include "conversion/interruption.h"
 #include "core/file_names.h"
 
 namespace velmora::cli {

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/conversion.h"
+#include "cli/options.h"
+#include "conversion/conversion.h"
 
 namespace velmora::cli {
 

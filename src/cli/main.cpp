@@ -10,19 +10,20 @@
 #include <vector>
 
 #include "cli/batch.h"
-#include "cli/clip_conversion.h"
-#include "cli/conversion.h"
+#include "conversion/clip_conversion.h"
+#include "conversion/conversion.h"
 #include "cli/explanations.h"
-#include "cli/interruption.h"
+#include "conversion/interruption.h"
 #include "cli/options.h"
 #include "core/error.h"
-#include "core/frame_encoding.h"
+#include "core/encoding/c_source.h"
 #include "core/system/files.h"
 #include "core/system/process.h"
 #include "core/thousands.h"
 
 namespace {
 
+using namespace velmora;
 using namespace velmora::cli;
 
 // Lines naming what the jobs would overwrite; a run with any does nothing and exits 2.

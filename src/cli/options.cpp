@@ -85,7 +85,7 @@ ParsedCommandLine frames_options(ParsedCommandLine& parsed, const std::string* f
         return usage_error("--compress packs a clip into one file: -o PACKED, not -d");
     // A clip's C header holds words alone.
     if (!folder && options.encoding.format == Format::C && !options.encoding.compression &&
-        options.encoding.pack.alpha == AlphaOutput::A8)
+        options.encoding.pixels.quantise.alpha == AlphaOutput::A8)
         return usage_error("--frames with --alpha a8 and --format c cannot be combined: pack the clip with --compress");
     const bool counted = options.preview || options.previews_in_folder ||
                          (!folder && options.encoding.format == Format::C && !options.encoding.compression);
@@ -187,9 +187,9 @@ ParsedCommandLine parse(const std::vector<std::string>& arguments) {
             setting = static_cast<T>(find_choice(*find_option(option), *v)->value);
     };
     Encoding& encoding = options.encoding;
-    chosen("--byte-order", encoding.byte_order);
-    chosen("--colour-order", encoding.pack.colour_order);
-    chosen("--dither", encoding.pack.dither);
+    chosen("--byte-order", encoding.pixels.layout.byte_order);
+    chosen("--colour-order", encoding.pixels.layout.colour_order);
+    chosen("--dither", encoding.pixels.quantise.dither);
     chosen("--format", encoding.format);
     if (value_of("--compress")) {
         encoding.compression = Compression();

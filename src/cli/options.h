@@ -4,26 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "conversion/encoding.h"
 #include "core/error.h"
-#include "core/frame_encoding.h"
-#include "core/frame_words.h"
-#include "core/packed/packed_writer.h"
-#include "core/placement.h"
 
 namespace velmora::cli {
-
-enum class Format { Raw, C };
-
-// How every picture of a run is painted, and its frame packed and written.
-struct Encoding {
-    Placement placement;
-    PackOptions pack;
-    ByteOrder byte_order = ByteOrder::Little;
-    Format format = Format::Raw;
-    std::optional<Compression> compression;  // --compress: a packed file instead of raw words
-    bool delta = false;                      // --delta, with --compress
-    bool all_kinds = false;  // opens the picture kinds the window does not
-};
 
 enum class Mode { Single, Batch, Inspect, Frames };
 

@@ -53,7 +53,7 @@ std::optional<std::string> apply_sprite_option(const std::string& option, const 
         placement.background = *colour;
     } else if (option == "--alpha") {
         if (lowered(value) == "a8") {
-            encoding.pack.alpha = AlphaOutput::A8;
+            encoding.pixels.quantise.alpha = AlphaOutput::A8;
         } else if (lowered(value).starts_with("key=")) {
             const std::string_view key = std::string_view(value).substr(4);
             const auto comma = key.find(',');
@@ -61,9 +61,9 @@ std::optional<std::string> apply_sprite_option(const std::string& option, const 
             const auto threshold = comma == std::string_view::npos ? std::optional<int>(128) : number_in(key.substr(comma + 1), 1, 255);
             if (!colour || !threshold)
                 return "--alpha key= takes a colour RRGGBB and, after a comma, a threshold from 1 to 255, not " + value;
-            encoding.pack.alpha = AlphaOutput::Key;
-            encoding.pack.key = *colour;
-            encoding.pack.key_threshold = *threshold;
+            encoding.pixels.quantise.alpha = AlphaOutput::Key;
+            encoding.pixels.quantise.key = *colour;
+            encoding.pixels.quantise.key_threshold = *threshold;
         } else {
             return "--alpha is key=RRGGBB[,THRESHOLD] or a8, not " + value;
         }
@@ -75,7 +75,7 @@ std::optional<std::string> apply_sprite_option(const std::string& option, const 
 std::optional<std::string> sprite_option_conflict(const Encoding& encoding, bool background_given) {
     // Kept transparency is blended over nothing, and what the picture does not cover is
     // the key or transparent.
-    if (background_given && encoding.pack.alpha != AlphaOutput::None)
+    if (background_given && encoding.pixels.quantise.alpha != AlphaOutput::None)
         return "--background and --alpha cannot be combined: with --alpha nothing is blended, and what the "
                "picture does not cover is transparent";
     return std::nullopt;

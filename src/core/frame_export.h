@@ -4,15 +4,18 @@
 #include <functional>
 #include <string>
 
+#include "core/encoding/box_frame.h"
 #include "core/image_box.h"
 
 namespace velmora {
 
-inline constexpr int kFrameWidth = 240;
-inline constexpr int kFrameHeight = 220;
 inline constexpr std::size_t kFrameBytes = std::size_t(kFrameWidth) * kFrameHeight * 2;
 inline constexpr std::uint16_t kFillWord = 0xFFFF;
 inline constexpr const char* kFrameSuffix = ".rgb565";
+
+// Throws Error naming the file and its size unless it holds `expected` bytes (a
+// frame's 105,600 in the default encoding).
+void check_frame_size(std::uint64_t size, std::uint64_t expected, const std::string& file_name);
 
 // The progress bar's position after row y: y x 100 / 219 rounded to the nearest integer.
 int progress_after_row(int y);

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/error.h"
-#include "core/frame_export.h"
 
 namespace velmora {
 namespace {
@@ -23,52 +22,36 @@ void check(int status) {
 
 }  // namespace
 
-void preview_row(std::span<const std::uint16_t> words, ColourOrder order, int y, std::span<std::uint8_t> rgb,
-                 const std::uint8_t* alpha) {
+void FramePreview::row(std::span<const std::uint8_t> frame, int y, std::span<std::uint8_t> rgb) const {
     constexpr std::uint32_t kLightSquare = 204, kDarkSquare = 153, kSquare = 8;
-    for (std::size_t x = 0; x < words.size(); ++x) {
-        std::uint8_t red, green, blue;
-        ColorToBytes(shown_colour(words[x], order), red, green, blue);
-        std::uint8_t* pixel = &rgb[x * 3];
-        if (!alpha) {
-            pixel[0] = red, pixel[1] = green, pixel[2] = blue;
-            continue;
-        }
+    const std::size_t width = std::size_t(this->width());
+    std::vector<std::uint32_t> codes(width);
+    packer_.unpack_row(frame, y, codes);
+    for (std::size_t x = 0; x < width; ++x) {
+        const TColor shown = quantiser_.shown(codes[x]);
+        const std::uint32_t a = shown >> 24;
         const std::uint32_t square = (std::uint32_t(x) / kSquare + std::uint32_t(y) / kSquare) % 2 ? kDarkSquare : kLightSquare;
-        const std::uint32_t a = alpha[x];
-        for (const std::uint8_t channel : {red, green, blue})
-            *pixel++ = std::uint8_t((channel * a + square * (255 - a) + 127) / 255);
+        std::uint8_t* pixel = &rgb[x * 3];
+        for (int c = 0; c < 3; ++c) {
+            const std::uint32_t channel = (shown >> (8 * c)) & 0xFF;
+            *pixel++ = a == 255 ? std::uint8_t(channel) : std::uint8_t((channel * a + square * (255 - a) + 127) / 255);
+        }
     }
 }
 
-std::vector<std::uint8_t> preview_alpha(const FrameWords& words, const std::vector<std::uint8_t>& alpha,
-                                        const PackOptions& pack) {
-    if (pack.alpha == AlphaOutput::A8)
-        return alpha;
-    const std::uint16_t key = word_of(truncated_levels(pack.key), pack.colour_order);
-    std::vector<std::uint8_t> shown(words.size());
-    for (std::size_t i = 0; i < words.size(); ++i)
-        shown[i] = words[i] == key ? 0 : 0xFF;
-    return shown;
-}
-
-std::vector<std::uint8_t> preview_png(const FrameWords& words, ColourOrder order, int width, int height,
-                                      const std::vector<std::uint8_t>* alpha) {
-    const std::size_t row_words = std::size_t(width);
-    std::vector<std::uint8_t> pixels(words.size() * 3);
-    for (int y = 0; y < height; ++y) {
-        const std::size_t at = std::size_t(y) * row_words;
-        preview_row(std::span(words).subspan(at, row_words), order, y, std::span(pixels).subspan(at * 3, row_words * 3),
-                    alpha ? alpha->data() + at : nullptr);
-    }
+std::vector<std::uint8_t> FramePreview::png(std::span<const std::uint8_t> frame) const {
+    const std::size_t row_bytes = std::size_t(width()) * 3;
+    std::vector<std::uint8_t> pixels(row_bytes * std::size_t(height()));
+    for (int y = 0; y < height(); ++y)
+        row(frame, y, std::span(pixels).subspan(std::size_t(y) * row_bytes, row_bytes));
 
     std::unique_ptr<spng_ctx, ContextDeleter> context(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!context)
         throw Error("Unable to encode the preview: out of memory");
     check(spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1));
     spng_ihdr header{};
-    header.width = std::uint32_t(width);
-    header.height = std::uint32_t(height);
+    header.width = std::uint32_t(width());
+    header.height = std::uint32_t(height());
     header.bit_depth = 8;
     header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
     check(spng_set_ihdr(context.get(), &header));

@@ -4,27 +4,29 @@
 #include <span>
 #include <vector>
 
-#include "core/colour_levels.h"
-#include "core/frame_export.h"
-#include "core/frame_words.h"
+#include "core/encoding/packer.h"
+#include "core/encoding/quantiser.h"
 
 namespace velmora {
 
-// A 240 x 220 (or width x height) 8-bit RGB PNG of what the display shows for the frame:
-// every word's levels widened back to 8 bits, so the banding of the packing is visible.
-// With `alpha` (one byte per word) each pixel is shown over a grey checkerboard of
-// 8 x 8 squares as that alpha says.
-std::vector<std::uint8_t> preview_png(const FrameWords& words, ColourOrder order, int width = kFrameWidth,
-                                      int height = kFrameHeight, const std::vector<std::uint8_t>* alpha = nullptr);
+// What the display shows for a frame's bytes, as 8-bit RGB: each pixel's code widened
+// back to 8 bits (a palette's colour, a lit pixel white on black), so the banding of the
+// packing is visible. A pixel with alpha (its format's, an alpha plane's, or the key's 0)
+// is shown over a grey checkerboard of 8 x 8 squares as its alpha says.
+class FramePreview {
+public:
+    FramePreview(const Quantiser& quantiser, const Packer& packer) : quantiser_(quantiser), packer_(packer) {}
 
-// Row y of what preview_png shows: the row's words as 8-bit RGB into `rgb` (3 bytes a
-// word), with `alpha` (one byte a word) over row y of the checkerboard.
-void preview_row(std::span<const std::uint16_t> words, ColourOrder order, int y, std::span<std::uint8_t> rgb,
-                 const std::uint8_t* alpha = nullptr);
+    int width() const { return packer_.shape().width; }
+    int height() const { return packer_.shape().height; }
+    // Row y as 3 bytes a pixel into `rgb`.
+    void row(std::span<const std::uint8_t> frame, int y, std::span<std::uint8_t> rgb) const;
+    // The whole frame as an 8-bit RGB PNG.
+    std::vector<std::uint8_t> png(std::span<const std::uint8_t> frame) const;
 
-// The alpha a preview shows of transparency kept as `pack` says: the alpha plane with
-// --alpha a8 (`alpha`), the key's pixels transparent and every other one opaque with a key.
-std::vector<std::uint8_t> preview_alpha(const FrameWords& words, const std::vector<std::uint8_t>& alpha,
-                                        const PackOptions& pack);
+private:
+    const Quantiser& quantiser_;
+    const Packer& packer_;
+};
 
 }  // namespace velmora

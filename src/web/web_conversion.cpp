@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "cli/batch.h"
-#include "cli/clip_conversion.h"
-#include "cli/conversion.h"
+#include "conversion/clip_conversion.h"
+#include "conversion/conversion.h"
 #include "cli/explanations.h"
 #include "cli/option_table.h"
 #include "cli/options.h"
@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kFolder = "frames";
 
 // Each output kept in memory under its name.
-class MemoryOutputs final : public cli::Outputs {
+class MemoryOutputs final : public Outputs {
 public:
     void put(const std::string& name, const std::function<void(ByteSink&)>& write) override {
         MemorySink sink;
@@ -86,14 +86,14 @@ WebConversion convert_clip(const ByteSource& bytes, const std::string& file_name
     if (file_name == "-")
         throw Error("--frames - reads standard input, which a conversion in memory does not have");
     const cli::Options parsed = clip_options(options, file_name, with_preview);
-    const std::string name = cli::clip_name(file_name);
-    cli::ClipJob job;
+    const std::string name = clip_name(file_name);
+    ClipJob job;
     job.clip = file_name;
     job.output = name + cli::frame_suffix(parsed.encoding);
     if (with_preview)
         job.preview = name + ".png";
     job.frames_per_second = parsed.frames_per_second;
-    cli::ClipInMemory clip = cli::convert_clip_in_memory(bytes, job, parsed.encoding, progress);
+    ClipInMemory clip = convert_clip_in_memory(bytes, job, parsed.encoding, progress);
     return {job.output, std::move(clip.output), std::move(clip.preview)};
 }
 
@@ -118,14 +118,14 @@ WebConversion convert_in_memory(const ByteSource& bytes, const std::string& file
     const cli::ParsedCommandLine command = cli::parse_command_line(arguments);
     if (command.exit_status)
         throw usage_error_of(command);
-    const std::vector<cli::Job> jobs = cli::folder_jobs(command.options);
+    const std::vector<Job> jobs = cli::folder_jobs(command.options);
     if (jobs.size() != 1)
         throw Error("one picture at a time");
-    const cli::Job& job = jobs.front();
+    const Job& job = jobs.front();
 
     MemoryOutputs outputs;
     try {
-        cli::convert_picture_from(bytes, job, command.options.encoding, outputs);
+        convert_picture_from(bytes, job, command.options.encoding, outputs);
     } catch (const Error& error) {
         // The converter's second line, where it has one, goes with its message.
         const std::string hint = cli::extension_hint(error, file_name);

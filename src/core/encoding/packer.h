@@ -63,22 +63,20 @@ FrameShape frame_shape(const PixelFormatInfo& format, int width, int height, con
                        bool alpha_plane = false);
 
 // Turns a frame's codes (see Quantiser) into its bytes, a row (a page) at a time, and
-// back, for previews and --inspect.
+// back, for previews and --inspect. Bits of a byte not taken by a pixel are 0.
 class Packer {
 public:
     Packer(const PixelFormatInfo& format, const PackLayout& layout, int width, int height, bool alpha_plane = false);
 
     const FrameShape& shape() const { return shape_; }
 
-    // Row `row` of plane `plane` from the codes of its pixel rows (rows_per_unit rows of
-    // width codes, fewer at the bottom of the last page: the rest is padding) and, for the
-    // alpha plane, the pixels' alpha bytes (width of them, in `alpha`).
-    void pack_row(int plane, std::span<const std::uint32_t> codes, std::span<const std::uint8_t> alpha,
-                  std::span<std::uint8_t> bytes) const;
-    // The codes of pixel row y from the frame's bytes (every plane); with an alpha plane
-    // its bytes go into `alpha` (width of them) when it is given.
-    void unpack_row(std::span<const std::uint8_t> frame, int y, std::span<std::uint32_t> codes,
-                    std::span<std::uint8_t> alpha = {}) const;
+    // Row `row` of plane `plane` from the codes of its pixel rows: rows_per_unit rows of
+    // width codes (fewer at the bottom of the last page; the rest is padding). An alpha
+    // plane takes each code's alpha level (bits 24-31).
+    void pack_row(int plane, std::span<const std::uint32_t> codes, std::span<std::uint8_t> bytes) const;
+    // The codes of pixel row y from the frame's bytes (every plane, as the raw file holds
+    // them): what pack_row packed, the alpha plane's bytes back in bits 24-31.
+    void unpack_row(std::span<const std::uint8_t> frame, int y, std::span<std::uint32_t> codes) const;
 
 private:
     const PixelFormatInfo& format_;

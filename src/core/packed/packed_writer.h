@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/colour_levels.h"
-#include "core/frame_encoding.h"
+#include "core/encoding/packer.h"
 
 namespace velmora {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "conversion/encoding.h"
 #include "core/byte_source.h"
 
-namespace velmora::cli {
+namespace velmora {
 
 // One clip's conversion with --frames.
 struct ClipJob {
@@ -57,4 +57,4 @@ struct ClipInMemory {
 ClipInMemory convert_clip_in_memory(const ByteSource& clip, const ClipJob& job, const Encoding& encoding,
                                     const std::function<void(std::uint64_t)>& progress = {});
 
-}  // namespace velmora::cli
+}  // namespace velmora

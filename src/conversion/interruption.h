@@ -1,6 +1,6 @@
 #pragma once
 
-namespace velmora::cli {
+namespace velmora {
 
 // Thrown where a conversion stops because the program was interrupted; not an error, so
 // not a std::exception.
@@ -21,4 +21,4 @@ void stop_if_interrupted();
 // returns then); otherwise does nothing.
 void end_if_interrupted();
 
-}  // namespace velmora::cli
+}  // namespace velmora

@@ -1,4 +1,4 @@
-#include "cli/clip_conversion.h"
+#include "conversion/clip_conversion.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,26 +13,24 @@
 #include <thread>
 #include <vector>
 
-#include "cli/interruption.h"
-#include "cli/packed_output.h"
-#include "core/animation/clip_header.h"
+#include "conversion/frame_encoder.h"
+#include "conversion/interruption.h"
+#include "conversion/palette_choice.h"
+#include "conversion/packed_output.h"
 #include "core/animation/frame_source.h"
 #include "core/animation/timeline.h"
 #include "core/apng_writer.h"
 #include "core/byte_sink.h"
 #include "core/error.h"
 #include "core/file_names.h"
+#include "core/encoding/c_source.h"
 #include "core/frame_export.h"
 #include "core/frame_preview.h"
 #include "core/image_box.h"
 #include "core/system/files.h"
 
-namespace velmora::cli {
+namespace velmora {
 namespace {
-
-std::span<const std::uint8_t> bytes_of(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 OutputFile open_output(const std::string& name) {
     return name == "-" ? OutputFile::standard_output() : OutputFile(name);
@@ -255,27 +253,9 @@ struct PaintedCanvas {
     }
 };
 
-// The frame's size in words: the target alone, or the box's frame with its white columns.
+// The frame's size: the target alone, or the box's frame with its white columns.
 Size frame_size(const Placement& placement) {
     return placement.frame_is_target ? placement.target : Size{kFrameWidth, kFrameHeight};
-}
-
-// The frame as the still preview shows it, kept transparency over its checkerboard.
-void add_preview_frame(ApngWriter& preview, const FrameRows& rows, const FrameWords& words,
-                       const std::vector<std::uint8_t>& alpha, const PackOptions& pack, int delay_ms) {
-    const std::vector<std::uint8_t> shown =
-        pack.alpha == AlphaOutput::None ? std::vector<std::uint8_t>() : preview_alpha(words, alpha, pack);
-    const std::size_t width = std::size_t(rows.width());
-    preview.add(delay_ms, [&](int y, std::span<std::uint8_t> row) {
-        const std::size_t first = std::size_t(y) * width;
-        preview_row(std::span(words).subspan(first, width), pack.colour_order, y, row,
-                    shown.empty() ? nullptr : shown.data() + first);
-    });
-}
-
-std::uint64_t raw_frame_bytes(const FrameRows& rows) {
-    const std::uint64_t pixels = std::uint64_t(rows.width()) * std::uint64_t(rows.height());
-    return pixels * (rows.has_alpha_plane() ? 3 : 2);
 }
 
 // Where a clip's conversion writes: files, or memory.
@@ -292,6 +272,28 @@ public:
     virtual void frame_written() = 0;
 };
 
+// The pixel encoding of every frame: the run's, with an automatic palette made from all
+// of the clip's frames, read through once more for it.
+PixelEncoding pixels_for_clip(const ClipJob& job, const Encoding& encoding, const SourceOpener& open_source) {
+    if (encoding.palette_source != PaletteSource::Auto || !encoding.pixels.info().has_palette())
+        return encoding.pixels;
+    if (job.clip == "-")
+        throw Error("Standard input cannot be read twice to make one palette for the clip");
+    const auto source = open_source();
+    Timeline timeline(*source, job.frames_per_second);
+    PaintedCanvas painted(encoding.placement);
+    ColourHistogram histogram;
+    while (timeline.next()) {
+        stop_if_interrupted();
+        if (timeline.canvas_changed())
+            painted.paint(timeline.canvas());
+        add_frame_colours(histogram, *painted.box, encoding);
+    }
+    PixelEncoding pixels = encoding.pixels;
+    pixels.quantise.palette = palette_from(histogram, encoding);
+    return pixels;
+}
+
 // Decodes, composites, paints and writes the clip's frames one at a time; the outputs are
 // whole once it returns.
 ClipResult write_clip(const ClipJob& job, const Encoding& encoding, const SourceOpener& open_source,
@@ -304,7 +306,6 @@ ClipResult write_clip(const ClipJob& job, const Encoding& encoding, const Source
     const ClipCount counted = counts_first ? count_frames(job, open_source) : ClipCount{};
     const std::uint64_t announced = counted.frames;
     const std::string name = clip_name(job.clip);
-    const std::string identifier = c_identifier_for(in_one_file ? (job.output == "-" ? name : job.output) : name);
 
     CanvasFeed feed(open_source, job.frames_per_second);
 
@@ -320,23 +321,20 @@ ClipResult write_clip(const ClipJob& job, const Encoding& encoding, const Source
     }
 
     ClipResult result;
-    const auto write = [&](ByteSink& sink, std::span<const std::uint8_t> bytes) {
-        sink.write(bytes);
-        result.bytes += bytes.size();
-    };
-    // --compress: the frames go into one packed file, written whole at the end.
-    std::optional<PackedWriter> packed;
-    if (encoding.compression)
-        packed.emplace(packed_layout(frame_size(encoding.placement).width, frame_size(encoding.placement).height,
-                                     encoding, encoding.pack.alpha == AlphaOutput::A8),
-                       pack_settings(encoding));
-    const bool c_frames = in_one_file && encoding.format == Format::C && !packed;
-    if (c_frames)
-        write(outputs.output(), bytes_of(clip_header_start(identifier, announced, encoding.byte_order,
-                                                           frame_size(encoding.placement).width,
-                                                           frame_size(encoding.placement).height)));
+    const PixelEncoding pixels = pixels_for_clip(job, encoding, open_source);
+    const Size size = frame_size(encoding.placement);
+    const FrameShape shape = frame_shape(pixels.info(), size.width, size.height, pixels.layout, pixels.alpha_plane());
+    const Palette* palette = &pixels.quantise.palette;
+    // -o: every frame into one output, written whole at the end where it is packed.
+    std::optional<FrameEncoder> clip;
+    if (in_one_file) {
+        const std::string c_name =
+            encoding.compression ? (job.output == "-" ? "frame" : job.output) : (job.output == "-" ? name : job.output);
+        clip.emplace(encoding, shape, palette, c_identifier_for(c_name),
+                     encoding.format == Format::C && !encoding.compression ? std::optional(announced) : std::nullopt,
+                     outputs.output());
+    }
 
-    std::vector<std::uint32_t> delays;
     PaintedCanvas painted(encoding.placement);
     std::uint64_t index = 0;
     for (std::optional<CanvasFeed::Frame> frame; (frame = feed.next()); ++index) {
@@ -345,43 +343,34 @@ ClipResult write_clip(const ClipJob& job, const Encoding& encoding, const Source
             throw Error("Frame " + std::to_string(index + 1) + ": the clip changed while it was read");
         if (frame->canvas)
             painted.paint(*frame->canvas);
-        const FrameRows rows(*painted.box, encoding.pack, painted.area);
-        const bool whole_frame = preview || encoding.format == Format::C || packed;
-        const FrameWords words = whole_frame ? rows.all() : FrameWords();
-        const std::vector<std::uint8_t> alpha =
-            whole_frame && rows.has_alpha_plane() ? rows.all_alpha() : std::vector<std::uint8_t>();
-
-        ByteSink& file = in_one_file ? outputs.output()
-                                     : outputs.open_frame(in_folder(job.folder, frame_file_name(name, index, encoding.format)));
-        if (packed) {
-            packed->add({words, alpha, std::uint16_t(std::clamp(frame->delay_ms, 0, 65535))});
-        } else if (encoding.format == Format::Raw) {
-            write_raw_frame(rows, encoding.byte_order, file);
-            result.bytes += raw_frame_bytes(rows);
-        } else if (in_one_file) {
-            write(file, bytes_of(clip_header_frame(words, encoding.byte_order, index, index + 1 == announced,
-                                                   rows.width(), rows.height())));
+        const bool own_palette = encoding.palette_source == PaletteSource::AutoPerFrame;
+        const BoxFrame box_frame(*painted.box, own_palette ? pixels_for_picture(encoding, *painted.box) : pixels,
+                                 painted.area);
+        if (clip) {
+            clip->add(box_frame, frame->delay_ms);
         } else {
-            write(file, bytes_of(c_header(words, encoding.byte_order,
-                                          c_identifier_for(frame_file_name(name, index, encoding.format)),
-                                          rows.width(), rows.height(), rows.has_alpha_plane() ? &alpha : nullptr)));
-        }
-        if (!in_one_file)
+            const std::string file_name = frame_file_name(name, index, encoding.format);
+            FrameEncoder still(encoding, shape, &box_frame.quantiser().palette(), c_identifier_for(file_name), std::nullopt,
+                               outputs.open_frame(in_folder(job.folder, file_name)));
+            still.add(box_frame, frame->delay_ms);
+            still.finish();
+            result.bytes += still.bytes_written();
             outputs.frame_written();
-        if (preview)
-            add_preview_frame(*preview, rows, words, alpha, encoding.pack, frame->delay_ms);
-        delays.push_back(std::uint32_t(frame->delay_ms));
+        }
+        if (preview) {
+            const std::vector<std::uint8_t> bytes = box_frame.all();
+            const FramePreview shown(box_frame.quantiser(), box_frame.packer());
+            preview->add(frame->delay_ms, [&](int y, std::span<std::uint8_t> row) { shown.row(bytes, y, row); });
+        }
         result.frames = index + 1;
         if (progress)
             progress(result.frames);
     }
     if (announced && result.frames != announced)
         throw Error("Frame " + std::to_string(result.frames + 1) + ": the clip changed while it was read");
-    if (c_frames)
-        write(outputs.output(), bytes_of(clip_header_end(identifier, delays)));
-    if (packed) {
-        packed->set_plays(feed.plays());
-        write(outputs.output(), packed_output(packed->finish(), encoding, job.output));
+    if (clip) {
+        clip->finish(feed.plays());
+        result.bytes += clip->bytes_written();
     }
     if (preview)
         preview->finish();
@@ -484,4 +473,4 @@ ClipInMemory convert_clip_in_memory(const ByteSource& clip, const ClipJob& job, 
     return {outputs.output_.take(), outputs.preview_.take(), result};
 }
 
-}  // namespace velmora::cli
+}  // namespace velmora

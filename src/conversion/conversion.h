@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "conversion/encoding.h"
 #include "core/byte_sink.h"
 #include "core/byte_source.h"
 #include "core/error.h"
 #include "core/picture.h"
 #include "core/system/files.h"
 
-namespace velmora::cli {
+namespace velmora {
 
 // One picture's conversion: its frame and, if asked for, its preview. "-" is standard output.
 struct Job {
@@ -52,4 +52,4 @@ std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding
 void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding,
                    std::string* description = nullptr);
 
-}  // namespace velmora::cli
+}  // namespace velmora

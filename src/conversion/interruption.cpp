@@ -1,10 +1,10 @@
-#include "cli/interruption.h"
+#include "conversion/interruption.h"
 
 #include <atomic>
 
 #include "core/system/process.h"
 
-namespace velmora::cli {
+namespace velmora {
 namespace {
 
 // The signal that interrupted the program, 0 until then. Stored from a signal handler.
@@ -32,4 +32,4 @@ void end_if_interrupted() {
         velmora::end_as_interrupted(signal);
 }
 
-}  // namespace velmora::cli
+}  // namespace velmora

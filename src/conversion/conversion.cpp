@@ -1,4 +1,4 @@
-#include "cli/conversion.h"
+#include "conversion/conversion.h"
 
 #include <array>
 #include <limits>
@@ -7,11 +7,14 @@
 #include <string>
 #include <utility>
 
-#include "cli/interruption.h"
-#include "cli/packed_output.h"
+#include "conversion/frame_encoder.h"
+#include "conversion/interruption.h"
+#include "conversion/palette_choice.h"
+#include "conversion/packed_output.h"
 #include "core/animation/frame_source.h"
 #include "core/byte_source.h"
 #include "core/error.h"
+#include "core/encoding/c_source.h"
 #include "core/frame_export.h"
 #include "core/frame_preview.h"
 #include "core/image_box.h"
@@ -21,7 +24,7 @@
 #include "core/registry.h"
 #include "core/system/files.h"
 
-namespace velmora::cli {
+namespace velmora {
 namespace {
 
 // The output under its name once `write` has put its content into it.
@@ -54,18 +57,12 @@ private:
     std::vector<OutputFile> written_;
 };
 
-std::string c_header_for(const FrameRows& rows, const FrameWords& words, const std::vector<std::uint8_t>* alpha,
-                         const Encoding& encoding, const std::string& name) {
-    return c_header(words, encoding.byte_order, c_identifier_for(name == "-" ? "frame" : name), rows.width(),
-                    rows.height(), alpha);
-}
-
 // A frame file's content; a file of any other size is refused with its size.
-std::vector<std::uint8_t> read_frame_file(const std::string& name) {
+std::vector<std::uint8_t> read_frame_file(const std::string& name, std::uint64_t frame_bytes) {
     InputFile file(name);
-    check_frame_size(file.size(), name);
-    std::vector<std::uint8_t> bytes(kFrameBytes);
-    check_frame_size(read_fully(file, 0, bytes), name);  // the file may have shrunk meanwhile
+    check_frame_size(file.size(), frame_bytes, name);
+    std::vector<std::uint8_t> bytes(frame_bytes);
+    check_frame_size(read_fully(file, 0, bytes), frame_bytes, name);  // the file may have shrunk meanwhile
     return bytes;
 }
 
@@ -76,38 +73,20 @@ void convert_opened_picture(Picture picture, const Job& job, const Encoding& enc
     const auto box = std::make_unique<ImageBox>();
     box->set_picture(std::move(picture));
     box->paint();
-    const FrameRows rows(*box, encoding.pack, area);
+    const PixelEncoding pixels = pixels_for_picture(encoding, *box);
+    const BoxFrame frame(*box, pixels, area);
     stop_if_interrupted();
 
-    // The whole frame is held only where it is needed whole: for a preview, a C header or
-    // packing.
-    const bool held_whole = job.preview || encoding.format == Format::C || encoding.compression;
-    const FrameWords words = held_whole ? rows.all() : FrameWords();
-    const std::vector<std::uint8_t> alpha =
-        rows.has_alpha_plane() && held_whole ? rows.all_alpha() : std::vector<std::uint8_t>();
+    // A preview is made before any output, and holds the frame's bytes only while it is made.
     std::vector<std::uint8_t> preview;
-    if (job.preview) {
-        if (encoding.pack.alpha == AlphaOutput::None) {
-            preview = preview_png(words, encoding.pack.colour_order, rows.width(), rows.height());
-        } else {
-            const auto shown = preview_alpha(words, alpha, encoding.pack);
-            preview = preview_png(words, encoding.pack.colour_order, rows.width(), rows.height(), &shown);
-        }
-    }
-    if (encoding.compression) {
-        const auto layout = packed_layout(rows.width(), rows.height(), encoding, rows.has_alpha_plane());
-        const auto packed = pack_still(layout, pack_settings(encoding), words, alpha);
-        const std::vector<std::uint8_t> bytes = packed_output(packed, encoding, job.frame);
-        outputs.put(job.frame, [&](ByteSink& sink) { sink.write(bytes); });
-    } else if (encoding.format == Format::Raw) {
-        outputs.put(job.frame, [&](ByteSink& sink) { write_raw_frame(rows, encoding.byte_order, sink); });
-    } else {
-        const std::string text =
-            c_header_for(rows, words, rows.has_alpha_plane() ? &alpha : nullptr, encoding, job.frame);
-        outputs.put(job.frame, [&](ByteSink& sink) {
-            sink.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-        });
-    }
+    if (job.preview)
+        preview = FramePreview(frame.quantiser(), frame.packer()).png(frame.all());
+    const std::string& name = job.frame == "-" ? "frame" : job.frame;
+    outputs.put(job.frame, [&](ByteSink& sink) {
+        FrameEncoder encoder(encoding, frame.shape(), &frame.quantiser().palette(), c_identifier_for(name), std::nullopt, sink);
+        encoder.add(frame, 0);
+        encoder.finish();
+    });
     if (job.preview)
         outputs.put(*job.preview, [&](ByteSink& sink) { sink.write(preview); });
 }
@@ -144,8 +123,11 @@ void inspect_frame(const std::string& frame, const std::string& png, const Encod
     if (png.empty())
         throw Error("no PNG given (--inspect FRAME -o PNG); only a packed file is described without one",
                     ErrorKind::Usage);
-    const auto words = words_of_raw_frame(read_frame_file(frame), encoding.byte_order);
-    write_output(png, preview_png(words, encoding.pack.colour_order));
+    const PixelEncoding& pixels = encoding.pixels;
+    const Size size = encoding.placement.frame_is_target ? encoding.placement.target : Size{kFrameWidth, kFrameHeight};
+    const Packer packer(pixels.info(), pixels.layout, size.width, size.height, pixels.alpha_plane());
+    const Quantiser quantiser(pixels.info(), pixels.quantise);
+    write_output(png, FramePreview(quantiser, packer).png(read_frame_file(frame, packer.shape().bytes())));
 }
 
-}  // namespace velmora::cli
+}  // namespace velmora

@@ -1,59 +1,17 @@
-#include "cli/packed_output.h"
+#include "conversion/packed_output.h"
 
 #include <cstdio>
 
-#include "core/frame_encoding.h"
 #include "core/thousands.h"
 
-namespace velmora::cli {
+namespace velmora {
 namespace {
-
-std::string hex_byte(std::uint8_t byte) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", byte);
-    return text;
-}
 
 const char* method_name(std::uint8_t method) {
     return method == 1 ? "rle" : method == 2 ? "lz4" : "raw";
 }
 
 }  // namespace
-
-PackedLayout packed_layout(int width, int height, const Encoding& encoding, bool alpha) {
-    return {width, height, encoding.byte_order, encoding.pack.colour_order, alpha};
-}
-
-PackSettings pack_settings(const Encoding& encoding) {
-    PackSettings settings;
-    settings.compression = encoding.compression.value_or(Compression::Rle);
-    settings.delta = encoding.delta;
-    return settings;
-}
-
-std::vector<std::uint8_t> packed_output(const std::vector<std::uint8_t>& file, const Encoding& encoding,
-                                        const std::string& output_name) {
-    if (encoding.format != Format::C)
-        return file;
-    const std::string name = c_identifier_for(output_name == "-" ? "frame" : output_name);
-    std::string guard = name + "_PACKED_H";
-    for (char& c : guard)
-        c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    std::string text = "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
-    text += "/* A packed file for decoder/velmora_unpack.h: vmu_open_memory(&file, " + name + "_PACKED, " + name +
-            "_PACKED_SIZE). */\n";
-    text += "#define " + name + "_PACKED_SIZE " + std::to_string(file.size()) + "u\n";
-    text += "const uint8_t " + name + "_PACKED[" + std::to_string(file.size()) + "] = {\n";
-    for (std::size_t i = 0; i < file.size(); ++i) {
-        text += i % 16 == 0 ? "    " : " ";
-        text += hex_byte(file[i]);
-        text += ',';
-        if (i % 16 == 15 || i + 1 == file.size())
-            text += '\n';
-    }
-    text += "};\n\n#endif\n";
-    return {text.begin(), text.end()};
-}
 
 std::string packed_summary(PackedFrames& frames, const std::string& name) {
     const auto& layout = frames.layout();
@@ -82,4 +40,4 @@ std::string packed_summary(PackedFrames& frames, const std::string& name) {
     return text;
 }
 
-}  // namespace velmora::cli
+}  // namespace velmora

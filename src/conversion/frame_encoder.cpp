@@ -1,0 +1,94 @@
+#include "conversion/frame_encoder.h"
+
+#include <algorithm>
+#include <span>
+
+#include "core/encoding/c_source.h"
+
+namespace velmora {
+namespace {
+
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+CFrames c_frames(const Encoding& encoding, const FrameShape& shape, const Palette* palette) {
+    return {encoding.pixels, shape, palette};
+}
+
+// The packed writer takes words and alpha bytes.
+void add_packed(PackedWriter& writer, const FrameShape& shape, std::span<const std::uint8_t> bytes, ByteOrder order,
+                std::uint16_t delay_ms) {
+    const std::size_t pixels = std::size_t(shape.width) * std::size_t(shape.height);
+    std::vector<std::uint16_t> words(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint16_t stored = std::uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        words[i] = order == ByteOrder::Little ? stored : std::uint16_t(stored << 8 | stored >> 8);
+    }
+    const auto alpha = shape.planes.size() > 1 ? bytes.subspan(pixels * 2) : std::span<const std::uint8_t>();
+    writer.add({words, alpha, delay_ms});
+}
+
+}  // namespace
+
+PackedLayout packed_layout(const Encoding& encoding, const FrameShape& shape, const Palette*) {
+    return {shape.width, shape.height, encoding.pixels.layout.byte_order, encoding.pixels.layout.colour_order,
+            encoding.pixels.alpha_plane()};
+}
+
+PackSettings pack_settings(const Encoding& encoding) {
+    PackSettings settings;
+    settings.compression = encoding.compression.value_or(Compression::Rle);
+    settings.delta = encoding.delta;
+    return settings;
+}
+
+FrameEncoder::FrameEncoder(const Encoding& encoding, const FrameShape& shape, const Palette* palette,
+                           const std::string& identifier, std::optional<std::uint64_t> clip_frames, ByteSink& output)
+    : encoding_(encoding), shape_(shape), palette_(palette), identifier_(identifier), clip_frames_(clip_frames),
+      output_(output) {
+    if (encoding.compression)
+        packed_.emplace(packed_layout(encoding, shape, palette), pack_settings(encoding));
+    else if (encoding.format == Format::C && clip_frames)
+        write(c_clip_start(c_frames(encoding_, shape_, palette_), identifier_, *clip_frames));
+}
+
+void FrameEncoder::write(const std::string& text) {
+    output_.write(bytes_of(text));
+    written_ += text.size();
+}
+
+void FrameEncoder::add(const BoxFrame& frame, int delay_ms) {
+    if (!packed_ && encoding_.format == Format::Raw) {
+        frame.write(output_);
+        written_ += shape_.bytes();
+    } else {
+        const std::vector<std::uint8_t> bytes = frame.all();
+        if (packed_) {
+            add_packed(*packed_, shape_, bytes, encoding_.pixels.layout.byte_order, std::uint16_t(std::clamp(delay_ms, 0, 65535)));
+        } else if (clip_frames_) {
+            write(c_clip_frame(c_frames(encoding_, shape_, palette_), bytes, index_, index_ + 1 == *clip_frames_));
+        } else {
+            write(c_frame_header(c_frames(encoding_, shape_, palette_), bytes, identifier_));
+        }
+    }
+    delays_.push_back(std::uint32_t(std::max(delay_ms, 0)));
+    ++index_;
+}
+
+void FrameEncoder::finish(std::uint32_t plays) {
+    if (packed_) {
+        packed_->set_plays(plays);
+        const std::vector<std::uint8_t> file = packed_->finish();
+        if (encoding_.format == Format::C) {
+            write(c_packed_header(file, identifier_));
+        } else {
+            output_.write(file);
+            written_ += file.size();
+        }
+    } else if (encoding_.format == Format::C && clip_frames_) {
+        write(c_clip_end(c_frames(encoding_, shape_, palette_), identifier_, delays_));
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,234 @@
+#include "core/encoding/c_source.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "core/file_names.h"
+
+namespace velmora {
+namespace {
+
+// Keywords of C up to C23, which cannot name an array.
+bool is_c_keyword(const std::string& name) {
+    static const std::set<std::string> keywords = {
+        "alignas", "alignof", "auto", "bool", "break", "case", "char", "const", "constexpr", "continue",
+        "default", "do", "double", "else", "enum", "extern", "false", "float", "for", "goto", "if", "inline",
+        "int", "long", "nullptr", "register", "restrict", "return", "short", "signed", "sizeof", "static",
+        "static_assert", "struct", "switch", "thread_local", "true", "typedef", "typeof", "typeof_unqual",
+        "union", "unsigned", "void", "volatile", "while"};
+    return keywords.contains(name);
+}
+
+std::string upper_case(std::string name) {
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return name;
+}
+
+// Formats whose pixels are 16-bit words are written as words; every other one as bytes.
+bool in_words(const CFrames& frames) { return frames.encoding.info().pixel_bits == 16 && frames.encoding.format != PixelFormat::Al88; }
+
+std::string byte_order_text(const CFrames& frames) {
+    return frames.encoding.layout.byte_order == ByteOrder::Little ? "little-endian" : "big-endian (each word's bytes swapped)";
+}
+
+// Row after row of `width` literals, 12 a line, each row in braces, indented by `indent`.
+template <typename Literal>
+void append_rows(std::string& text, int width, int height, const std::string& indent, const Literal& literal) {
+    char buffer[12];
+    for (int y = 0; y < height; ++y) {
+        text += indent + "{";
+        for (int x = 0; x < width; ++x) {
+            literal(x, y, buffer, sizeof buffer);
+            if (x > 0)
+                text += x % 12 == 0 ? ",\n" + indent + " " : ", ";
+            text += buffer;
+        }
+        text += y + 1 < height ? "},\n" : "}\n";
+    }
+}
+
+void append_word_rows(std::string& text, std::span<const std::uint8_t> bytes, int width, int height,
+                      const std::string& indent) {
+    append_rows(text, width, height, indent, [&](int x, int y, char* buffer, std::size_t size) {
+        const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 2;
+        std::snprintf(buffer, size, "0x%04X", unsigned(bytes[at] | bytes[at + 1] << 8));
+    });
+}
+
+void append_byte_rows(std::string& text, std::span<const std::uint8_t> bytes, int width, int height,
+                      const std::string& indent) {
+    append_rows(text, width, height, indent, [&](int x, int y, char* buffer, std::size_t size) {
+        std::snprintf(buffer, size, "0x%02X", unsigned(bytes[std::size_t(y) * std::size_t(width) + std::size_t(x)]));
+    });
+}
+
+// Bytes 16 a line, each followed by a comma.
+void append_bytes(std::string& text, std::span<const std::uint8_t> bytes, const std::string& indent) {
+    char literal[8];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        text += i % 16 == 0 ? indent : " ";
+        std::snprintf(literal, sizeof literal, "0x%02X,", unsigned(bytes[i]));
+        text += literal;
+        if (i % 16 == 15 || i + 1 == bytes.size())
+            text += '\n';
+    }
+}
+
+std::string what_the_frames_hold(const CFrames& frames) {
+    const PixelEncoding& encoding = frames.encoding;
+    std::string text = std::to_string(frames.shape.width) + " x " + std::to_string(frames.shape.height) + " " +
+                       encoding.description();
+    if (!in_words(frames)) {
+        const PixelFormatInfo& info = encoding.info();
+        if (encoding.layout.scan == Scan::Pages)
+            text += ", in pages of 8 rows, bit 0 the top";
+        else if (info.below_a_byte())
+            text += encoding.layout.bit_order == BitOrder::Msb ? ", the leftmost pixel in the high bits"
+                                                               : ", the leftmost pixel in the low bits";
+        if (info.takes(kTakesByteOrder))
+            text += encoding.layout.byte_order == ByteOrder::Little ? ", little-endian words" : ", big-endian words";
+        if (encoding.layout.invert)
+            text += ", inverted";
+        return text;
+    }
+    return text;
+}
+
+void append_sizes(std::string& text, const CFrames& frames, const std::string& upper) {
+    text += "#define " + upper + "_WIDTH " + std::to_string(frames.shape.width) + "\n";
+    text += "#define " + upper + "_HEIGHT " + std::to_string(frames.shape.height) + "\n";
+    if (!in_words(frames))
+        text += "#define " + upper + "_STRIDE " + std::to_string(frames.shape.planes.front().row_bytes) + "\n";
+}
+
+// The palette as RGB565 words in the frame's colour and byte order.
+void append_palette(std::string& text, const CFrames& frames, const std::string& name, const std::string& upper) {
+    if (!frames.palette || in_words(frames))
+        return;
+    const std::vector<std::uint32_t>& colours = frames.palette->colours;
+    text += "#define " + upper + "_PALETTE_SIZE " + std::to_string(colours.size()) + "\n";
+    text += "const uint16_t " + name + "_PALETTE[" + std::to_string(colours.size()) + "] = {";
+    char literal[8];
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const std::uint32_t red = colours[i] >> 19 & 0x1F, green = colours[i] >> 10 & 0x3F, blue = colours[i] >> 3 & 0x1F;
+        const bool bgr = frames.encoding.layout.colour_order == ColourOrder::Bgr;
+        std::uint32_t word = (bgr ? blue : red) << 11 | green << 5 | (bgr ? red : blue);
+        if (frames.encoding.layout.byte_order == ByteOrder::Big)
+            word = (word << 8 & 0xFF00) | word >> 8;
+        std::snprintf(literal, sizeof literal, "0x%04X", unsigned(word));
+        text += i % 12 == 0 ? "\n    " : " ";
+        text += literal;
+        if (i + 1 < colours.size())
+            text += ",";
+    }
+    text += "\n};\n";
+}
+
+}  // namespace
+
+std::string c_identifier_for(const std::string& file_name) {
+    std::string name = file_stem(file_name);
+    for (char& c : name) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!letter && !(c >= '0' && c <= '9') && c != '_')
+            c = '_';
+    }
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9') || name[0] == '_' || is_c_keyword(name))
+        name.insert(0, "frame_");
+    return name;
+}
+
+std::string c_frame_header(const CFrames& frames, std::span<const std::uint8_t> bytes, const std::string& name) {
+    const std::string upper = upper_case(name);
+    const std::string guard = upper + "_H";
+    const int width = frames.shape.width, height = frames.shape.height;
+    std::string text;
+    text.reserve(bytes.size() * 4 + 512);
+    text += "/* A " + what_the_frames_hold(frames) + " frame, ";
+    if (in_words(frames))
+        text += byte_order_text(frames) + ", ";
+    text += "written by velmora-convert. */\n";
+    text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
+    append_sizes(text, frames, upper);
+    text += "\n";
+    if (in_words(frames)) {
+        text += "const uint16_t " + name + "[" + std::to_string(height) + "][" + std::to_string(width) + "] = {\n";
+        append_word_rows(text, bytes, width, height, "    ");
+        text += "};\n";
+        if (frames.shape.planes.size() > 1) {
+            text += "\nconst uint8_t " + name + "_ALPHA[" + std::to_string(height) + "][" + std::to_string(width) + "] = {\n";
+            append_byte_rows(text, bytes.subspan(frames.shape.planes.front().bytes()), width, height, "    ");
+            text += "};\n";
+        }
+    } else {
+        append_palette(text, frames, name, upper);
+        text += "const uint8_t " + name + "[" + std::to_string(bytes.size()) + "] = {\n";
+        append_bytes(text, bytes, "    ");
+        text += "};\n";
+    }
+    text += "\n#endif /* " + guard + " */\n";
+    return text;
+}
+
+std::string c_clip_start(const CFrames& frames, const std::string& name, std::uint64_t count) {
+    const std::string upper = upper_case(name);
+    std::string text = "/* " + std::to_string(count) + " frames of " + what_the_frames_hold(frames) + ", ";
+    if (in_words(frames))
+        text += byte_order_text(frames) + ", ";
+    text += "written by velmora-convert. */\n";
+    text += "#ifndef " + upper + "_H\n#define " + upper + "_H\n\n#include <stdint.h>\n\n";
+    text += "#define " + upper + "_FRAMES " + std::to_string(count) + "\n";
+    append_sizes(text, frames, upper);
+    text += "\n";
+    if (in_words(frames)) {
+        text += "const uint16_t " + name + "[" + upper + "_FRAMES][" + std::to_string(frames.shape.height) + "][" +
+                std::to_string(frames.shape.width) + "] = {\n";
+    } else {
+        append_palette(text, frames, name, upper);
+        text += "const uint8_t " + name + "[" + upper + "_FRAMES][" + std::to_string(frames.shape.bytes()) + "] = {\n";
+    }
+    return text;
+}
+
+std::string c_clip_frame(const CFrames& frames, std::span<const std::uint8_t> bytes, std::uint64_t index, bool last) {
+    std::string text;
+    text.reserve(bytes.size() * 4 + 64);
+    text += "    { /* frame " + std::to_string(index + 1) + " */\n";
+    if (in_words(frames))
+        append_word_rows(text, bytes, frames.shape.width, frames.shape.height, "        ");
+    else
+        append_bytes(text, bytes, "        ");
+    text += last ? "    }\n" : "    },\n";
+    return text;
+}
+
+std::string c_clip_end(const CFrames&, const std::string& name, const std::vector<std::uint32_t>& delays_ms) {
+    const std::string upper = upper_case(name);
+    std::string text = "};\n\n/* How long each frame shows, in milliseconds. */\n";
+    text += "const uint16_t " + name + "_DELAYS_MS[" + upper + "_FRAMES] = {";
+    for (std::size_t i = 0; i < delays_ms.size(); ++i) {
+        text += i % 12 == 0 ? "\n    " : " ";
+        text += std::to_string(std::min<std::uint32_t>(delays_ms[i], 65535));
+        if (i + 1 < delays_ms.size())
+            text += ",";
+    }
+    text += "\n};\n\n#endif /* " + upper + "_H */\n";
+    return text;
+}
+
+std::string c_packed_header(std::span<const std::uint8_t> file, const std::string& name) {
+    const std::string guard = upper_case(name + "_PACKED_H");
+    std::string text = "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
+    text += "/* A packed file for decoder/velmora_unpack.h: vmu_open_memory(&file, " + name + "_PACKED, " + name +
+            "_PACKED_SIZE). */\n";
+    text += "#define " + name + "_PACKED_SIZE " + std::to_string(file.size()) + "u\n";
+    text += "const uint8_t " + name + "_PACKED[" + std::to_string(file.size()) + "] = {\n";
+    append_bytes(text, file, "    ");
+    text += "};\n\n#endif\n";
+    return text;
+}
+
+}  // namespace velmora
