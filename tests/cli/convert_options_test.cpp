@@ -14,7 +14,8 @@
 
 #include "cli/options.h"
 #include "core/colour_levels.h"
-#include "core/frame_encoding.h"
+#include "core/frame_export.h"
+#include "support/frame_words.h"
 #include "support/run_converter.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"

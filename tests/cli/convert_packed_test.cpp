@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_encoding.h"
+#include "core/frame_export.h"
+#include "support/frame_words.h"
 #include "core/packed/packed_reader.h"
 #include "support/read_image.h"
 #include "support/run_converter.h"

@@ -167,7 +167,7 @@ TEST(OptionTable, CompletionOffersThePicturesTheLineOpensAndNoFilesForValues) {
 }
 
 bool same_encoding(const Encoding& a, const Encoding& b) {
-    return a.placement == b.placement && a.pack == b.pack && a.byte_order == b.byte_order && a.format == b.format &&
+    return a.placement == b.placement && a.pixels == b.pixels && a.palette_source == b.palette_source && a.format == b.format &&
            a.compression == b.compression;
 }
 
@@ -220,19 +220,19 @@ TEST(OptionTable, EveryChoiceSetsItsOwnValueInAnyCase) {
 TEST(OptionTable, ChoicesMeanWhatTheySay) {
     EXPECT_EQ(parsed({"--anchor", "center"}).placement.anchor, Anchor::Centre);
     EXPECT_EQ(parsed({"--anchor", "Centre"}).placement.anchor, Anchor::Centre);
-    EXPECT_EQ(parsed({"--colour-order", "BGR"}).pack.colour_order, ColourOrder::Bgr);
-    EXPECT_EQ(parsed({"--color-order", "bgr"}).pack.colour_order, ColourOrder::Bgr);
-    EXPECT_EQ(parsed({"--dither", "Floyd-Steinberg"}).pack.dither, Dither::FloydSteinberg);
+    EXPECT_EQ(parsed({"--colour-order", "BGR"}).pixels.layout.colour_order, ColourOrder::Bgr);
+    EXPECT_EQ(parsed({"--color-order", "bgr"}).pixels.layout.colour_order, ColourOrder::Bgr);
+    EXPECT_EQ(parsed({"--dither", "Floyd-Steinberg"}).pixels.quantise.dither, Dither::FloydSteinberg);
     EXPECT_EQ(parsed({"--compress", "LZ4"}).compression, Compression::Lz4);
     EXPECT_EQ(parsed({"--rotate", "90", "--flip", "H"}).placement.orientation,
               Orientation::turned(90).then(Orientation::flipped_left_to_right()));
     EXPECT_EQ(parsed({"--flip", "v"}).placement.orientation, Orientation::flipped_top_to_bottom());
     EXPECT_TRUE(parsed({"--orient", "EXIF"}).placement.follows_exif);
-    EXPECT_EQ(parsed({"--alpha", "A8"}).pack.alpha, AlphaOutput::A8);
+    EXPECT_EQ(parsed({"--alpha", "A8"}).pixels.quantise.alpha, AlphaOutput::A8);
     const Encoding keyed = parsed({"--alpha", "KEY=FF00ff,9"});
-    EXPECT_EQ(keyed.pack.alpha, AlphaOutput::Key);
-    EXPECT_EQ(keyed.pack.key, rgb(255, 0, 255));
-    EXPECT_EQ(keyed.pack.key_threshold, 9);
+    EXPECT_EQ(keyed.pixels.quantise.alpha, AlphaOutput::Key);
+    EXPECT_EQ(keyed.pixels.quantise.key, rgb(255, 0, 255));
+    EXPECT_EQ(keyed.pixels.quantise.key_threshold, 9);
     // Only the names and the other spelling: nothing near them.
     for (const char* value : {"centr", "centre ", "middle"}) {
         const ParsedCommandLine command = parse_command_line({"a.png", "-o", "f", "--anchor", value});

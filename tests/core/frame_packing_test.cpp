@@ -2,17 +2,18 @@
 
 #include <spng.h>
 
+#include <array>
 #include <random>
 
-#include "core/colour_levels.h"
 #include "core/dither.h"
+#include "core/encoding/box_frame.h"
+#include "core/encoding/c_source.h"
 #include "core/error.h"
-#include "core/frame_encoding.h"
 #include "core/frame_export.h"
 #include "core/frame_preview.h"
-#include "core/frame_words.h"
 #include "core/image_box.h"
 #include "support/error_message.h"
+#include "support/frame_words.h"
 
 namespace velmora {
 namespace {
@@ -32,7 +33,58 @@ std::unique_ptr<ImageBox> painted_box(Kind kind, int width, int height, ColourAt
 }
 
 FrameWords words_for(ImageBox& box, Dither dither, Size area, ColourOrder order = ColourOrder::Rgb) {
-    return FrameRows(box, PackOptions{order, dither}, area).all();
+    PixelEncoding encoding;
+    encoding.quantise.dither = dither;
+    encoding.layout.colour_order = order;
+    return box_words(box, encoding, Rect{0, 0, area.width, area.height}).words;
+}
+
+const PixelFormatInfo& rgb565() { return pixel_format_info(PixelFormat::Rgb565); }
+
+// A colour's RGB565 word through the quantiser and the packer.
+std::uint16_t word_of(TColor colour, ColourOrder order) {
+    const Quantiser quantiser(rgb565(), {});
+    std::uint32_t code = 0;
+    quantiser.codes(std::span(&colour, 1), std::span(&code, 1));
+    const Packer packer(rgb565(), PackLayout{.colour_order = order}, 1, 1);
+    std::uint8_t bytes[2];
+    packer.pack_row(0, std::span(&code, 1), bytes);
+    return std::uint16_t(bytes[0] | bytes[1] << 8);
+}
+
+// What the display shows of a word.
+TColor shown_of(std::uint16_t word, ColourOrder order) {
+    const std::uint8_t bytes[2] = {std::uint8_t(word), std::uint8_t(word >> 8)};
+    const Packer packer(rgb565(), PackLayout{.colour_order = order}, 1, 1);
+    std::uint32_t code = 0;
+    packer.unpack_row(bytes, 0, std::span(&code, 1));
+    return Quantiser(rgb565(), {}).shown(code) & 0xFFFFFF;
+}
+
+// Codes of a dithered block of RGB565 as red, green and blue levels.
+struct Levels {
+    int red, green, blue;
+};
+std::vector<Levels> dithered_levels(const std::vector<TColor>& colours, int width, int height, Dither dither) {
+    QuantiseOptions options;
+    options.dither = dither;
+    std::vector<Levels> levels;
+    for (const std::uint32_t code : Quantiser(rgb565(), options).dithered(colours, width, height))
+        levels.push_back({int(code >> 16 & 0xFF), int(code >> 8 & 0xFF), int(code & 0xFF)});
+    return levels;
+}
+
+// What the display shows of a red (5 bits) or green (6 bits) level, asked of the station once.
+int widened_level(int level, int bits) {
+    static const auto table = [] {
+        std::array<std::array<int, 64>, 2> shown{};
+        for (int l = 0; l < 64; ++l) {
+            shown[0][std::size_t(l)] = int(shown_of(std::uint16_t((l & 31) << 11), ColourOrder::Rgb) & 0xFF);
+            shown[1][std::size_t(l)] = int(shown_of(std::uint16_t(l << 5), ColourOrder::Rgb) >> 8 & 0xFF);
+        }
+        return shown;
+    }();
+    return table[bits == 5 ? 0 : 1][std::size_t(level)];
 }
 
 std::uint16_t word_at(const FrameWords& words, int x, int y) { return words[std::size_t(y) * kFrameWidth + std::size_t(x)]; }
@@ -51,22 +103,22 @@ TEST(FramePacking, WorkedValuesInEveryOrder) {
         {rgb(7, 3, 7), 0x0000, 0x0000},        {rgb(255, 128, 8), 0xFC01, 0x0C1F},
     };
     for (const auto& c : cases) {
-        const Levels levels = truncated_levels(c.colour);
-        EXPECT_EQ(word_of(levels, ColourOrder::Rgb), ColorToRGB565(c.colour));
-        EXPECT_EQ(word_of(levels, ColourOrder::Rgb), c.rgb_word) << std::hex << c.colour;
-        EXPECT_EQ(word_of(levels, ColourOrder::Bgr), c.bgr_word) << std::hex << c.colour;
-        EXPECT_EQ(levels_of(c.bgr_word, ColourOrder::Bgr), levels);
-        const FrameWords one(kFrameBytes / 2, c.rgb_word);
-        FrameWords little_frame = one, big_frame = one;
-        put_in_byte_order(little_frame, ByteOrder::Little);
-        put_in_byte_order(big_frame, ByteOrder::Big);
-        const std::span little(reinterpret_cast<const std::uint8_t*>(little_frame.data()), kFrameBytes);
-        const std::span big(reinterpret_cast<const std::uint8_t*>(big_frame.data()), kFrameBytes);
-        EXPECT_EQ(little[0], c.rgb_word & 0xFF);
-        EXPECT_EQ(little[1], c.rgb_word >> 8);
-        EXPECT_EQ(big[0], c.rgb_word >> 8);
-        EXPECT_EQ(big[1], c.rgb_word & 0xFF);
-        EXPECT_EQ(words_of_raw_frame(big, ByteOrder::Big), one);
+        EXPECT_EQ(word_of(c.colour, ColourOrder::Rgb), ColorToRGB565(c.colour));
+        EXPECT_EQ(word_of(c.colour, ColourOrder::Rgb), c.rgb_word) << std::hex << c.colour;
+        EXPECT_EQ(word_of(c.colour, ColourOrder::Bgr), c.bgr_word) << std::hex << c.colour;
+        EXPECT_EQ(shown_of(c.bgr_word, ColourOrder::Bgr), shown_of(c.rgb_word, ColourOrder::Rgb));
+        for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+            const Packer packer(rgb565(), PackLayout{.byte_order = order}, 1, 1);
+            const std::uint32_t code = std::uint32_t(c.rgb_word >> 11) << 16 | std::uint32_t(c.rgb_word >> 5 & 0x3F) << 8 |
+                                       (c.rgb_word & 0x1F);
+            std::uint8_t bytes[2];
+            packer.pack_row(0, std::span(&code, 1), bytes);
+            EXPECT_EQ(bytes[0], order == ByteOrder::Little ? c.rgb_word & 0xFF : c.rgb_word >> 8);
+            EXPECT_EQ(bytes[1], order == ByteOrder::Little ? c.rgb_word >> 8 : c.rgb_word & 0xFF);
+            std::uint32_t back = 0;
+            packer.unpack_row(bytes, 0, std::span(&back, 1));
+            EXPECT_EQ(back, code);
+        }
     }
 }
 
@@ -80,13 +132,15 @@ TEST(FramePacking, LevelsWidenByBitReplication) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(widened_level(c.level, c.bits), c.shown) << c.level << "/" << c.bits;
-        EXPECT_EQ(truncated_level(std::uint8_t(c.shown), c.bits), c.level) << "shown values pack back exactly";
+        const std::uint8_t shown = std::uint8_t(c.shown);
+        const std::uint16_t word = word_of(c.bits == 5 ? rgb(shown, 0, 0) : rgb(0, shown, 0), ColourOrder::Rgb);
+        EXPECT_EQ(c.bits == 5 ? word >> 11 : word >> 5, c.level) << "shown values pack back exactly";
     }
     // 248 packs to level 31 (shown 255): truncation can show a brighter value than given.
-    EXPECT_EQ(truncated_level(248, 5), 31);
-    EXPECT_EQ(shown_colour(0xF800, ColourOrder::Rgb), rgb(255, 0, 0));
-    EXPECT_EQ(shown_colour(0xF800, ColourOrder::Bgr), rgb(0, 0, 255));
-    EXPECT_EQ(shown_colour(0x8410, ColourOrder::Rgb), rgb(132, 130, 132));
+    EXPECT_EQ(word_of(rgb(248, 0, 0), ColourOrder::Rgb) >> 11, 31);
+    EXPECT_EQ(shown_of(0xF800, ColourOrder::Rgb), rgb(255, 0, 0));
+    EXPECT_EQ(shown_of(0xF800, ColourOrder::Bgr), rgb(0, 0, 255));
+    EXPECT_EQ(shown_of(0x8410, ColourOrder::Rgb), rgb(132, 130, 132));
 }
 
 // A picture of colours the display shows exactly gives the plain frame under every dither.
@@ -94,7 +148,7 @@ TEST(FramePacking, ExactlyShownColoursAreNotDithered) {
     std::mt19937 random(7);
     std::vector<TColor> colours;
     for (int i = 0; i < 256; ++i)
-        colours.push_back(shown_colour(std::uint16_t(random()), ColourOrder::Rgb));
+        colours.push_back(shown_of(std::uint16_t(random()), ColourOrder::Rgb));
     colours.push_back(rgb(0, 0, 0));
     colours.push_back(rgb(255, 255, 255));
     auto box = painted_box(Kind::PortableNetworkGraphic, 150, 200,
@@ -208,10 +262,10 @@ TEST(FramePacking, CIdentifiersFromFileNames) {
 }
 
 TEST(FramePacking, WrongSizedFramesAreRefusedWithTheirSize) {
-    EXPECT_EQ(testing::error_message([] { check_frame_size(1234567, "x.rgb565"); }),
+    EXPECT_EQ(testing::error_message([] { check_frame_size(1234567, kFrameBytes, "x.rgb565"); }),
               "\"x.rgb565\" holds 1,234,567 bytes; a frame holds 105,600");
-    EXPECT_EQ(testing::error_message([] { check_frame_size(0, "e"); }), "\"e\" holds 0 bytes; a frame holds 105,600");
-    EXPECT_NO_THROW(check_frame_size(105600, "f"));
+    EXPECT_EQ(testing::error_message([] { check_frame_size(0, kFrameBytes, "e"); }), "\"e\" holds 0 bytes; a frame holds 105,600");
+    EXPECT_NO_THROW(check_frame_size(105600, kFrameBytes, "f"));
 }
 
 // The preview decodes to the widened words, in the colour order the frame was made in.
@@ -221,7 +275,12 @@ TEST(FramePacking, PreviewShowsTheWidenedWords) {
     words[1] = 0x8410;
     words[kFrameWidth * 219 + 239] = 0x0001;
     for (const ColourOrder order : {ColourOrder::Rgb, ColourOrder::Bgr}) {
-        const auto png = preview_png(words, order);
+        std::vector<std::uint8_t> bytes;
+        for (const std::uint16_t word : words)
+            bytes.insert(bytes.end(), {std::uint8_t(word), std::uint8_t(word >> 8)});
+        const Packer packer(rgb565(), PackLayout{.colour_order = order}, kFrameWidth, kFrameHeight);
+        const Quantiser quantiser(rgb565(), {});
+        const auto png = FramePreview(quantiser, packer).png(bytes);
         spng_ctx* context = spng_ctx_new(0);
         ASSERT_EQ(spng_set_png_buffer(context, png.data(), png.size()), 0);
         spng_ihdr header{};
@@ -233,7 +292,7 @@ TEST(FramePacking, PreviewShowsTheWidenedWords) {
         spng_ctx_free(context);
         for (const std::size_t at : {std::size_t(0), std::size_t(1), words.size() - 1, std::size_t(500)}) {
             std::uint8_t red, green, blue;
-            ColorToBytes(shown_colour(words[at], order), red, green, blue);
+            ColorToBytes(shown_of(words[at], order), red, green, blue);
             EXPECT_EQ(pixels[at * 3], red) << at;
             EXPECT_EQ(pixels[at * 3 + 1], green) << at;
             EXPECT_EQ(pixels[at * 3 + 2], blue) << at;

@@ -8,7 +8,7 @@
 
 #include "core/byte_source.h"
 #include "core/error.h"
-#include "core/frame_words.h"
+#include "support/frame_words.h"
 #include "core/image_box.h"
 #include "core/open_picture.h"
 #include "support/test_files.h"
@@ -31,7 +31,7 @@ Outcome outcome_of(const std::function<Picture()>& open) {
         const auto box = std::make_unique<ImageBox>();
         box->set_picture(std::move(picture));
         box->paint();
-        outcome.words = FrameRows(*box, PackOptions{}, area).all();
+        outcome.words = box_words(*box, PixelEncoding{}, Rect{0, 0, area.width, area.height}).words;
     } catch (const Error& e) {
         outcome.message = e.what();
     }

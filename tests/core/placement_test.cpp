@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "core/frame_words.h"
+#include "support/frame_words.h"
 #include "core/image_box.h"
 #include "core/painting.h"
 #include "core/placement.h"
@@ -245,11 +245,8 @@ TEST(ImagePainter, KeptAlphaIsAveragedAndHiddenColoursDoNotBleed) {
 }
 
 // A picture painted into a sized target with kept alpha, its frame packed.
-struct Packed {
-    FrameWords words;
-    std::vector<std::uint8_t> alpha;
-};
-Packed pack(const Image& image, Placement placement, PackOptions options) {
+using Packed = BoxWords;
+Packed pack(const Image& image, Placement placement, QuantiseOptions options) {
     placement.keeps_alpha = true;
     placement.frame_is_target = true;
     PictureBuilder builder(Kind::PortableNetworkGraphic, placement);
@@ -259,8 +256,9 @@ Packed pack(const Image& image, Placement placement, PackOptions options) {
     ImageBox box;
     box.set_picture(std::move(picture));
     box.paint();
-    const FrameRows rows(box, options, area);
-    return {rows.all(), rows.has_alpha_plane() ? rows.all_alpha() : std::vector<std::uint8_t>()};
+    PixelEncoding encoding;
+    encoding.quantise = options;
+    return box_words(box, encoding, area);
 }
 
 TEST(KeptAlpha, KeyedPixelsAndNoOpaquePixelEqualsTheKey) {
@@ -272,20 +270,19 @@ TEST(KeptAlpha, KeyedPixelsAndNoOpaquePixelEqualsTheKey) {
     placement.target = {4, 1};
     placement.fit = Fit::None;
     for (const Dither dither : {Dither::None, Dither::FloydSteinberg, Dither::Ordered}) {
-        PackOptions options;
+        QuantiseOptions options;
         options.alpha = AlphaOutput::Key;
         options.key = rgb(255, 0, 255);
         options.dither = dither;
         const std::uint16_t key = 0xF81F;
         const FrameWords words = pack(image, placement, options).words;
         ASSERT_EQ(words.size(), 4u);
-        EXPECT_EQ(words[0], next_word(key));
+        EXPECT_EQ(words[0], 0xF83F);  // one green level up
         EXPECT_NE(words[0], key);
         EXPECT_EQ(words[1], key);
         EXPECT_NE(words[2], key);
         EXPECT_EQ(words[3], key);
     }
-    EXPECT_EQ(next_word(0xFFFF), 0xFFDF);  // green's top level steps down
 }
 
 TEST(KeptAlpha, A8PlaneFollowsTheWords) {
@@ -294,7 +291,7 @@ TEST(KeptAlpha, A8PlaneFollowsTheWords) {
     Placement placement;
     placement.target = {3, 1};
     placement.fit = Fit::None;
-    PackOptions options;
+    QuantiseOptions options;
     options.alpha = AlphaOutput::A8;
     const Packed packed = pack(image, placement, options);
     EXPECT_EQ(packed.words, (FrameWords{0xFFFF, 0, 0}));

@@ -18,7 +18,7 @@
 #include "core/animation/apng_frames.h"
 #include "core/colour_levels.h"
 #include "core/error.h"
-#include "core/frame_words.h"
+#include "support/frame_words.h"
 #include "core/image_box.h"
 #include "core/open_picture.h"
 #include "core/packed/clip_png.h"
@@ -418,7 +418,7 @@ TEST(CorpusPacking, EveryFrameRoundTrips) {
             auto box = std::make_unique<ImageBox>();
             box->set_picture(std::move(picture));
             box->paint();
-            frames.insert(FrameRows(*box, PackOptions{}, area).all());
+            frames.insert(box_words(*box, PixelEncoding{}, Rect{0, 0, area.width, area.height}).words);
         } catch (const Error&) {
         }
     }
