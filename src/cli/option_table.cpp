@@ -6,6 +6,8 @@
 #include "cli/options.h"
 #include "core/animation/frame_source.h"
 #include "core/ascii.h"
+#include "core/encoding/palette.h"
+#include "core/encoding/pixel_format.h"
 #include "core/registry.h"
 
 namespace velmora::cli {
@@ -19,7 +21,42 @@ constexpr Choice choice(std::string_view name, T value, std::string_view alias =
 constexpr Choice kByteOrders[] = {choice("little", ByteOrder::Little), choice("big", ByteOrder::Big)};
 constexpr Choice kColourOrders[] = {choice("rgb", ColourOrder::Rgb), choice("bgr", ColourOrder::Bgr)};
 constexpr Choice kDithers[] = {choice("none", Dither::None), choice("floyd-steinberg", Dither::FloydSteinberg),
-                               choice("ordered", Dither::Ordered)};
+                               choice("ordered", Dither::Ordered), choice("atkinson", Dither::Atkinson)};
+constexpr Choice kBitOrders[] = {choice("msb", BitOrder::Msb), choice("lsb", BitOrder::Lsb)};
+constexpr Choice kScans[] = {choice("rows", Scan::Rows), choice("pages", Scan::Pages)};
+
+// --pixel-format's values: the pixel-format table's names, in its order.
+std::span<const Choice> pixel_format_choices() {
+    static const std::vector<Choice> choices = [] {
+        std::vector<Choice> made;
+        for (const PixelFormatInfo& info : pixel_formats())
+            made.push_back(choice(info.name, info.format));
+        return made;
+    }();
+    return choices;
+}
+
+std::string_view pixel_format_details() {
+    static const std::string text = [] {
+        std::string made = "How each pixel is stored. Channels are cut to their top bits as RGB565 is; formats below "
+                           "a byte start each row on a byte, the unused bits 0.";
+        for (const PixelFormatInfo& info : pixel_formats())
+            made += " " + std::string(info.name) + ": " + std::string(info.help) + ".";
+        return made;
+    }();
+    return text;
+}
+
+std::string_view palette_help() {
+    static const std::string text = [] {
+        std::string names;
+        for (const std::string_view name : palette_names())
+            names += (names.empty() ? "" : ", ") + std::string(name);
+        return "with i1-i8 or planes: auto (made from the picture), auto-per-frame, " + names +
+               ", or a file (.gpl, RRGGBB lines, or a PNG's palette)";
+    }();
+    return text;
+}
 constexpr Choice kFormats[] = {choice("raw", Format::Raw), choice("c", Format::C)};
 constexpr Choice kCompressions[] = {choice("rle", Compression::Rle), choice("lz4", Compression::Lz4)};
 constexpr Choice kFits[] = {choice("contain", Fit::Contain), choice("cover", Fit::Cover),
@@ -151,16 +188,77 @@ const OptionInfo kOptions[] = {
      .shapes_output = true,
      .label = "Colour order",
      .group = PageGroup::Colour},
+    {.name = "--pixel-format",
+     .kind = ValueKind::Choice,
+     .choices = pixel_format_choices(),
+     .fallback = "rgb565",
+     .help = "how each pixel is stored: RGB565 words, other depths, grey, mono, alpha or palette indices",
+     .details = pixel_format_details(),
+     .shapes_output = true,
+     .label = "Pixel format",
+     .group = PageGroup::Output},
+    {.name = "--bit-order",
+     .kind = ValueKind::Choice,
+     .choices = kBitOrders,
+     .help = "formats below a byte: the leftmost pixel in the high bits (msb, the default) or the low bits",
+     .details = "For formats of less than a byte a pixel: msb puts the leftmost pixel in a byte's highest bits "
+                "(as Adafruit GFX's drawBitmap and SSD1322 nibbles take them), lsb in its lowest (XBM, u8g2). "
+                "With --scan pages: which bit is a column's top pixel, bit 0 (lsb, the default there) or bit 7.",
+     .shapes_output = true,
+     .label = "Bit order",
+     .group = PageGroup::Output},
+    {.name = "--scan",
+     .kind = ValueKind::Choice,
+     .choices = kScans,
+     .fallback = "rows",
+     .help = "with mono: pages makes each byte a column of 8 pixels, page after page (SSD1306, SH1106)",
+     .details = "rows: row after row. pages (mono only): each byte a column of 8 pixels, bit 0 the top "
+                "one, a page of 8 rows after another, as SSD1306 and SH1106 controllers and MicroPython's "
+                "MONO_VLSB take them; the height is padded to a multiple of 8.",
+     .shapes_output = true,
+     .label = "Scan",
+     .group = PageGroup::Output},
+    {.name = "--threshold",
+     .kind = ValueKind::Number,
+     .value_name = "T",
+     .fallback = "128",
+     .help = "with mono: a pixel is lit where its grey is at least T (1-255)",
+     .details = "With --pixel-format mono: a pixel is 1 (lit) where its grey, (19595 R + 38470 G + 7471 B + "
+                "32768) >> 16, is at least T (1 to 255, default 128).",
+     .shapes_output = true,
+     .label = "Mono threshold",
+     .group = PageGroup::Colour},
+    {.name = "--invert",
+     .help = "with mono or planes: flip every pixel's bit, for panels that take 0 as ink",
+     .details = "With --pixel-format mono or planes: every pixel's bit is flipped (the padding bits stay 0), "
+                "for displays and e-paper drivers that take 0 as a lit pixel or as ink.",
+     .shapes_output = true,
+     .label = "Invert",
+     .group = PageGroup::Colour},
+    {.name = "--palette",
+     .kind = ValueKind::Text,
+     .value_name = "auto|NAME|FILE",
+     .help = palette_help(),
+     .details = "The palette of the indexed formats i1-i8 and planes. auto: an optimised palette of as many "
+                "colours as the format holds, made from the picture (one for a whole clip); auto-per-frame: "
+                "one for each frame of a clip written with -d. bw, bwr, bwy, grey4, acep7, spectra6: fixed "
+                "e-paper palettes of pure colours (orange is FF8000), indices in the order of their names. "
+                "Or a file: a GIMP palette (.gpl), RRGGBB lines, or a PNG whose palette is used. A pixel "
+                "takes the nearest entry (squared RGB distance, ties to the lower index); with --alpha key= "
+                "the key is an entry of its own, after the palette's.",
+     .shapes_output = true,
+     .label = "Palette",
+     .group = PageGroup::Colour},
     {.name = "--dither",
      .kind = ValueKind::Choice,
      .choices = kDithers,
      .fallback = "none",
      .help = "spread the packing error over the picture's own pixels",
-     .details = "Spread each channel's packing error over the picture's own pixels so that, over an "
-                "area, the display shows the picture's colour: Floyd-Steinberg error diffusion "
-                "(serpentine) or an 8 x 8 Bayer pattern. The background around the picture and the "
-                "white columns are never dithered, and colours the display shows exactly are left "
-                "alone. Deterministic.",
+     .details = "Spread the error of the format's levels or palette over the picture's own pixels so that, "
+                "over an area, the display shows the picture's colour: Floyd-Steinberg error diffusion "
+                "(serpentine), an 8 x 8 Bayer pattern (still areas of a clip stay still), or Atkinson's "
+                "diffusion (6/8 of the error, the favourite for mono). The background around the picture and "
+                "the white columns are never dithered. Deterministic.",
      .shapes_output = true,
      .label = "Dithering",
      .group = PageGroup::Colour},
@@ -173,7 +271,9 @@ const OptionInfo kOptions[] = {
                 "NAME_HEIGHT and const uint16_t NAME[220][240] of hexadecimal words, NAME made from "
                 "the output file's name. With --byte-order big each word's bytes are swapped, so "
                 "that the array's bytes in a little-endian controller's memory are the big-endian "
-                "frame.",
+                "frame. Formats that are not 16-bit words are const uint8_t NAME[] of the raw frame's bytes, "
+                "with NAME_STRIDE (the bytes of a row) and, with a palette, NAME_PALETTE[] of RGB565 words "
+                "in the frame's byte and colour order.",
      .shapes_output = true,
      .label = "File format",
      .group = PageGroup::Output},
