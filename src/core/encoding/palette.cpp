@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -246,7 +248,11 @@ bool is_gimp_palette(std::span<const std::uint8_t> bytes) {
 
 constexpr int kBinBits = 5;
 constexpr int kBinCount = 1 << (3 * kBinBits);
-constexpr int kExactSlots = 512;  // twice the colours kept, so that probes stay short
+// Up to this many distinct colours (interface pictures with smooth edges have a few
+// thousand), the optimiser works on the exact colours rather than on the bins.
+constexpr int kExactColours = 16384;
+constexpr int kExactSlotBits = 15;  // twice the colours, so that probes stay short
+constexpr int kExactSlots = 1 << kExactSlotBits;
 constexpr int kKMeansRounds = 16;
 
 int bin_of(TColor colour) {
@@ -255,7 +261,7 @@ int bin_of(TColor colour) {
            int((colour >> 16 & 0xFF) >> drop);
 }
 
-std::uint32_t exact_slot(std::uint32_t rgb) { return (rgb * 0x9E3779B1u) >> (32 - 9); }
+std::uint32_t exact_slot(std::uint32_t rgb) { return (rgb * 0x9E3779B1u) >> (32 - kExactSlotBits); }
 
 // A colour of the histogram as the optimiser sees it: the mean of a bin, or an exact
 // colour, with the number of pixels it stands for.
@@ -413,13 +419,16 @@ std::vector<std::array<double, 3>> refined(const std::vector<Point>& points, con
         }
         centres[c] = m.mean();
     }
-    std::vector<std::vector<std::pair<double, std::uint32_t>>> neighbours(k);
+    // Each centre's neighbours nearest first, as the gap's float bits (which order as the
+    // gaps do) above the neighbour's number: integers sort fastest.
+    std::vector<std::vector<std::uint64_t>> neighbours(k);
     for (int round = 0; round < kKMeansRounds; ++round) {
         for (std::size_t a = 0; a < k; ++a) {
             neighbours[a].clear();
             for (std::size_t b = 0; b < k; ++b)
                 if (b != a)
-                    neighbours[a].emplace_back(std::sqrt(squared_distance(centres[a], centres[b])), std::uint32_t(b));
+                    neighbours[a].push_back(std::uint64_t(std::bit_cast<std::uint32_t>(float(
+                                                std::sqrt(squared_distance(centres[a], centres[b]))))) << 32 | b);
             std::sort(neighbours[a].begin(), neighbours[a].end());
         }
         bool moved = false;
@@ -427,10 +436,12 @@ std::vector<std::array<double, 3>> refined(const std::vector<Point>& points, con
         for (std::size_t i = 0; i < points.size(); ++i) {
             std::uint32_t best = owner[i];
             double best_distance = squared_distance(points[i].mean, centres[best]);
-            const double reach = 2 * std::sqrt(best_distance);
-            for (const auto& [gap, b] : neighbours[owner[i]]) {
-                if (gap > reach)
+            // Widened a little for the float's rounding of the gaps.
+            const double reach = 2 * std::sqrt(best_distance) * (1 + 1e-6) + 1e-9;
+            for (const std::uint64_t neighbour : neighbours[owner[i]]) {
+                if (double(std::bit_cast<float>(std::uint32_t(neighbour >> 32))) > reach)
                     break;
+                const auto b = std::uint32_t(neighbour);
                 const double d = squared_distance(points[i].mean, centres[b]);
                 if (d < best_distance || (d == best_distance && b < best)) {
                     best = b;
@@ -570,8 +581,7 @@ void ColourHistogram::track_exact(std::uint32_t rgb, std::uint64_t count) {
             return;
         }
         if (e.colour == 0) {
-            if (exact_count_ == int(kMaxColours)) {
-                // Past 256 colours, no palette can be exact: the bins alone are kept.
+            if (exact_count_ == kExactColours) {
                 too_many_exact_ = true;
                 exact_.clear();
                 exact_.shrink_to_fit();
@@ -594,21 +604,20 @@ Palette ColourHistogram::optimised(int count) const {
         return {{kBlack}};
     std::vector<Point> points;
     if (!too_many_exact_) {
-        std::vector<std::uint32_t> exact;
-        for (const ExactColour& e : exact_)
-            if (e.colour != 0)
-                exact.push_back(e.colour - 1);
-        if (int(exact.size()) <= count)
-            return ordered(std::move(exact));
-        std::sort(exact.begin(), exact.end());
-        for (std::uint32_t rgb : exact) {
-            std::uint64_t weight = 0;
-            for (std::uint32_t slot = exact_slot(rgb);; slot = (slot + 1) % kExactSlots)
-                if (exact_[slot].colour == rgb + 1) {
-                    weight = exact_[slot].count;
-                    break;
-                }
-            points.push_back({{double(red_of(rgb)), double(green_of(rgb)), double(blue_of(rgb))}, double(weight)});
+        std::vector<ExactColour> exact;
+        std::copy_if(exact_.begin(), exact_.end(), std::back_inserter(exact),
+                     [](const ExactColour& e) { return e.colour != 0; });
+        std::sort(exact.begin(), exact.end(),
+                  [](const ExactColour& a, const ExactColour& b) { return a.colour < b.colour; });
+        if (int(exact.size()) <= count) {
+            std::vector<std::uint32_t> colours;
+            for (const ExactColour& e : exact)
+                colours.push_back(e.colour - 1);
+            return ordered(std::move(colours));
+        }
+        for (const ExactColour& e : exact) {
+            const std::uint32_t rgb = e.colour - 1;
+            points.push_back({{double(red_of(rgb)), double(green_of(rgb)), double(blue_of(rgb))}, double(e.count)});
         }
     } else {
         for (const Bin& bin : bins_)

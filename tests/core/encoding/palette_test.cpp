@@ -253,8 +253,9 @@ TEST(ColourHistogram, KeepsWithinTheCountAndRepresentsWell) {
     std::vector<TColor> few;  // 300 colours: more than can be kept exactly
     for (int i = 0; i < 300; ++i)
         few.push_back(rgb(std::uint8_t(i % 256), std::uint8_t(i / 2), std::uint8_t(i % 7 * 30)));
-    // Measured: 2 colours 13.9 dB, 16 colours 23.7 dB, 256 colours 35.7 dB, near what cells
-    // of equal area on the gradient's plane give (24.6 and 36.4 dB); the bounds leave room.
+    // Measured: 2 colours 13.9 dB, 16 colours 23.7 dB, 256 colours 35.7 dB (pngquant --nofs:
+    // 13.4, 23.6, 35.5), near what cells of equal area on the gradient's plane give (24.6
+    // and 36.4 dB); the bounds leave room.
     const struct {
         int count;
         double smooth_psnr;
