@@ -37,9 +37,9 @@ Palette read_palette_file(std::span<const std::uint8_t> bytes, const std::string
 
 // Counts colours for an optimised palette: add every pixel (or a frame's pixels of a
 // clip) and ask for the palette; deterministic for the same colours in any order, added
-// to one histogram or to several merged in any order. Memory is fixed, whatever is added:
-// a sum of each channel for every 5-5-5-bit bin (about 1 MiB), and while there are at
-// most 256 distinct colours, those colours themselves.
+// to one histogram or to several merged in any order. Memory is bounded, whatever is
+// added: a count and a sum of each channel for every 5-5-5-bit bin (1 MiB), and while
+// there are at most 16384 distinct colours, those colours and their counts (512 KiB more).
 class ColourHistogram {
 public:
     // Colours with alpha in byte 3; only their RGB is counted (weight 1 each).
@@ -65,7 +65,7 @@ private:
     void track_exact(std::uint32_t rgb, std::uint64_t count);
 
     std::vector<Bin> bins_;             // empty until something is added
-    std::vector<ExactColour> exact_;    // an open-addressed table; emptied past 256 colours
+    std::vector<ExactColour> exact_;    // an open-addressed table, emptied when too many
     int exact_count_ = 0;
     bool too_many_exact_ = false;
 };

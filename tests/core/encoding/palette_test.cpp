@@ -250,7 +250,9 @@ TEST(ColourHistogram, EmptyGivesBlackAndCountsOutsideOneTo256AreRefused) {
 
 TEST(ColourHistogram, KeepsWithinTheCountAndRepresentsWell) {
     const auto smooth = gradient(256, 192);
-    std::vector<TColor> few;  // 300 colours: more than can be kept exactly
+    // The gradient's colours are too many to keep, so its palette comes from the bins; 300
+    // colours are kept exactly, and are more than any count.
+    std::vector<TColor> few;
     for (int i = 0; i < 300; ++i)
         few.push_back(rgb(std::uint8_t(i % 256), std::uint8_t(i / 2), std::uint8_t(i % 7 * 30)));
     // Measured: 2 colours 13.9 dB, 16 colours 23.7 dB, 256 colours 35.7 dB (pngquant --nofs:
@@ -278,8 +280,9 @@ TEST(ColourHistogram, KeepsWithinTheCountAndRepresentsWell) {
 
 TEST(ColourHistogram, IsTheSameInAnyOrderAndMergedFromParts) {
     std::mt19937 random(11);
+    // More colours than are kept exactly, though each of three parts alone has fewer.
     std::vector<TColor> pixels = gradient(97, 61);
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 20000; ++i)
         pixels.push_back(rgb(std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random())));
     std::vector<TColor> few = {rgb(1, 2, 3), rgb(200, 100, 0), rgb(0, 0, 0), rgb(9, 9, 9), rgb(255, 255, 255)};
     for (int i = 0; i < 400; ++i)
