@@ -116,9 +116,11 @@ int time(const std::string& name) {
         for (TColor c : picture.pixels)
             checksum += nearest(c);
     });
-    std::printf("%d x %d: histogram %.0f ms, palette of 16 %.0f ms, of 256 %.0f ms, nearest of 256 for every pixel "
-                "%.0f ms (%ld)\n",
-                picture.width, picture.height, add_ms, optimise16_ms, optimise256_ms, nearest_ms, checksum % 7);
+    if (checksum < 0)  // never: it keeps the look-ups from being left out
+        std::puts("");
+    std::printf("%d x %d: histogram %.1f ms, palette of 16 %.1f ms, of 256 %.1f ms, nearest of 256 for every "
+                "pixel %.1f ms\n",
+                picture.width, picture.height, add_ms, optimise16_ms, optimise256_ms, nearest_ms);
     return 0;
 }
 

@@ -27,7 +27,7 @@ mkdir -p "$work/photo" "$work/interface"
 # largest image of an icon file.
 add() {
     local set=$1 name=$2 source=$3
-    ffmpeg -v error -y -i "$source" -frames:v 1 -pix_fmt rgba "$work/$name-decoded.png"
+    ffmpeg -v fatal -y -i "$source" -frames:v 1 -pix_fmt rgba "$work/$name-decoded.png"
     convert "$work/$name-decoded.png" -background white -alpha remove -alpha off -depth 8 "$work/$set/$name.ppm"
     convert "$work/$set/$name.ppm" "PNG24:$work/$set/$name.png"
 }
@@ -82,9 +82,14 @@ awk '
 
 # 24 megapixels: the leaflet photo scaled to 6000 x 4000.
 echo
-ffmpeg -v error -y -i tests/testdata/jpeg/jpeg-decoder/reftest/mjpeg.jpg -vf scale=6000:4000:flags=lanczos \
+echo "Times (the best of three):"
+ffmpeg -v fatal -y -i tests/testdata/jpeg/jpeg-decoder/reftest/mjpeg.jpg -vf scale=6000:4000:flags=lanczos \
     -frames:v 1 -pix_fmt rgb24 "$work/big.ppm"
 ffmpeg -v error -y -i "$work/big.ppm" -q:v 2 -frames:v 1 "$work/big.jpg"
+# --palette auto takes its palette from the painted frame, which for this picture is
+# 176 x 117: the whole picture's histogram is the bound for a large --size.
+ffmpeg -v error -y -i "$work/big.ppm" -vf scale=176:117:flags=area -frames:v 1 -pix_fmt rgb24 "$work/frame.ppm"
+"$quality" --time "$work/frame.ppm"
 "$quality" --time "$work/big.ppm"
 hyperfine --warmup 1 --runs 5 --export-json "$work/convert.json" \
     "$converter $work/big.jpg -o $work/big.rgb565" >/dev/null

@@ -56,7 +56,7 @@ std::string quoted(const std::string& file_name) { return "\"" + file_name + "\"
     throw Error(quoted(file_name) + ": " + what);
 }
 
-[[noreturn]] void refuse_line(const std::string& file_name, int line, const std::string& what) {
+[[noreturn]] void refuse_line(const std::string& file_name, std::size_t line, const std::string& what) {
     throw Error(quoted(file_name) + " line " + std::to_string(line) + ": " + what);
 }
 
@@ -115,15 +115,13 @@ public:
         pos_ = end;
         if (pos_ < bytes_.size() && bytes_[pos_] == '\r')
             ++pos_;
-        else if (pos_ < bytes_.size())  // a line feed
-            ++pos_;
-        if (pos_ < bytes_.size() && bytes_[pos_] == '\n' && bytes_[pos_ - 1] == '\r')
+        if (pos_ < bytes_.size() && bytes_[pos_] == '\n')
             ++pos_;
         ++number_;
         line = trimmed(line);
         return true;
     }
-    int number() const { return number_; }
+    std::size_t number() const { return number_; }
 
     static std::string_view trimmed(std::string_view text) {
         while (!text.empty() && is_ascii_space(text.front()))
@@ -136,7 +134,7 @@ public:
 private:
     std::span<const std::uint8_t> bytes_;
     std::size_t pos_ = 0;
-    int number_ = 0;
+    std::size_t number_ = 0;
 };
 
 bool ends_a_word(std::string_view text, std::size_t at) { return at == text.size() || is_ascii_space(text[at]); }
@@ -163,7 +161,7 @@ std::uint32_t hex_value(std::string_view digits) {
     return value;
 }
 
-void add_colour(Palette& palette, std::uint32_t rgb, const std::string& file_name, int line) {
+void add_colour(Palette& palette, std::uint32_t rgb, const std::string& file_name, std::size_t line) {
     if (palette.colours.size() == kMaxColours)
         refuse_line(file_name, line, "more than 256 colours");
     palette.colours.push_back(rgb);
@@ -404,13 +402,31 @@ std::size_t worst_served(const std::vector<Point>& points, const std::vector<std
     return worst;
 }
 
+// Each centre's neighbours within `reach`, nearest first, as the gap's float bits (which
+// order as the gaps do) above the neighbour's number: integers sort fastest.
+void list_neighbours(const std::vector<std::array<double, 3>>& centres, std::size_t a, double reach,
+                     std::vector<std::uint64_t>& neighbours) {
+    neighbours.clear();
+    for (std::size_t b = 0; b < centres.size(); ++b) {
+        const double gap = std::sqrt(squared_distance(centres[a], centres[b]));
+        if (b != a && gap <= reach)
+            neighbours.push_back(std::uint64_t(std::bit_cast<std::uint32_t>(float(gap))) << 32 | b);
+    }
+    std::sort(neighbours.begin(), neighbours.end());
+}
+
+// Widens a bound a little for the rounding of doubles and of the gaps' floats.
+double widened(double bound) { return bound * (1 + 1e-6) + 1e-9; }
+
 // Lloyd's iterations from the boxes: every point goes to its nearest centre, every centre
 // to the mean of its points. A centre more than twice as far from a point's centre as the
-// point itself cannot be nearer to it, so each point looks only at near neighbours.
+// point itself cannot be nearer to it, so each point looks only at near neighbours, and
+// each centre lists only those within twice the farthest of its points.
 std::vector<std::array<double, 3>> refined(const std::vector<Point>& points, const std::vector<Box>& boxes) {
     const std::size_t k = boxes.size();
     std::vector<std::array<double, 3>> centres(k);
     std::vector<std::uint32_t> owner(points.size(), 0);
+    std::vector<double> radius(k, 0);  // at least the distance of each of its points
     for (std::size_t c = 0; c < k; ++c) {
         Moments m;
         for (std::size_t i = boxes[c].begin; i < boxes[c].end; ++i) {
@@ -418,26 +434,20 @@ std::vector<std::array<double, 3>> refined(const std::vector<Point>& points, con
             owner[i] = std::uint32_t(c);
         }
         centres[c] = m.mean();
+        for (std::size_t i = boxes[c].begin; i < boxes[c].end; ++i)
+            radius[c] = std::max(radius[c], std::sqrt(squared_distance(points[i].mean, centres[c])));
     }
-    // Each centre's neighbours nearest first, as the gap's float bits (which order as the
-    // gaps do) above the neighbour's number: integers sort fastest.
     std::vector<std::vector<std::uint64_t>> neighbours(k);
     for (int round = 0; round < kKMeansRounds; ++round) {
-        for (std::size_t a = 0; a < k; ++a) {
-            neighbours[a].clear();
-            for (std::size_t b = 0; b < k; ++b)
-                if (b != a)
-                    neighbours[a].push_back(std::uint64_t(std::bit_cast<std::uint32_t>(float(
-                                                std::sqrt(squared_distance(centres[a], centres[b]))))) << 32 | b);
-            std::sort(neighbours[a].begin(), neighbours[a].end());
-        }
+        for (std::size_t a = 0; a < k; ++a)
+            list_neighbours(centres, a, widened(2 * radius[a]), neighbours[a]);
         bool moved = false;
         std::vector<Moments> sums(k);
+        std::vector<double> farthest(k, 0);
         for (std::size_t i = 0; i < points.size(); ++i) {
             std::uint32_t best = owner[i];
             double best_distance = squared_distance(points[i].mean, centres[best]);
-            // Widened a little for the float's rounding of the gaps.
-            const double reach = 2 * std::sqrt(best_distance) * (1 + 1e-6) + 1e-9;
+            const double reach = widened(2 * std::sqrt(best_distance));
             for (const std::uint64_t neighbour : neighbours[owner[i]]) {
                 if (double(std::bit_cast<float>(std::uint32_t(neighbour >> 32))) > reach)
                     break;
@@ -451,14 +461,18 @@ std::vector<std::array<double, 3>> refined(const std::vector<Point>& points, con
             moved = moved || best != owner[i];
             owner[i] = best;
             sums[best].add(points[i]);
+            farthest[best] = std::max(farthest[best], std::sqrt(best_distance));
         }
         for (std::size_t c = 0; c < k; ++c)
             if (sums[c].weight > 0) {
-                centres[c] = sums[c].mean();
+                const auto mean = sums[c].mean();
+                radius[c] = widened(farthest[c] + std::sqrt(squared_distance(mean, centres[c])));
+                centres[c] = mean;
             } else {
                 const std::size_t worst = worst_served(points, owner, centres);
                 centres[c] = points[worst].mean;
                 owner[worst] = std::uint32_t(c);
+                radius[c] = 0;
                 moved = true;
             }
         if (!moved)
