@@ -8,7 +8,6 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <numeric>
 #include <optional>
 
 #include "core/ascii.h"
@@ -561,12 +560,8 @@ void ColourHistogram::add(const ColourHistogram& other) {
         bins_[i].green += other.bins_[i].green;
         bins_[i].blue += other.bins_[i].blue;
     }
-    if (other.too_many_exact_) {
-        too_many_exact_ = true;
-        exact_.clear();
-        exact_.shrink_to_fit();
-        exact_count_ = 0;
-    }
+    if (other.too_many_exact_)
+        forget_exact();
     for (const ExactColour& e : other.exact_)
         if (e.colour != 0)
             track_exact(e.colour - 1, e.count);
@@ -596,10 +591,7 @@ void ColourHistogram::track_exact(std::uint32_t rgb, std::uint64_t count) {
         }
         if (e.colour == 0) {
             if (exact_count_ == kExactColours) {
-                too_many_exact_ = true;
-                exact_.clear();
-                exact_.shrink_to_fit();
-                exact_count_ = 0;
+                forget_exact();
                 return;
             }
             e = {rgb + 1, count};
@@ -607,6 +599,13 @@ void ColourHistogram::track_exact(std::uint32_t rgb, std::uint64_t count) {
             return;
         }
     }
+}
+
+void ColourHistogram::forget_exact() {
+    too_many_exact_ = true;
+    exact_.clear();
+    exact_.shrink_to_fit();
+    exact_count_ = 0;
 }
 
 bool ColourHistogram::empty() const { return bins_.empty(); }

@@ -51,6 +51,9 @@ public:
     // represent the added colours with little squared RGB error; exactly the distinct
     // colours when there are no more than `count`; black alone for an empty histogram.
     // Entries are ordered darkest first: by (19595 R + 38470 G + 7471 B), then by 0xRRGGBB.
+    // Made by median cut (the box of the largest squared error split where its two halves'
+    // errors add up to the least) and then Lloyd's iterations, on the exact colours while
+    // they are kept and on the bins' means after. Throws Error for another count.
     Palette optimised(int count) const;
 
 private:
@@ -63,6 +66,8 @@ private:
     };
     void add_run(TColor colour, std::uint64_t count);
     void track_exact(std::uint32_t rgb, std::uint64_t count);
+    // Past the colours kept exactly, the bins alone stand for the picture.
+    void forget_exact();
 
     std::vector<Bin> bins_;             // empty until something is added
     std::vector<ExactColour> exact_;    // an open-addressed table, emptied when too many
