@@ -62,7 +62,9 @@ double squared_error(TColor a, TColor b) {
     return sum;
 }
 
-TColor colour_of(std::uint32_t rgb) { return velmora::rgb(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)); }
+TColor colour_of(std::uint32_t rgb) {
+    return velmora::rgb(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+}
 
 int compare(int count, const std::string& original_name, const std::string& other_name) {
     const Picture original = read_ppm(original_name);
@@ -118,9 +120,10 @@ int time(const std::string& name) {
     });
     if (checksum < 0)  // never: it keeps the look-ups from being left out
         std::puts("");
-    std::printf("%d x %d: histogram %.1f ms, palette of 16 %.1f ms, of 256 %.1f ms, nearest of 256 for every "
-                "pixel %.1f ms\n",
-                picture.width, picture.height, add_ms, optimise16_ms, optimise256_ms, nearest_ms);
+    std::printf(
+        "%d x %d: histogram %.1f ms, palette of 16 %.1f ms, of 256 %.1f ms, nearest of 256 for every "
+        "pixel %.1f ms\n",
+        picture.width, picture.height, add_ms, optimise16_ms, optimise256_ms, nearest_ms);
     return 0;
 }
 

@@ -20,8 +20,8 @@ namespace {
 
 constexpr std::size_t kMaxColours = 256;
 
-constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kGreen = 0x00FF00,
-                        kBlue = 0x0000FF, kYellow = 0xFFFF00, kOrange = 0xFF8000;
+constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF,
+                        kYellow = 0xFFFF00, kOrange = 0xFF8000;
 
 struct NamedPalette {
     std::string_view name;
@@ -43,9 +43,7 @@ const std::vector<NamedPalette>& named_palettes() {
 int red_of(std::uint32_t rgb) { return int(rgb >> 16) & 0xFF; }
 int green_of(std::uint32_t rgb) { return int(rgb >> 8) & 0xFF; }
 int blue_of(std::uint32_t rgb) { return int(rgb) & 0xFF; }
-std::uint32_t rgb_of(TColor colour) {
-    return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
-}
+std::uint32_t rgb_of(TColor colour) { return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF); }
 
 // ---- Palette files -------------------------------------------------------------------
 

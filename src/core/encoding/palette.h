@@ -69,8 +69,8 @@ private:
     // Past the colours kept exactly, the bins alone stand for the picture.
     void forget_exact();
 
-    std::vector<Bin> bins_;             // empty until something is added
-    std::vector<ExactColour> exact_;    // an open-addressed table, emptied when too many
+    std::vector<Bin> bins_;           // empty until something is added
+    std::vector<ExactColour> exact_;  // an open-addressed table, emptied when too many
     int exact_count_ = 0;
     bool too_many_exact_ = false;
 };
@@ -99,7 +99,7 @@ private:
         std::int32_t green, red, blue, index;
     };
     std::vector<Entry> by_green_;
-    std::uint16_t first_at_green_[257] = {};  // the first of by_green_ with green >= g
+    std::uint16_t first_at_green_[257] = {};               // the first of by_green_ with green >= g
     std::unique_ptr<std::atomic<std::uint32_t>[]> cache_;  // colour << 8 | index
 };
 

@@ -88,15 +88,18 @@ TEST(ReadPaletteFile, ReadsEachKind) {
                   "ish\n\n1 2 3\n"),
          {0x000000, 0xFF8007, 0x010203}},
         {"gimp palette, CRLF and a byte-order mark",
-         bytes_of("\xEF\xBB\xBFGIMP Palette\r\nName: x\r\n16 32 48\r\n"), {0x102030}},
+         bytes_of("\xEF\xBB\xBFGIMP Palette\r\nName: x\r\n16 32 48\r\n"),
+         {0x102030}},
         {"list of RRGGBB", bytes_of("ff0000\n00FF00\n0000ff"), {0xFF0000, 0x00FF00, 0x0000FF}},
         {"list with # and 0x, names, comments",
          bytes_of("# e-paper\n#FFFFFF white\n\n; another comment\n0x123456\n#\n  abcdef  \n"),
          {0xFFFFFF, 0x123456, 0xABCDEF}},
-        {"Paint.NET list of AARRGGBB", bytes_of(";paint.net Palette File\r\nFF102030\r\n80FFFFFF\r\n"),
+        {"Paint.NET list of AARRGGBB",
+         bytes_of(";paint.net Palette File\r\nFF102030\r\n80FFFFFF\r\n"),
          {0x102030, 0xFFFFFF}},
         {"list with lone CRs", bytes_of("000001\r000002\r\r000003"), {0x000001, 0x000002, 0x000003}},
-        {"PNG", png_of({kHeader, {"gAMA", {0, 0, 0, 1}}, {"PLTE", {1, 2, 3, 250, 251, 252}}, kEnd}),
+        {"PNG",
+         png_of({kHeader, {"gAMA", {0, 0, 0, 1}}, {"PLTE", {1, 2, 3, 250, 251, 252}}, kEnd}),
          {0x010203, 0xFAFBFC}},
     };
     for (const auto& c : cases)
@@ -212,9 +215,9 @@ bool darkest_first(const Palette& palette) {
     auto key = [](std::uint32_t c) {
         return std::uint64_t(19595 * (c >> 16) + 38470 * (c >> 8 & 0xFF) + 7471 * (c & 0xFF)) << 24 | c;
     };
-    return std::adjacent_find(palette.colours.begin(), palette.colours.end(),
-                              [&](std::uint32_t a, std::uint32_t b) { return key(a) >= key(b); }) ==
-           palette.colours.end();
+    return std::adjacent_find(palette.colours.begin(), palette.colours.end(), [&](std::uint32_t a, std::uint32_t b) {
+               return key(a) >= key(b);
+           }) == palette.colours.end();
 }
 
 TEST(ColourHistogram, FewColoursComeOutExactlyDarkestFirst) {
@@ -273,8 +276,8 @@ TEST(ColourHistogram, KeepsWithinTheCountAndRepresentsWell) {
         EXPECT_TRUE(darkest_first(from_few));
     }
     // Two clusters of few colours in two entries: each cluster's weighted mean.
-    const std::vector<TColor> clusters = {rgb(10, 10, 10), rgb(10, 10, 10), rgb(10, 10, 10), rgb(14, 14, 14),
-                                          rgb(200, 0, 0), rgb(210, 0, 0)};
+    const std::vector<TColor> clusters = {rgb(10, 10, 10), rgb(10, 10, 10), rgb(10, 10, 10),
+                                          rgb(14, 14, 14), rgb(200, 0, 0),  rgb(210, 0, 0)};
     EXPECT_EQ(histogram_of(clusters).optimised(2).colours, (std::vector<std::uint32_t>{0x0B0B0B, 0xCD0000}));
 }
 
