@@ -670,6 +670,8 @@ NearestEntry& NearestEntry::operator=(const NearestEntry& other) {
     return *this;
 }
 
+NearestEntry::NearestEntry(NearestEntry&&) noexcept = default;
+NearestEntry& NearestEntry::operator=(NearestEntry&&) noexcept = default;
 NearestEntry::~NearestEntry() = default;
 
 void NearestEntry::fill_cache() {

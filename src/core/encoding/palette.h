@@ -83,6 +83,8 @@ public:
     explicit NearestEntry(const Palette& palette);
     NearestEntry(const NearestEntry& other);
     NearestEntry& operator=(const NearestEntry& other);
+    NearestEntry(NearestEntry&&) noexcept;
+    NearestEntry& operator=(NearestEntry&&) noexcept;
     ~NearestEntry();
 
     int operator()(int red, int green, int blue) const;

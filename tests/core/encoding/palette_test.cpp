@@ -360,7 +360,8 @@ TEST(NearestEntry, AgreesWithBruteForce) {
         if (size > 2)
             palette.colours[std::size_t(size) / 2] = palette.colours[1];  // a duplicate
         const NearestEntry nearest(palette);
-        const NearestEntry copy = nearest;
+        NearestEntry copy(Palette{{0x000000}});
+        copy = nearest;
         for (int i = 0; i < 20000; ++i) {
             // Some colours near the entries, some anywhere, some repeated, some beyond 0-255.
             int r = int(random() % 256), g = int(random() % 256), b = int(random() % 256);
