@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cli/option_table.h"
+#include "cli/pixel_options.h"
 #include "cli/sprite_options.h"
 
 namespace velmora::cli {
@@ -227,6 +228,8 @@ ParsedCommandLine parse(const std::vector<std::string>& arguments) {
         }
     }
     if (const auto problem = sprite_option_conflict(options.encoding, value_of("--background") != nullptr))
+        return usage_error(*problem);
+    if (const auto problem = apply_pixel_options(value_of, options.encoding))
         return usage_error(*problem);
     options.encoding.all_kinds = value_of("--all-kinds") != nullptr;
     if (const auto* v = value_of("--output"))

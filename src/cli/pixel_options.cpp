@@ -47,7 +47,7 @@ std::optional<std::string> apply_pixel_options(const ValueOf& value_of, Encoding
     if (value_of("--colour-order") && !info.takes(kTakesColourOrder) && pixels.layout.colour_order != ColourOrder::Rgb)
         return cannot_combine("--colour-order bgr", format, "it has no red and blue fields to swap");
     if (const auto* v = value_of("--scan")) {
-        pixels.layout.scan = PixelFormat(find_choice(*find_option("--scan"), *v)->value) == PixelFormat{} ? Scan::Rows : Scan::Pages;
+        pixels.layout.scan = Scan(find_choice(*find_option("--scan"), *v)->value);
         if (pixels.layout.scan == Scan::Pages && !info.takes(kTakesPages))
             return cannot_combine("--scan pages", format, "only mono is written in pages");
     }
@@ -96,8 +96,7 @@ std::optional<std::string> apply_pixel_options(const ValueOf& value_of, Encoding
         return std::nullopt;
     }
     if (!palette)
-        return format + " needs --palette: auto, a name (" + std::string(find_option("--palette")->help.substr(0, 0)) +
-               "bw, bwr, bwy, grey4, acep7, spectra6) or a file";
+        return format + " needs --palette: auto, a name (bw, bwr, bwy, grey4, acep7, spectra6) or a file";
     if (*palette == "auto" || *palette == "auto-per-frame") {
         if (pixels.format == PixelFormat::Planes)
             return cannot_combine("--palette " + *palette, format, "its planes are black and red or yellow: bwr or bwy");
