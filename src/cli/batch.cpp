@@ -134,10 +134,6 @@ private:
 
 }  // namespace
 
-std::string frame_suffix(const Encoding& encoding) {
-    return encoding.format == Format::C ? ".h" : encoding.compression ? kPackedSuffix : ".rgb565";
-}
-
 std::vector<Job> folder_jobs(const Options& options) {
     std::vector<Job> jobs;
     for (const std::string& picture : options.pictures) {

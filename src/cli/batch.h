@@ -15,7 +15,6 @@ std::vector<Job> folder_jobs(const Options& options);
 
 // The suffix of a frame file that -d names: .h with --format c, else the packed file's with
 // --compress, else .rgb565.
-std::string frame_suffix(const Encoding& encoding);
 
 // Why the jobs cannot run as given (two of their files would have the same name, or one
 // would replace one of the pictures), one line each; empty when they can.

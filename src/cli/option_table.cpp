@@ -190,6 +190,7 @@ const OptionInfo kOptions[] = {
      .group = PageGroup::Colour},
     {.name = "--pixel-format",
      .kind = ValueKind::Choice,
+     .value_name = "NAME",
      .choices = pixel_format_choices(),
      .fallback = "rgb565",
      .help = "how each pixel is stored: RGB565 words, other depths, grey, mono, alpha or palette indices",
@@ -200,6 +201,7 @@ const OptionInfo kOptions[] = {
     {.name = "--bit-order",
      .kind = ValueKind::Choice,
      .choices = kBitOrders,
+     .fallback = "msb",
      .help = "formats below a byte: the leftmost pixel in the high bits (msb, the default) or the low bits",
      .details = "For formats of less than a byte a pixel: msb puts the leftmost pixel in a byte's highest bits "
                 "(as Adafruit GFX's drawBitmap and SSD1322 nibbles take them), lsb in its lowest (XBM, u8g2). "
@@ -411,7 +413,7 @@ bool same_in_any_case(std::string_view a, std::string_view b) {
 std::string help_names(const OptionInfo& option) {
     std::string text = option.short_name.empty() ? "    " : std::string(option.short_name) + ", ";
     text += option.name;
-    if (option.kind == ValueKind::Choice) {
+    if (option.kind == ValueKind::Choice && option.value_name.empty()) {
         text += ' ';
         text += choice_names(option, "|");
     } else if (!option.value_name.empty()) {
@@ -602,6 +604,9 @@ std::string options_help() {
         std::string help(option.help);
         if (!option.fallback.empty())
             help += " (default " + std::string(option.fallback) + ")";
+        // A list too long for the names' column follows the help.
+        if (option.kind == ValueKind::Choice && !option.value_name.empty())
+            help += "; " + std::string(option.value_name) + " is " + choice_names(option, ", ");
         const std::size_t column = line.size() - (line.rfind('\n') + 1);  // npos + 1 is 0
         text += line + wrapped(help, column, kHelpColumn) + '\n';
     }
@@ -619,7 +624,7 @@ std::string options_man_section() {
         text += roff(option.name);
         if (!option.alias.empty())
             text += ", " + roff(option.alias);
-        if (option.kind == ValueKind::Choice) {
+        if (option.kind == ValueKind::Choice && option.value_name.empty()) {
             text += " \\fR" + roff(choice_names(option, "|")) + "\\fP";
         } else if (!option.value_name.empty()) {
             text += " \\fI" + roff(option.value_name) + "\\fP";

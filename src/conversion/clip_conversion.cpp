@@ -349,7 +349,7 @@ ClipResult write_clip(const ClipJob& job, const Encoding& encoding, const Source
         if (clip) {
             clip->add(box_frame, frame->delay_ms);
         } else {
-            const std::string file_name = frame_file_name(name, index, encoding.format);
+            const std::string file_name = frame_file_name(name, index, encoding);
             FrameEncoder still(encoding, shape, &box_frame.quantiser().palette(), c_identifier_for(file_name), std::nullopt,
                                outputs.open_frame(in_folder(job.folder, file_name)));
             still.add(box_frame, frame->delay_ms);
@@ -440,10 +440,10 @@ std::string clip_name(const std::string& clip) {
     return file_stem(clip);
 }
 
-std::string frame_file_name(const std::string& name, std::uint64_t index, Format format) {
+std::string frame_file_name(const std::string& name, std::uint64_t index, const Encoding& encoding) {
     char number[24];
     std::snprintf(number, sizeof number, "%04llu", static_cast<unsigned long long>(index + 1));
-    return name + "-" + number + (format == Format::C ? ".h" : kFrameSuffix);
+    return name + "-" + number + frame_suffix(encoding);
 }
 
 bool needs_frame_count(const ClipJob& job, const Encoding& encoding) {

@@ -30,8 +30,8 @@ struct ClipResult {
 std::string clip_name(const std::string& clip);
 
 // The name of output frame `index` (from 0) in the folder form: NAME-0001.rgb565 (.h for
-// a C header), at least four digits, counting from 1.
-std::string frame_file_name(const std::string& name, std::uint64_t index, Format format);
+// a C header, the pixel format's name for another format), at least four digits, counting from 1.
+std::string frame_file_name(const std::string& name, std::uint64_t index, const Encoding& encoding);
 
 // True when the outputs state the frame count before the first frame (a C header in one
 // file, the preview), so the clip is read twice; standard input cannot be.

@@ -27,4 +27,8 @@ struct Encoding {
     bool all_kinds = false;  // opens the picture kinds the window does not
 };
 
+// The suffix of a frame file named after its picture: .h for a C header, .vmpk for a
+// packed file, else the pixel format's name (.rgb565 for the window's frame).
+std::string frame_suffix(const Encoding& encoding);
+
 }  // namespace velmora

@@ -31,6 +31,14 @@ void add_packed(PackedWriter& writer, const FrameShape& shape, std::span<const s
 
 }  // namespace
 
+std::string frame_suffix(const Encoding& encoding) {
+    if (encoding.format == Format::C)
+        return ".h";
+    if (encoding.compression)
+        return kPackedSuffix;
+    return "." + std::string(encoding.pixels.info().name);
+}
+
 PackedLayout packed_layout(const Encoding& encoding, const FrameShape& shape, const Palette*) {
     return {shape.width, shape.height, encoding.pixels.layout.byte_order, encoding.pixels.layout.colour_order,
             encoding.pixels.alpha_plane()};

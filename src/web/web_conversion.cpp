@@ -89,7 +89,7 @@ WebConversion convert_clip(const ByteSource& bytes, const std::string& file_name
     const std::string name = clip_name(file_name);
     ClipJob job;
     job.clip = file_name;
-    job.output = name + cli::frame_suffix(parsed.encoding);
+    job.output = name + frame_suffix(parsed.encoding);
     if (with_preview)
         job.preview = name + ".png";
     job.frames_per_second = parsed.frames_per_second;

@@ -100,7 +100,7 @@ TEST(OptionTable, HelpLinesStayNarrowAndChoicesReadAsASentence) {
     std::istringstream lines(options_help());
     for (std::string line; std::getline(lines, line);)
         EXPECT_LE(line.size(), 90u) << line;
-    EXPECT_EQ(choices_sentence(*find_option("--dither")), "none, floyd-steinberg or ordered");
+    EXPECT_EQ(choices_sentence(*find_option("--dither")), "none, floyd-steinberg, ordered or atkinson");
     EXPECT_EQ(choices_sentence(*find_option("--byte-order")), "little or big");
 }
 
@@ -179,6 +179,23 @@ Encoding parsed(const std::vector<std::string>& options) {
     return command.options.encoding;
 }
 
+// What an option's choices need beside them: the layouts of pixels below a byte need
+// such a format, and an indexed format a palette.
+std::vector<std::string> needed_with(std::string_view option, std::string_view choice = {}) {
+    if (option == "--bit-order" || option == "--scan")
+        return {"--pixel-format", "mono"};
+    if (option == "--pixel-format" && choice == "planes")
+        return {"--palette", "bwr"};
+    if (option == "--pixel-format" && !choice.empty() && choice[0] == 'i')
+        return {"--palette", "bw"};
+    return {};
+}
+
+std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
 // Each choice of an option sets something of its own: no two of them (nor a choice and
 // the option left out) give the same encoding, so a choice that maps to the wrong value
 // shows. Its name in capitals and its other spelling give what its name gives.
@@ -190,14 +207,15 @@ TEST(OptionTable, EveryChoiceSetsItsOwnValueInAnyCase) {
         for (const Choice& choice : option.choices) {
             SCOPED_TRACE(std::string(option.name) + " " + std::string(choice.name));
             const std::string name(choice.name);
-            const Encoding encoding = parsed({std::string(option.name), name});
+            const auto needed = needed_with(option.name, choice.name);
+            const Encoding encoding = parsed(with({std::string(option.name), name}, needed));
             std::string upper = name;
             for (char& c : upper)
                 c = char(std::toupper(static_cast<unsigned char>(c)));
-            EXPECT_TRUE(same_encoding(parsed({std::string(option.name), upper}), encoding));
-            EXPECT_TRUE(same_encoding(parsed({std::string(option.name) + "=" + upper}), encoding));
+            EXPECT_TRUE(same_encoding(parsed(with({std::string(option.name), upper}, needed)), encoding));
+            EXPECT_TRUE(same_encoding(parsed(with({std::string(option.name) + "=" + upper}, needed)), encoding));
             if (!choice.alias.empty()) {
-                EXPECT_TRUE(same_encoding(parsed({std::string(option.name), std::string(choice.alias)}), encoding));
+                EXPECT_TRUE(same_encoding(parsed(with({std::string(option.name), std::string(choice.alias)}, needed)), encoding));
             }
             for (const Encoding& other : seen)
                 EXPECT_FALSE(same_encoding(other, encoding));
@@ -205,13 +223,15 @@ TEST(OptionTable, EveryChoiceSetsItsOwnValueInAnyCase) {
         }
         // The default, where there is one, is one of the choices; else leaving the option
         // out differs from every choice.
-        const Encoding without = parsed({});
+        const Encoding without = parsed(needed_with(option.name));
         const auto same_as_default = std::count_if(seen.begin(), seen.end(), [&](const Encoding& e) {
             return same_encoding(e, without);
         });
         EXPECT_EQ(same_as_default, option.fallback.empty() ? 0 : 1) << option.name;
         if (!option.fallback.empty()) {
-            EXPECT_TRUE(same_encoding(parsed({std::string(option.name), std::string(option.fallback)}), without))
+            EXPECT_TRUE(same_encoding(parsed(with({std::string(option.name), std::string(option.fallback)},
+                                                  needed_with(option.name, option.fallback))),
+                                      without))
                 << option.name;
         }
     }
