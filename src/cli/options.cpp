@@ -84,10 +84,13 @@ ParsedCommandLine frames_options(ParsedCommandLine& parsed, const std::string* f
     }
     if (options.encoding.compression && folder)
         return usage_error("--compress packs a clip into one file: -o PACKED, not -d");
-    // A clip's C header holds words alone.
-    if (!folder && options.encoding.format == Format::C && !options.encoding.compression &&
-        options.encoding.pixels.quantise.alpha == AlphaOutput::A8)
-        return usage_error("--frames with --alpha a8 and --format c cannot be combined: pack the clip with --compress");
+    // A clip's C header of 16-bit words holds the words alone; other formats keep every plane.
+    const PixelEncoding& pixels = options.encoding.pixels;
+    if (!folder && options.encoding.format == Format::C && !options.encoding.compression && pixels.alpha_plane() &&
+        pixels.info().pixel_bits == 16)
+        return usage_error(std::string(pixels.quantise.alpha == AlphaOutput::A8 ? "--frames with --alpha a8"
+                                                                               : "--frames with --pixel-format rgb565a8") +
+                           " and --format c cannot be combined: pack the clip with --compress");
     const bool counted = options.preview || options.previews_in_folder ||
                          (!folder && options.encoding.format == Format::C && !options.encoding.compression);
     if (options.pictures.front() == "-" && counted)

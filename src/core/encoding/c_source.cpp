@@ -106,7 +106,7 @@ void append_sizes(std::string& text, const CFrames& frames, const std::string& u
 
 // The palette as RGB565 words in the frame's colour and byte order.
 void append_palette(std::string& text, const CFrames& frames, const std::string& name, const std::string& upper) {
-    if (!frames.palette || in_words(frames))
+    if (!frames.palette || in_words(frames) || !frames.encoding.info().has_palette())
         return;
     const std::vector<std::uint32_t>& colours = frames.palette->colours;
     text += "#define " + upper + "_PALETTE_SIZE " + std::to_string(colours.size()) + "\n";
@@ -124,7 +124,7 @@ void append_palette(std::string& text, const CFrames& frames, const std::string&
         if (i + 1 < colours.size())
             text += ",";
     }
-    text += "\n};\n";
+    text += "\n};\n\n";
 }
 
 }  // namespace
