@@ -84,6 +84,9 @@ ParsedCommandLine frames_options(ParsedCommandLine& parsed, const std::string* f
     }
     if (options.encoding.compression && folder)
         return usage_error("--compress packs a clip into one file: -o PACKED, not -d");
+    if (options.encoding.palette_source == PaletteSource::AutoPerFrame && !folder)
+        return usage_error("--palette auto-per-frame and -o cannot be combined: one file holds one palette; write "
+                           "the frames with -d, or give --palette auto");
     // A clip's C header of 16-bit words holds the words alone; other formats keep every plane.
     const PixelEncoding& pixels = options.encoding.pixels;
     if (!folder && options.encoding.format == Format::C && !options.encoding.compression && pixels.alpha_plane() &&
@@ -259,6 +262,9 @@ ParsedCommandLine parse(const std::vector<std::string>& arguments) {
         return frames_options(parsed, value_of("--directory"), value_of("--fps"), value_of("--jobs") != nullptr);
     if (value_of("--fps"))
         return usage_error("--fps goes with --frames");
+    if (options.encoding.palette_source == PaletteSource::AutoPerFrame)
+        return usage_error("--palette auto-per-frame goes with --frames -d: a still picture has one frame, and "
+                           "--palette auto makes its palette");
     if (const auto* folder = value_of("--directory")) {
         options.mode = Mode::Batch;
         options.folder = *folder;
