@@ -96,7 +96,7 @@ void convert_opened_picture(Picture picture, const Job& job, const Encoding& enc
     }
     if (encoding.compression) {
         const auto layout = packed_layout(rows.width(), rows.height(), encoding, rows.has_alpha_plane());
-        const auto packed = pack_still(layout, pack_settings(encoding), words, alpha);
+        const auto packed = pack_still(layout, pack_settings(encoding), packed_frame_bytes(words, alpha, encoding));
         const std::vector<std::uint8_t> bytes = packed_output(packed, encoding, job.frame);
         outputs.put(job.frame, [&](ByteSink& sink) { sink.write(bytes); });
     } else if (encoding.format == Format::Raw) {

@@ -18,10 +18,58 @@ const char* method_name(std::uint8_t method) {
     return method == 1 ? "rle" : method == 2 ? "lz4" : "raw";
 }
 
+// The format and the layout options it takes, as " rgb565 little-endian rgb"; a
+// version-1 file as it was always described.
+std::string layout_words(const PackedLayout& layout, int version) {
+    const PackLayout& pack = layout.pack;
+    const std::string orders = std::string(pack.byte_order == ByteOrder::Little ? " little-endian" : " big-endian") +
+                               (pack.colour_order == ColourOrder::Rgb ? " rgb" : " bgr");
+    if (version == 1)
+        return (layout.alpha_plane ? " RGB565A8" : " RGB565") + orders;
+    const PixelFormatInfo& info = pixel_format_info(layout.format);
+    std::string text = " " + std::string(info.name);
+    if (layout.alpha_plane)
+        text += " with an alpha plane";
+    if (info.takes(kTakesByteOrder))
+        text += pack.byte_order == ByteOrder::Little ? " little-endian" : " big-endian";
+    if (info.takes(kTakesColourOrder))
+        text += pack.colour_order == ColourOrder::Rgb ? " rgb" : " bgr";
+    if (info.takes(kTakesPages) && pack.scan == Scan::Pages)
+        text += " pages";
+    if (info.takes(kTakesBitOrder))
+        text += pack.bit_order == BitOrder::Msb ? " msb" : " lsb";
+    if (pack.invert)
+        text += " inverted";
+    if (info.has_palette())
+        text += " of " + std::to_string(layout.palette.colours.size()) + " colours";
+    return text;
+}
+
 }  // namespace
 
 PackedLayout packed_layout(int width, int height, const Encoding& encoding, bool alpha) {
-    return {width, height, encoding.byte_order, encoding.pack.colour_order, alpha};
+    PackedLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.alpha_plane = alpha;
+    layout.pack.byte_order = encoding.byte_order;
+    layout.pack.colour_order = encoding.pack.colour_order;
+    return layout;
+}
+
+std::vector<std::uint8_t> packed_frame_bytes(std::span<const std::uint16_t> words, std::span<const std::uint8_t> alpha,
+                                             const Encoding& encoding) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(words.size() * 2 + alpha.size());
+    for (const std::uint16_t word : words) {
+        const std::uint8_t low = std::uint8_t(word & 0xFF), high = std::uint8_t(word >> 8);
+        if (encoding.byte_order == ByteOrder::Little)
+            bytes.insert(bytes.end(), {low, high});
+        else
+            bytes.insert(bytes.end(), {high, low});
+    }
+    bytes.insert(bytes.end(), alpha.begin(), alpha.end());
+    return bytes;
 }
 
 PackSettings pack_settings(const Encoding& encoding) {
@@ -58,13 +106,9 @@ std::vector<std::uint8_t> packed_output(const std::vector<std::uint8_t>& file, c
 std::string packed_summary(PackedFrames& frames, const std::string& name) {
     const auto& layout = frames.layout();
     const std::size_t count = frames.count();
-    const std::uint64_t frame_bytes =
-        std::uint64_t(layout.width) * std::uint64_t(layout.height) * (layout.alpha ? 3 : 2);
-    const std::uint64_t raw = frame_bytes * count;
+    const std::uint64_t raw = std::uint64_t(frames.frame_bytes()) * count;
     std::string text = name + ": packed, " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
-                       (layout.alpha ? " RGB565A8" : " RGB565") +
-                       (layout.byte_order == ByteOrder::Little ? " little-endian" : " big-endian") +
-                       (layout.colour_order == ColourOrder::Rgb ? " rgb" : " bgr") + ", " + std::to_string(count) +
+                       layout_words(layout, frames.version()) + ", " + std::to_string(count) +
                        (count == 1 ? " frame" : " frames") + ", bands of " + std::to_string(frames.band_rows()) +
                        " rows";
     if (count > 1)

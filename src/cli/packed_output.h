@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ namespace velmora::cli {
 // packed_output(writer.finish(), ...).
 PackedLayout packed_layout(int width, int height, const Encoding& encoding, bool alpha = false);
 PackSettings pack_settings(const Encoding& encoding);
+// An RGB565 frame's bytes for the packer: the words in the encoding's byte order, then the
+// alpha plane if any, as the raw output file holds them.
+std::vector<std::uint8_t> packed_frame_bytes(std::span<const std::uint16_t> words, std::span<const std::uint8_t> alpha,
+                                             const Encoding& encoding);
 
 // The packed file as the output holds it: its bytes, or with --format c a C source of
 // `const uint8_t NAME_PACKED[]` and NAME_PACKED_SIZE, NAME made from the output's name.

@@ -8,11 +8,9 @@
 #include "core/frame_export.h"
 #include "core/frame_words.h"
 #include "core/byte_sink.h"
+#include "core/encoding/packer.h"
 
 namespace velmora {
-
-// Little: low byte first, the frame as the window writes it. Big: high byte first.
-enum class ByteOrder { Little, Big };
 
 // Puts every word into the byte order, in place: the words' storage then holds their
 // bytes as the raw frame file has them, two per word.

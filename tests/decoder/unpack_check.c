@@ -170,7 +170,7 @@ static void check_failures(void) {
     FAILS("open: a header cut short", vmu_open_memory(&refused, cut_header, sizeof cut_header), VMU_ERR_HEADER);
     FAILS("open: the table cut short", vmu_open_memory(&refused, clip, 40), VMU_ERR_TABLE);
     memcpy(copy, clip, sizeof clip);
-    copy[4] = 2;
+    copy[4] = 3;
     FAILS("open: a later version", vmu_open_memory(&refused, copy, sizeof copy), VMU_ERR_VERSION);
     FAILS("frame: past the last", vmu_frame(&f, 4, &info), VMU_ERR_ARGUMENT);
     FAILS("frame: nowhere to put it", vmu_frame(&f, 0, NULL), VMU_ERR_ARGUMENT);
@@ -289,7 +289,7 @@ int main(void) {
     copy[35] = 1;
     expect(vmu_open_memory(&f, copy, sizeof copy) == VMU_ERR_TABLE, "a first frame that is a delta");
     memcpy(copy, clip, sizeof clip);
-    copy[4] = 2;
+    copy[4] = 3;
     expect(vmu_open_memory(&f, copy, sizeof copy) == VMU_ERR_VERSION, "a later version");
     memcpy(copy, clip, sizeof clip);
     copy[12] = 3;
