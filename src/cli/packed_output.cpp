@@ -18,8 +18,8 @@ const char* method_name(std::uint8_t method) {
     return method == 1 ? "rle" : method == 2 ? "lz4" : "raw";
 }
 
-// The format and the layout options it takes, as " rgb565 little-endian rgb"; a
-// version-1 file as it was always described.
+// The format and the layout options it takes, as " mono pages lsb" or " rgb888 bgr with
+// an alpha plane"; a version-1 file as it was always described.
 std::string layout_words(const PackedLayout& layout, int version) {
     const PackLayout& pack = layout.pack;
     const std::string orders = std::string(pack.byte_order == ByteOrder::Little ? " little-endian" : " big-endian") +
@@ -28,8 +28,6 @@ std::string layout_words(const PackedLayout& layout, int version) {
         return (layout.alpha_plane ? " RGB565A8" : " RGB565") + orders;
     const PixelFormatInfo& info = pixel_format_info(layout.format);
     std::string text = " " + std::string(info.name);
-    if (layout.alpha_plane)
-        text += " with an alpha plane";
     if (info.takes(kTakesByteOrder))
         text += pack.byte_order == ByteOrder::Little ? " little-endian" : " big-endian";
     if (info.takes(kTakesColourOrder))
@@ -40,8 +38,10 @@ std::string layout_words(const PackedLayout& layout, int version) {
         text += pack.bit_order == BitOrder::Msb ? " msb" : " lsb";
     if (pack.invert)
         text += " inverted";
+    if (layout.alpha_plane)
+        text += " with an alpha plane";
     if (info.has_palette())
-        text += " of " + std::to_string(layout.palette.colours.size()) + " colours";
+        text += " with a palette of " + std::to_string(layout.palette.colours.size()) + " colours";
     return text;
 }
 
