@@ -354,7 +354,8 @@ static uint32_t vmu_whole_units(const vmu_file *file, uint32_t bytes) {
 
 /* Bytes of a row of every plane together. */
 static uint32_t vmu_row_bytes(const vmu_file *file) {
-    return vmu_span_bytes(file, 0, 0, file->width) + vmu_span_bytes(file, 1, 0, file->width);
+    return vmu_bytes_between(0, file->width, file->first_bits) +
+           vmu_bytes_between(0, file->width, file->second_bits);
 }
 
 /* The payload of a key frame's band of `rows` rows of the planes. */
@@ -511,7 +512,7 @@ uint32_t vmu_span_bytes(const vmu_file *file, uint8_t plane, uint16_t x, uint16_
     if (!file || plane > 1 || x > file->width || count > file->width - x)
         return 0;
     bits = plane ? file->second_bits : file->first_bits;
-    return bits ? vmu_bytes_between(x, (uint16_t)(x + count), bits) : 0u;
+    return vmu_bytes_between(x, (uint16_t)(x + count), bits);
 }
 
 vmu_result vmu_palette_entry(const vmu_file *file, uint16_t index, uint32_t *rgb) {
@@ -583,17 +584,24 @@ vmu_result vmu_unpack_rle_units(const uint8_t *src, uint32_t src_size, uint8_t *
             memcpy(dst + out, src + in, n);
             in += n;
         } else {
-            /* One unit, then each copy doubles the stretch of it already made. */
-            uint32_t made = unit;
+            /* A unit of one byte value repeated is a memset; another is made once, then
+             * each copy doubles the stretch of it already made. */
+            uint32_t made = 1;
             if (src_size - in < unit)
                 return VMU_ERR_DATA;
-            memcpy(dst + out, src + in, unit);
-            in += unit;
-            while (made < n) {
-                uint32_t more = n - made < made ? n - made : made;
-                memcpy(dst + out + made, dst + out, more);
-                made += more;
+            while (made < unit && src[in + made] == src[in])
+                ++made;
+            if (made == unit) {
+                memset(dst + out, src[in], n);
+            } else {
+                memcpy(dst + out, src + in, unit);
+                for (made = unit; made < n;) {
+                    uint32_t more = n - made < made ? n - made : made;
+                    memcpy(dst + out + made, dst + out, more);
+                    made += more;
+                }
             }
+            in += unit;
         }
         out += n;
     }
@@ -703,12 +711,15 @@ typedef struct vmu_target {
 static vmu_result vmu_emit(const vmu_file *file, const vmu_target *t, uint16_t y, uint16_t x, uint16_t n,
                            const uint8_t *first, const uint8_t *second) {
     if (t->buffer) {
-        uint32_t row = vmu_span_bytes(file, 0, 0, file->width);
+        uint32_t row = vmu_bytes_between(0, file->width, file->first_bits);
         uint8_t *plane = t->buffer + (uint32_t)y * row;
-        memcpy(plane + (((uint32_t)x * file->first_bits) >> 3), first, vmu_span_bytes(file, 0, x, n));
+        memcpy(plane + (((uint32_t)x * file->first_bits) >> 3), first,
+               vmu_bytes_between(x, (uint16_t)(x + n), file->first_bits));
         if (second) {
-            plane = t->buffer + row * file->plane_rows + (uint32_t)y * vmu_span_bytes(file, 1, 0, file->width);
-            memcpy(plane + (((uint32_t)x * file->second_bits) >> 3), second, vmu_span_bytes(file, 1, x, n));
+            plane = t->buffer + row * file->plane_rows +
+                    (uint32_t)y * vmu_bytes_between(0, file->width, file->second_bits);
+            memcpy(plane + (((uint32_t)x * file->second_bits) >> 3), second,
+                   vmu_bytes_between(x, (uint16_t)(x + n), file->second_bits));
         }
         return VMU_OK;
     }
@@ -717,7 +728,8 @@ static vmu_result vmu_emit(const vmu_file *file, const vmu_target *t, uint16_t y
 
 static vmu_result vmu_emit_key_band(const vmu_file *file, const vmu_target *t, uint16_t y0, uint16_t rows,
                                     const uint8_t *payload) {
-    uint32_t first = vmu_span_bytes(file, 0, 0, file->width), second = vmu_span_bytes(file, 1, 0, file->width);
+    uint32_t first = vmu_bytes_between(0, file->width, file->first_bits);
+    uint32_t second = vmu_bytes_between(0, file->width, file->second_bits);
     uint16_t r;
     for (r = 0; r < rows; ++r) {
         vmu_result res = vmu_emit(file, t, (uint16_t)(y0 + r), 0, file->width, payload + (uint32_t)r * first,
@@ -742,8 +754,9 @@ static vmu_result vmu_emit_spans(const vmu_file *file, const vmu_target *t, uint
         if (y < next_row || y >= (uint32_t)y0 + rows || n == 0 || x >= file->width || n > file->width - x ||
             ((x * file->first_bits) & 7u) || (((x + n) * file->first_bits) & 7u && x + n != file->width))
             return VMU_ERR_SPANS;
-        first = vmu_span_bytes(file, 0, (uint16_t)x, (uint16_t)n);
-        need = vmu_whole_units(file, 6u + first + vmu_span_bytes(file, 1, (uint16_t)x, (uint16_t)n));
+        first = vmu_bytes_between((uint16_t)x, (uint16_t)(x + n), file->first_bits);
+        need = vmu_whole_units(file,
+                               6u + first + vmu_bytes_between((uint16_t)x, (uint16_t)(x + n), file->second_bits));
         if (need > size - at)
             return VMU_ERR_SPANS;
         res = vmu_emit(file, t, (uint16_t)y, (uint16_t)x, (uint16_t)n, p + at + 6u,
@@ -806,7 +819,7 @@ static vmu_result vmu_apply_frame(const vmu_file *file, uint16_t frame, const vm
         /* A key band of one plane unpacks straight into the frame buffer; anything else
          * into the scratch buffer. */
         if (!info.delta && direct) {
-            payload = t->buffer + (uint32_t)y0 * vmu_span_bytes(file, 0, 0, file->width);
+            payload = t->buffer + (uint32_t)y0 * vmu_bytes_between(0, file->width, file->first_bits);
         } else {
             if (scratch_size < p)
                 return VMU_ERR_SCRATCH;
