@@ -28,7 +28,8 @@ std::vector<std::uint8_t> read_frame(const char* name) {
 }
 
 // Bytes of the frames packed: each alone, or all as one clip.
-std::size_t packed_bytes(const std::vector<std::vector<std::uint8_t>>& frames, const PackSettings& settings, bool clip) {
+std::size_t packed_bytes(const std::vector<std::vector<std::uint8_t>>& frames, const PackSettings& settings,
+                         bool clip) {
     PackedLayout layout;
     layout.width = kFrameWidth;
     layout.height = kFrameHeight;

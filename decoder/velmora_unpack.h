@@ -153,7 +153,7 @@
 extern "C" {
 #endif
 
-#define VMU_HEADER_BYTES 24u    /* version 1; version 2 adds 4 and the palette */
+#define VMU_HEADER_BYTES 24u /* version 1; version 2 adds 4 and the palette */
 #define VMU_HEADER_V2_BYTES 28u
 #define VMU_FRAME_ENTRY_BYTES 12u
 #define VMU_BAND_HEADER_BYTES 8u
@@ -232,7 +232,7 @@ typedef struct vmu_file {
     uint16_t palette_count; /* entries, read with vmu_palette_entry() */
     uint32_t max_payload, max_stored;
     /* Derived from the header. */
-    uint8_t unit;                  /* bytes rle repeats and payloads are whole numbers of */
+    uint8_t unit;                    /* bytes rle repeats and payloads are whole numbers of */
     uint8_t first_bits, second_bits; /* bits a pixel (a column with pages) takes in each plane; 0: no second plane */
     uint16_t plane_rows, band_plane_rows, table_offset;
     /* What the decoder last put where, for delta frames. */
@@ -333,12 +333,31 @@ static vmu_result vmu_read(const vmu_file *file, uint32_t offset, uint8_t *dst, 
 #define VMU_P VMU_KIND_PALETTE
 #define VMU_FORMAT_COUNT 25u
 static const uint8_t vmu_formats[VMU_FORMAT_COUNT][2] = {
-    {16, VMU_W | VMU_A}, {16, VMU_W | VMU_KIND_OWN_PLANE}, {24, VMU_W}, {24, VMU_C | VMU_A}, {24, VMU_C | VMU_A},
-    {32, VMU_W | VMU_A}, {32, VMU_W}, {12, VMU_C | VMU_A}, {8, VMU_I | VMU_A}, {16, VMU_W},
-    {16, VMU_W}, {8, VMU_I | VMU_A}, {4, VMU_B | VMU_A}, {2, VMU_B | VMU_A},
-    {1, VMU_B | VMU_LAYOUT_PAGES | VMU_A}, {16, VMU_I}, {8, VMU_I}, {4, VMU_B},
-    {2, VMU_B}, {1, VMU_B}, {1, VMU_B | VMU_A | VMU_P}, {2, VMU_B | VMU_A | VMU_P},
-    {4, VMU_B | VMU_A | VMU_P}, {8, VMU_I | VMU_A | VMU_P}, {1, VMU_B | VMU_P | VMU_KIND_OWN_PLANE},
+    {16, VMU_W | VMU_A},                        /*  1 rgb565 */
+    {16, VMU_W | VMU_KIND_OWN_PLANE},           /*  2 rgb565a8 */
+    {24, VMU_W},                                /*  3 argb8565 */
+    {24, VMU_C | VMU_A},                        /*  4 rgb666 */
+    {24, VMU_C | VMU_A},                        /*  5 rgb888 */
+    {32, VMU_W | VMU_A},                        /*  6 xrgb8888 */
+    {32, VMU_W},                                /*  7 argb8888 */
+    {12, VMU_C | VMU_A},                        /*  8 rgb444 */
+    {8, VMU_I | VMU_A},                         /*  9 rgb332 */
+    {16, VMU_W},                                /* 10 argb1555 */
+    {16, VMU_W},                                /* 11 argb4444 */
+    {8, VMU_I | VMU_A},                         /* 12 grey8 */
+    {4, VMU_B | VMU_A},                         /* 13 grey4 */
+    {2, VMU_B | VMU_A},                         /* 14 grey2 */
+    {1, VMU_B | VMU_LAYOUT_PAGES | VMU_A},      /* 15 mono */
+    {16, VMU_I},                                /* 16 al88 */
+    {8, VMU_I},                                 /* 17 a8 */
+    {4, VMU_B},                                 /* 18 a4 */
+    {2, VMU_B},                                 /* 19 a2 */
+    {1, VMU_B},                                 /* 20 a1 */
+    {1, VMU_B | VMU_A | VMU_P},                 /* 21 i1 */
+    {2, VMU_B | VMU_A | VMU_P},                 /* 22 i2 */
+    {4, VMU_B | VMU_A | VMU_P},                 /* 23 i4 */
+    {8, VMU_I | VMU_A | VMU_P},                 /* 24 i8 */
+    {1, VMU_B | VMU_P | VMU_KIND_OWN_PLANE},    /* 25 planes */
 };
 
 /* Bytes from the one holding pixel `from` to the one holding pixel `to` - 1, pixels
@@ -354,8 +373,7 @@ static uint32_t vmu_whole_units(const vmu_file *file, uint32_t bytes) {
 
 /* Bytes of a row of every plane together. */
 static uint32_t vmu_row_bytes(const vmu_file *file) {
-    return vmu_bytes_between(0, file->width, file->first_bits) +
-           vmu_bytes_between(0, file->width, file->second_bits);
+    return vmu_bytes_between(0, file->width, file->first_bits) + vmu_bytes_between(0, file->width, file->second_bits);
 }
 
 /* The payload of a key frame's band of `rows` rows of the planes. */
@@ -389,9 +407,9 @@ static vmu_result vmu_check_header(vmu_file *file, const uint8_t *h) {
         kind = vmu_formats[h[24] - 1u][1];
         file->palette_count = vmu_u16(h + 26);
         /* planes: two bits a pixel, so four entries at most */
-        if ((kind & VMU_KIND_PALETTE) ? file->palette_count == 0 ||
-                                            file->palette_count > (1u << (kind & VMU_KIND_OWN_PLANE ? 2 : bits))
-                                      : file->palette_count != 0)
+        if ((kind & VMU_KIND_PALETTE)
+                ? file->palette_count == 0 || file->palette_count > (1u << (kind & VMU_KIND_OWN_PLANE ? 2 : bits))
+                : file->palette_count != 0)
             return VMU_ERR_HEADER;
         file->table_offset = (uint16_t)(VMU_HEADER_V2_BYTES + 3u * file->palette_count);
         if (file->table_offset > file->size)
@@ -399,8 +417,9 @@ static vmu_result vmu_check_header(vmu_file *file, const uint8_t *h) {
     }
     pages = (file->layout & VMU_LAYOUT_PAGES) ? 3 : 0;
     file->first_bits = pages ? 8 : bits;
-    file->second_bits = (kind & VMU_KIND_OWN_PLANE) ? ((kind & VMU_KIND_PALETTE) ? bits : 8)
-                        : (file->layout & VMU_LAYOUT_ALPHA) ? 8 : 0;
+    file->second_bits = (kind & VMU_KIND_OWN_PLANE)         ? ((kind & VMU_KIND_PALETTE) ? bits : 8)
+                        : (file->layout & VMU_LAYOUT_ALPHA) ? 8
+                                                            : 0;
     file->unit = (bits & 7u) ? 1 : (uint8_t)(bits >> 3);
     file->plane_rows = (uint16_t)(((uint32_t)file->height + (1u << pages) - 1u) >> pages);
     file->band_plane_rows = (uint16_t)(file->band_rows >> pages);
@@ -567,8 +586,7 @@ const char *vmu_message(vmu_result result) {
     return "unknown error";
 }
 
-vmu_result vmu_unpack_rle_units(const uint8_t *src, uint32_t src_size, uint8_t *dst, uint32_t dst_size,
-                                       uint8_t unit) {
+vmu_result vmu_unpack_rle_units(const uint8_t *src, uint32_t src_size, uint8_t *dst, uint32_t dst_size, uint8_t unit) {
     uint32_t in = 0, out = 0;
     while (out < dst_size) {
         uint32_t c, n;
@@ -716,8 +734,8 @@ static vmu_result vmu_emit(const vmu_file *file, const vmu_target *t, uint16_t y
         memcpy(plane + (((uint32_t)x * file->first_bits) >> 3), first,
                vmu_bytes_between(x, (uint16_t)(x + n), file->first_bits));
         if (second) {
-            plane = t->buffer + row * file->plane_rows +
-                    (uint32_t)y * vmu_bytes_between(0, file->width, file->second_bits);
+            plane =
+                t->buffer + row * file->plane_rows + (uint32_t)y * vmu_bytes_between(0, file->width, file->second_bits);
             memcpy(plane + (((uint32_t)x * file->second_bits) >> 3), second,
                    vmu_bytes_between(x, (uint16_t)(x + n), file->second_bits));
         }
@@ -755,8 +773,7 @@ static vmu_result vmu_emit_spans(const vmu_file *file, const vmu_target *t, uint
             ((x * file->first_bits) & 7u) || (((x + n) * file->first_bits) & 7u && x + n != file->width))
             return VMU_ERR_SPANS;
         first = vmu_bytes_between((uint16_t)x, (uint16_t)(x + n), file->first_bits);
-        need = vmu_whole_units(file,
-                               6u + first + vmu_bytes_between((uint16_t)x, (uint16_t)(x + n), file->second_bits));
+        need = vmu_whole_units(file, 6u + first + vmu_bytes_between((uint16_t)x, (uint16_t)(x + n), file->second_bits));
         if (need > size - at)
             return VMU_ERR_SPANS;
         res = vmu_emit(file, t, (uint16_t)y, (uint16_t)x, (uint16_t)n, p + at + 6u,
@@ -800,8 +817,8 @@ static vmu_result vmu_apply_frame(const vmu_file *file, uint16_t frame, const vm
     end = info.offset + info.size;
     while (y0 < file->plane_rows) {
         uint8_t band[VMU_BAND_HEADER_BYTES];
-        uint16_t rows = (uint16_t)(file->plane_rows - y0 < file->band_plane_rows ? file->plane_rows - y0
-                                                                                 : file->band_plane_rows);
+        uint16_t rows =
+            (uint16_t)(file->plane_rows - y0 < file->band_plane_rows ? file->plane_rows - y0 : file->band_plane_rows);
         uint32_t s, p;
         uint8_t *payload;
         const uint8_t *stored;

@@ -54,7 +54,8 @@ void decode_all(vmu_file& file) {
         return;
     // Exactly the sizes asked for, so that the sanitizer sees any byte past them.
     std::vector<std::uint8_t> frame(frame_bytes), scratch(scratch_bytes);
-    Screen screen{&file, std::vector<std::uint8_t>(std::size_t(vmu_span_bytes(&file, 0, 0, file.width)) * file.plane_rows)};
+    Screen screen{&file,
+                  std::vector<std::uint8_t>(std::size_t(vmu_span_bytes(&file, 0, 0, file.width)) * file.plane_rows)};
     std::uint32_t rgb;
     for (std::uint16_t i = 0; i < file.palette_count; ++i)
         (void)vmu_palette_entry(&file, i, &rgb);

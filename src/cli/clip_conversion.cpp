@@ -354,7 +354,8 @@ ClipResult write_clip(const ClipJob& job, const Encoding& encoding, const Source
         ByteSink& file = in_one_file ? outputs.output()
                                      : outputs.open_frame(in_folder(job.folder, frame_file_name(name, index, encoding.format)));
         if (packed) {
-            packed->add({packed_frame_bytes(words, alpha, encoding), std::uint16_t(std::clamp(frame->delay_ms, 0, 65535))});
+            packed->add(
+                {packed_frame_bytes(words, alpha, encoding), std::uint16_t(std::clamp(frame->delay_ms, 0, 65535))});
         } else if (encoding.format == Format::Raw) {
             write_raw_frame(rows, encoding.byte_order, file);
             result.bytes += raw_frame_bytes(rows);

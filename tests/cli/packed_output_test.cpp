@@ -19,16 +19,30 @@ TEST(PackedSummary, AVersion2FileNamesItsFormatAndLayout) {
         const char* first_line;
         const char* raw;
     } cases[] = {
-        {PixelFormat::Mono, {.bit_order = BitOrder::Lsb, .scan = Scan::Pages}, false, 0,
-         "oled: packed, 128 x 64 mono pages lsb, 1 frame, bands of 16 rows", "1,024 bytes of raw frame"},
-        {PixelFormat::I4, {.byte_order = ByteOrder::Big, .invert = true}, false, 3,
+        {PixelFormat::Mono,
+         {.bit_order = BitOrder::Lsb, .scan = Scan::Pages},
+         false,
+         0,
+         "oled: packed, 128 x 64 mono pages lsb, 1 frame, bands of 16 rows",
+         "1,024 bytes of raw frame"},
+        {PixelFormat::I4,
+         {.byte_order = ByteOrder::Big, .invert = true},
+         false,
+         3,
          "oled: packed, 128 x 64 i4 msb inverted with a palette of 3 colours, 1 frame, bands of 16 rows",
          "4,096 bytes of raw frame"},
-        {PixelFormat::Rgb888, {.colour_order = ColourOrder::Bgr}, true, 0,
+        {PixelFormat::Rgb888,
+         {.colour_order = ColourOrder::Bgr},
+         true,
+         0,
          "oled: packed, 128 x 64 rgb888 bgr with an alpha plane, 1 frame, bands of 16 rows",
          "32,768 bytes of raw frame"},
-        {PixelFormat::Argb8888, {.byte_order = ByteOrder::Big}, false, 0,
-         "oled: packed, 128 x 64 argb8888 big-endian rgb, 1 frame, bands of 16 rows", "32,768 bytes of raw frame"},
+        {PixelFormat::Argb8888,
+         {.byte_order = ByteOrder::Big},
+         false,
+         0,
+         "oled: packed, 128 x 64 argb8888 big-endian rgb, 1 frame, bands of 16 rows",
+         "32,768 bytes of raw frame"},
     };
     for (const Case& c : cases) {
         PackedLayout layout;

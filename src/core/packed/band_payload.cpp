@@ -26,8 +26,8 @@ std::size_t BandGeometry::span_bytes(int plane, int x, int count) const {
 
 int BandGeometry::pixels_a_byte_boundary() const { return 8 / std::gcd(first_bits, 8); }
 
-std::vector<std::uint8_t> key_band_payload(const BandGeometry& geometry, std::span<const std::uint8_t> frame,
-                                           int row0, int rows) {
+std::vector<std::uint8_t> key_band_payload(const BandGeometry& geometry, std::span<const std::uint8_t> frame, int row0,
+                                           int rows) {
     std::vector<std::uint8_t> out;
     std::size_t plane_start = 0;
     for (int plane = 0; plane < 2; ++plane) {
@@ -50,8 +50,8 @@ std::vector<std::uint8_t> delta_band_payload(const BandGeometry& geometry, std::
     for (int y = row0; y < row0 + rows; ++y) {
         // The bytes of pixels [x, x + count) of row y, in one plane of a frame.
         const auto bytes = [&](std::span<const std::uint8_t> of, int plane, int x, int count) {
-            const std::size_t row_start = plane == 0 ? std::size_t(y) * first_row
-                                                     : second_start + std::size_t(y) * second_row;
+            const std::size_t row_start =
+                plane == 0 ? std::size_t(y) * first_row : second_start + std::size_t(y) * second_row;
             const std::size_t bits = std::size_t(plane == 0 ? geometry.first_bits : geometry.second_bits);
             return of.subspan(row_start + std::size_t(x) * bits / 8, geometry.span_bytes(plane, x, count));
         };

@@ -28,8 +28,8 @@ struct BandGeometry {
 
 // A key band's payload: rows [row0, row0 + rows) of the first plane, then of the second,
 // then zero bytes up to a whole unit.
-std::vector<std::uint8_t> key_band_payload(const BandGeometry& geometry, std::span<const std::uint8_t> frame,
-                                           int row0, int rows);
+std::vector<std::uint8_t> key_band_payload(const BandGeometry& geometry, std::span<const std::uint8_t> frame, int row0,
+                                           int rows);
 
 // A delta band's payload: for each row of [row0, row0 + rows) that differs from the
 // previous frame, one span from its first to its last differing pixel, widened to whole

@@ -49,8 +49,7 @@ std::uint8_t layout_bits(const PackedLayout& layout) {
                         (pack.colour_order == ColourOrder::Bgr ? VMU_LAYOUT_BGR : 0u) |
                         (layout.alpha_plane || layout.format == PixelFormat::Rgb565A8 ? VMU_LAYOUT_ALPHA : 0u) |
                         (pack.bit_order == BitOrder::Lsb ? VMU_LAYOUT_LSB_FIRST : 0u) |
-                        (pack.scan == Scan::Pages ? VMU_LAYOUT_PAGES : 0u) |
-                        (pack.invert ? VMU_LAYOUT_INVERT : 0u));
+                        (pack.scan == Scan::Pages ? VMU_LAYOUT_PAGES : 0u) | (pack.invert ? VMU_LAYOUT_INVERT : 0u));
 }
 
 void check_layout(const PackedLayout& layout) {
@@ -64,8 +63,8 @@ void check_layout(const PackedLayout& layout) {
         throw Error("An alpha plane does not go with pages");
     const std::size_t entries = layout.palette.colours.size();
     if (info.has_palette() && (entries < 1 || entries > (std::size_t(1) << info.index_bits)))
-        throw Error("A palette of " + std::string(info.name) + " has 1 to " +
-                    std::to_string(1 << info.index_bits) + " colours, not " + std::to_string(entries));
+        throw Error("A palette of " + std::string(info.name) + " has 1 to " + std::to_string(1 << info.index_bits) +
+                    " colours, not " + std::to_string(entries));
     if (!info.has_palette() && entries > 0)
         throw Error("Only an indexed pixel format takes a palette, not " + std::string(info.name));
 }
@@ -73,9 +72,8 @@ void check_layout(const PackedLayout& layout) {
 }  // namespace
 
 int packed_version(const PackedLayout& layout) {
-    return layout.format == PixelFormat::Rgb565 || (layout.format == PixelFormat::Rgb565A8 && !layout.alpha_plane)
-               ? 1
-               : 2;
+    return layout.format == PixelFormat::Rgb565 || (layout.format == PixelFormat::Rgb565A8 && !layout.alpha_plane) ? 1
+                                                                                                                   : 2;
 }
 
 bool packed_has_alpha(const PackedLayout& layout) {
@@ -94,7 +92,7 @@ BandGeometry band_geometry(const PackedLayout& layout) {
     geometry.width = layout.width;
     geometry.rows = pages ? (layout.height + 7) / 8 : layout.height;
     geometry.first_bits = pages ? 8 : info.pixel_bits;
-    geometry.second_bits = info.kind == PixelKind::Planes ? info.pixel_bits
+    geometry.second_bits = info.kind == PixelKind::Planes            ? info.pixel_bits
                            : info.second_plane || layout.alpha_plane ? 8
                                                                      : 0;
     geometry.unit = info.pixel_bits % 8 ? 1 : info.pixel_bits / 8;
@@ -127,8 +125,8 @@ PackedWriter::StoredFrame PackedWriter::store(const std::vector<std::vector<std:
         put_u32(raw.bands, payload.size());
         put_u32(raw.bands, payload.size());
         raw.bands.insert(raw.bands.end(), payload.begin(), payload.end());
-        const auto stored = settings_.compression == Compression::Rle ? rle_pack(payload, geometry_.unit)
-                                                                      : lz4_pack(payload);
+        const auto stored =
+            settings_.compression == Compression::Rle ? rle_pack(payload, geometry_.unit) : lz4_pack(payload);
         put_u32(packed.bands, stored.size());
         put_u32(packed.bands, payload.size());
         packed.bands.insert(packed.bands.end(), stored.begin(), stored.end());

@@ -28,8 +28,8 @@ std::uint32_t shown_fields(std::uint32_t value, int alpha_bits, int red_bits, in
                   red = field(blue_bits + green_bits, red_bits);
     if (order == ColourOrder::Bgr)
         std::swap(red, blue);
-    const std::uint32_t alpha = alpha_bits ? widened(field(blue_bits + green_bits + red_bits, alpha_bits), alpha_bits)
-                                           : 0xFF;
+    const std::uint32_t alpha =
+        alpha_bits ? widened(field(blue_bits + green_bits + red_bits, alpha_bits), alpha_bits) : 0xFF;
     return shown(widened(red, red_bits), widened(green, green_bits), widened(blue, blue_bits), alpha);
 }
 
@@ -86,7 +86,8 @@ std::uint32_t ShownPixels::shown_code(std::uint32_t code, std::uint32_t second) 
     case PixelFormat::Argb8565: {
         // The word in its byte order, then the alpha byte: read first to last.
         const std::uint32_t word = code >> 8;
-        const std::uint32_t value = layout_.pack.byte_order == ByteOrder::Little ? (word >> 8) | (word & 0xFF) << 8 : word;
+        const std::uint32_t value =
+            layout_.pack.byte_order == ByteOrder::Little ? (word >> 8) | (word & 0xFF) << 8 : word;
         return (shown_colour(std::uint16_t(value), order) & 0xFFFFFF) | (code & 0xFF) << 24;
     }
     case PixelFormat::Rgb666:  // each channel in bits 7-2 of its byte
@@ -132,8 +133,8 @@ std::uint32_t ShownPixels::shown_code(std::uint32_t code, std::uint32_t second) 
 
 void ShownPixels::row(std::span<const std::uint8_t> frame, int y, std::span<std::uint32_t> shown_row) const {
     const bool alpha_plane = layout_.alpha_plane || info_.format == PixelFormat::Rgb565A8;
-    const std::size_t alpha_start = geometry_.row_bytes(0) * std::size_t(geometry_.rows) +
-                                    std::size_t(y) * std::size_t(layout_.width);
+    const std::size_t alpha_start =
+        geometry_.row_bytes(0) * std::size_t(geometry_.rows) + std::size_t(y) * std::size_t(layout_.width);
     for (int x = 0; x < layout_.width; ++x) {
         const std::uint32_t second = info_.kind == PixelKind::Planes ? code(frame, 1, x, y) : 0;
         std::uint32_t colour = shown_code(code(frame, 0, x, y), second);

@@ -93,8 +93,8 @@ int draw_span(void* user, std::uint16_t y, std::uint16_t x, std::uint16_t count,
     if ((second != nullptr) != (row1 != 0))
         return 1;
     if (second)
-        std::memcpy(display.bytes.data() + row0 * f.plane_rows + y * row1 + std::size_t(x) * f.second_bits / 8,
-                    second, vmu_span_bytes(&f, 1, x, count));
+        std::memcpy(display.bytes.data() + row0 * f.plane_rows + y * row1 + std::size_t(x) * f.second_bits / 8, second,
+                    vmu_span_bytes(&f, 1, x, count));
     return 0;
 }
 
@@ -169,20 +169,24 @@ TEST(PackedFormats, EveryFormatAndLayoutRoundTripsInEveryMode) {
                 std::vector<std::uint8_t> frame(vmu_frame_bytes(&packed)), scratch(vmu_scratch_size(&packed));
                 for (int k = 3; k >= 0; --k) {
                     ASSERT_EQ(vmu_decode_frame(&packed, std::uint16_t(k), frame.data(), std::uint32_t(frame.size()),
-                                               scratch.data(), std::uint32_t(scratch.size())), VMU_OK);
+                                               scratch.data(), std::uint32_t(scratch.size())),
+                              VMU_OK);
                     EXPECT_EQ(frame, frames[std::size_t(k)]) << "frame " << k << " backwards";
                 }
                 Display display{&packed, std::vector<std::uint8_t>(frame.size())};
                 for (std::uint16_t k = 0; k < 4; ++k) {
-                    ASSERT_EQ(vmu_draw_frame(&packed, k, draw_span, &display, scratch.data(),
-                                             std::uint32_t(scratch.size())), VMU_OK);
+                    ASSERT_EQ(
+                        vmu_draw_frame(&packed, k, draw_span, &display, scratch.data(), std::uint32_t(scratch.size())),
+                        VMU_OK);
                     EXPECT_EQ(display.bytes, frames[k]) << "frame " << k << " drawn";
                 }
                 ASSERT_EQ(vmu_open_reader(&packed, read_from, const_cast<std::vector<std::uint8_t>*>(&file),
-                                          std::uint32_t(file.size())), VMU_OK);
+                                          std::uint32_t(file.size())),
+                          VMU_OK);
                 scratch.resize(vmu_scratch_size(&packed));
                 ASSERT_EQ(vmu_decode_frame(&packed, 2, frame.data(), std::uint32_t(frame.size()), scratch.data(),
-                                           std::uint32_t(scratch.size())), VMU_OK);
+                                           std::uint32_t(scratch.size())),
+                          VMU_OK);
                 EXPECT_EQ(frame, frames[2]) << "read through a callback";
             }
         }

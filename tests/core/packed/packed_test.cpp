@@ -246,16 +246,16 @@ TEST(UnitRle, RunsAndLiteralStretchesAtTheirLimits) {
         std::vector<std::uint8_t> payload;
         std::size_t packed;
     } cases[] = {
-        {2, units(2, {{129, 0xAAAA}}), 3},                        // the longest run
-        {2, units(2, {{130, 0xAAAA}}), 6},                        // and one more: a run and a literal of one
-        {2, units(2, {{128, 0}}), 1 + 256},                       // the longest literal stretch
+        {2, units(2, {{129, 0xAAAA}}), 3},   // the longest run
+        {2, units(2, {{130, 0xAAAA}}), 6},   // and one more: a run and a literal of one
+        {2, units(2, {{128, 0}}), 1 + 256},  // the longest literal stretch
         {2, units(2, {{129, 0}}), 2 + 258},
-        {2, units(2, {{3, 0}, {2, 0xBBBB}, {3, 0}}), 1 + 16},     // a pair inside a stretch stays in it
-        {2, units(2, {{2, 0xBBBB}, {3, 0}}), 3 + 7},              // a pair that opens is a run
+        {2, units(2, {{3, 0}, {2, 0xBBBB}, {3, 0}}), 1 + 16},  // a pair inside a stretch stays in it
+        {2, units(2, {{2, 0xBBBB}, {3, 0}}), 3 + 7},           // a pair that opens is a run
         {2, units(2, {{1, 0x5555}}), 3},
         {2, {}, 0},
         {1, units(1, {{129, 0xAA}, {1, 0xBB}}), 2 + 2},
-        {1, units(1, {{3, 0}, {2, 0xBB}, {3, 0}}), 1 + 8},        // bytes: the pair stays in the stretch
+        {1, units(1, {{3, 0}, {2, 0xBB}, {3, 0}}), 1 + 8},            // bytes: the pair stays in the stretch
         {3, units(3, {{3, 0}, {2, 0xBBBBBB}, {3, 0}}), 10 + 4 + 10},  // 3 bytes: a pair is worth a run
         {3, units(3, {{129, 0x123456}}), 4},
         {4, units(4, {{128, 0}, {2, 0x01020304}}), 1 + 512 + 5},
@@ -269,8 +269,9 @@ TEST(UnitRle, RunsAndLiteralStretchesAtTheirLimits) {
                   VMU_OK);
         EXPECT_EQ(back, c.payload);
         if (c.unit == 2) {
-            EXPECT_EQ(vmu_unpack_rle(packed.data(), std::uint32_t(packed.size()), back.data(),
-                                     std::uint32_t(back.size())), VMU_OK);
+            EXPECT_EQ(
+                vmu_unpack_rle(packed.data(), std::uint32_t(packed.size()), back.data(), std::uint32_t(back.size())),
+                VMU_OK);
         }
     }
 }
