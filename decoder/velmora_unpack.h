@@ -38,6 +38,9 @@
  *   A file in external flash or on a card is opened with vmu_open_reader() and a
  *   callback that reads `length` bytes at `offset`.
  *
+ *   f.format says what the bytes are (a VMU_FORMAT_ id; f.layout their orders), and an
+ *   indexed format's colours are vmu_palette_entry(&f, i, &rgb) for i < f.palette_count.
+ *
  *   Every failure is a vmu_result other than VMU_OK, and vmu_message() gives each one a
  *   sentence. A file that failed to open is left with no frames: every later call on it
  *   fails with VMU_ERR_ARGUMENT, and its sizes are 0.
@@ -266,8 +269,9 @@ vmu_result vmu_palette_entry(const vmu_file *file, uint16_t index, uint32_t *rgb
 uint32_t vmu_scratch_size(const vmu_file *file);
 /* VMU_ERR_SCRATCH when a scratch buffer of scratch_size bytes is smaller than
  * vmu_scratch_size(), so that some frame may fail to decode; VMU_OK otherwise. A smaller
- * one still decodes the frames that need less (a key frame of RGB565 unpacks straight
- * into a frame buffer, without scratch); the others fail with VMU_ERR_SCRATCH. */
+ * one still decodes the frames that need less (a key frame of a format of one plane
+ * unpacks straight into a frame buffer, without scratch); the others fail with
+ * VMU_ERR_SCRATCH. */
 vmu_result vmu_check_scratch(const vmu_file *file, uint32_t scratch_size);
 vmu_result vmu_decode_frame(vmu_file *file, uint16_t frame, uint8_t *buffer, uint32_t buffer_size, uint8_t *scratch,
                             uint32_t scratch_size);

@@ -1,5 +1,6 @@
 #include "cli/packed_output.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/frame_encoding.h"
@@ -59,16 +60,13 @@ PackedLayout packed_layout(int width, int height, const Encoding& encoding, bool
 
 std::vector<std::uint8_t> packed_frame_bytes(std::span<const std::uint16_t> words, std::span<const std::uint8_t> alpha,
                                              const Encoding& encoding) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(words.size() * 2 + alpha.size());
-    for (const std::uint16_t word : words) {
-        const std::uint8_t low = std::uint8_t(word & 0xFF), high = std::uint8_t(word >> 8);
-        if (encoding.byte_order == ByteOrder::Little)
-            bytes.insert(bytes.end(), {low, high});
-        else
-            bytes.insert(bytes.end(), {high, low});
+    std::vector<std::uint8_t> bytes(words.size() * 2 + alpha.size());
+    const bool little = encoding.byte_order == ByteOrder::Little;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        bytes[i * 2 + (little ? 0 : 1)] = std::uint8_t(words[i] & 0xFF);
+        bytes[i * 2 + (little ? 1 : 0)] = std::uint8_t(words[i] >> 8);
     }
-    bytes.insert(bytes.end(), alpha.begin(), alpha.end());
+    std::copy(alpha.begin(), alpha.end(), bytes.begin() + std::ptrdiff_t(words.size() * 2));
     return bytes;
 }
 

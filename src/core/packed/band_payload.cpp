@@ -42,42 +42,40 @@ std::vector<std::uint8_t> key_band_payload(const BandGeometry& geometry, std::sp
 
 std::vector<std::uint8_t> delta_band_payload(const BandGeometry& geometry, std::span<const std::uint8_t> previous,
                                              std::span<const std::uint8_t> frame, int row0, int rows) {
-    const std::size_t first_row = geometry.row_bytes(0), second_row = geometry.row_bytes(1);
-    const std::size_t second_start = first_row * std::size_t(geometry.rows);
+    const int planes = geometry.second_bits ? 2 : 1;
+    const std::size_t second_start = geometry.row_bytes(0) * std::size_t(geometry.rows);
     const int step = geometry.pixels_a_byte_boundary();
-    const int groups = (geometry.width + step - 1) / step;
     std::vector<std::uint8_t> out;
     for (int y = row0; y < row0 + rows; ++y) {
         // The bytes of pixels [x, x + count) of row y, in one plane of a frame.
         const auto bytes = [&](std::span<const std::uint8_t> of, int plane, int x, int count) {
-            const std::size_t row_start =
-                plane == 0 ? std::size_t(y) * first_row : second_start + std::size_t(y) * second_row;
+            const std::size_t row_start = (plane == 0 ? 0 : second_start) + std::size_t(y) * geometry.row_bytes(plane);
             const std::size_t bits = std::size_t(plane == 0 ? geometry.first_bits : geometry.second_bits);
             return of.subspan(row_start + std::size_t(x) * bits / 8, geometry.span_bytes(plane, x, count));
         };
-        const auto group_differs = [&](int group) {
-            const int x = group * step, count = std::min(step, geometry.width - x);
-            for (int plane = 0; plane < (geometry.second_bits ? 2 : 1); ++plane) {
-                const auto a = bytes(previous, plane, x, count), b = bytes(frame, plane, x, count);
-                if (!std::equal(a.begin(), a.end(), b.begin()))
-                    return true;
-            }
-            return false;
-        };
-        int first = 0;
-        while (first < groups && !group_differs(first))
-            ++first;
-        if (first == groups)
+        // The first and the last pixel a differing byte holds, over the planes.
+        int first = geometry.width, last = -1;
+        for (int plane = 0; plane < planes; ++plane) {
+            const auto was = bytes(previous, plane, 0, geometry.width), is = bytes(frame, plane, 0, geometry.width);
+            const auto left = std::mismatch(was.begin(), was.end(), is.begin()).first;
+            if (left == was.end())
+                continue;
+            const auto right = std::mismatch(was.rbegin(), was.rend(), is.rbegin()).first;
+            const int bits = plane == 0 ? geometry.first_bits : geometry.second_bits;
+            const std::size_t left_byte = std::size_t(left - was.begin());
+            const std::size_t right_byte = std::size_t(was.rend() - right) - 1;
+            first = std::min(first, int(left_byte * 8 / std::size_t(bits)));
+            last = std::max(last, std::min(geometry.width - 1, int((right_byte * 8 + 7) / std::size_t(bits))));
+        }
+        if (last < 0)
             continue;
-        int last = groups - 1;
-        while (!group_differs(last))
-            --last;
-        const int x = first * step, count = std::min(geometry.width, (last + 1) * step) - x;
+        // Widened to whole bytes: from a group of pixels that starts a byte to the end of one.
+        const int x = first / step * step, count = std::min(geometry.width, (last / step + 1) * step) - x;
         const std::size_t start = out.size();
         put_u16(out, y);
         put_u16(out, x);
         put_u16(out, count);
-        for (int plane = 0; plane < (geometry.second_bits ? 2 : 1); ++plane) {
+        for (int plane = 0; plane < planes; ++plane) {
             const auto span = bytes(frame, plane, x, count);
             out.insert(out.end(), span.begin(), span.end());
         }

@@ -28,6 +28,8 @@ ApngRegion changed_region(const ShownPixels& pixels, const UnpackedFrame& before
     const std::size_t w = std::size_t(width);
     std::vector<std::uint32_t> was(w), is(w);
     for (int y = 0; y < height; ++y) {
+        if (pixels.same_bytes(before.bytes, now.bytes, y))
+            continue;
         pixels.row(before.bytes, y, was);
         pixels.row(now.bytes, y, is);
         std::size_t left = 0;

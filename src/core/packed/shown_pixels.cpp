@@ -1,5 +1,7 @@
 #include "core/packed/shown_pixels.h"
 
+#include <algorithm>
+
 #include "core/colour_levels.h"
 
 namespace velmora {
@@ -39,7 +41,7 @@ ShownPixels::ShownPixels(const PackedLayout& layout)
     : layout_(layout), geometry_(band_geometry(layout)), info_(pixel_format_info(layout.format)) {}
 
 std::uint32_t ShownPixels::code(std::span<const std::uint8_t> frame, int plane, int x, int y) const {
-    const bool pages = layout_.pack.scan == Scan::Pages && info_.takes(kTakesPages);
+    const bool pages = this->pages();
     const int bits = plane == 0 ? info_.pixel_bits : geometry_.second_bits;
     const std::size_t start = plane == 0 ? 0 : geometry_.row_bytes(0) * std::size_t(geometry_.rows);
     const bool lsb = layout_.pack.bit_order == BitOrder::Lsb && info_.takes(kTakesBitOrder);
@@ -142,6 +144,16 @@ void ShownPixels::row(std::span<const std::uint8_t> frame, int y, std::span<std:
             colour = (colour & 0xFFFFFF) | std::uint32_t(frame[alpha_start + std::size_t(x)]) << 24;
         shown_row[std::size_t(x)] = colour;
     }
+}
+
+bool ShownPixels::same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, int y) const {
+    const std::size_t first_row = geometry_.row_bytes(0), second_row = geometry_.row_bytes(1);
+    const std::size_t first = std::size_t(pages() ? y / 8 : y) * first_row;
+    const std::size_t second = first_row * std::size_t(geometry_.rows) + std::size_t(y) * second_row;
+    return std::equal(a.begin() + std::ptrdiff_t(first), a.begin() + std::ptrdiff_t(first + first_row),
+                      b.begin() + std::ptrdiff_t(first)) &&
+           std::equal(a.begin() + std::ptrdiff_t(second), a.begin() + std::ptrdiff_t(second + second_row),
+                      b.begin() + std::ptrdiff_t(second));
 }
 
 }  // namespace velmora

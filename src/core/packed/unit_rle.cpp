@@ -10,10 +10,9 @@ namespace {
 constexpr std::size_t kLongestLiteral = 128;
 constexpr std::size_t kLongestRun = 129;
 
-}  // namespace
-
-std::vector<std::uint8_t> rle_pack(std::span<const std::uint8_t> payload, std::size_t unit) {
-    assert(unit >= 1 && unit <= 4 && payload.size() % unit == 0);
+// For each size of unit its own loop, so that a unit compares as one word.
+template <std::size_t unit>
+std::vector<std::uint8_t> rle_pack_units(std::span<const std::uint8_t> payload) {
     const std::size_t units = payload.size() / unit;
     const std::uint8_t* bytes = payload.data();
     const auto same_unit = [&](std::size_t a, std::size_t b) {
@@ -54,6 +53,18 @@ std::vector<std::uint8_t> rle_pack(std::span<const std::uint8_t> payload, std::s
     }
     flush_literal();
     return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> rle_pack(std::span<const std::uint8_t> payload, std::size_t unit) {
+    assert(unit >= 1 && unit <= 4 && payload.size() % unit == 0);
+    switch (unit) {
+    case 1: return rle_pack_units<1>(payload);
+    case 2: return rle_pack_units<2>(payload);
+    case 3: return rle_pack_units<3>(payload);
+    default: return rle_pack_units<4>(payload);
+    }
 }
 
 }  // namespace velmora
