@@ -733,15 +733,17 @@ typedef struct vmu_target {
 static vmu_result vmu_emit(const vmu_file *file, const vmu_target *t, uint16_t y, uint16_t x, uint16_t n,
                            const uint8_t *first, const uint8_t *second) {
     if (t->buffer) {
-        uint32_t row = vmu_bytes_between(0, file->width, file->first_bits);
-        uint8_t *plane = t->buffer + (uint32_t)y * row;
-        memcpy(plane + (((uint32_t)x * file->first_bits) >> 3), first,
-               vmu_bytes_between(x, (uint16_t)(x + n), file->first_bits));
-        if (second) {
-            plane =
-                t->buffer + row * file->plane_rows + (uint32_t)y * vmu_bytes_between(0, file->width, file->second_bits);
-            memcpy(plane + (((uint32_t)x * file->second_bits) >> 3), second,
-                   vmu_bytes_between(x, (uint16_t)(x + n), file->second_bits));
+        /* The first plane, then the second where there is one. */
+        uint8_t *plane = t->buffer;
+        const uint8_t *from = first;
+        uint8_t bits = file->first_bits, k;
+        for (k = 0; k < 2 && from; ++k) {
+            uint32_t row = vmu_bytes_between(0, file->width, bits);
+            memcpy(plane + (uint32_t)y * row + (((uint32_t)x * bits) >> 3), from,
+                   vmu_bytes_between(x, (uint16_t)(x + n), bits));
+            plane += row * file->plane_rows;
+            from = second;
+            bits = file->second_bits;
         }
         return VMU_OK;
     }
