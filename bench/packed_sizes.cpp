@@ -16,22 +16,23 @@ namespace {
 
 using namespace velmora;
 
-std::vector<std::uint16_t> read_frame(const char* name) {
+// A raw frame, little-endian: the bytes the packed file holds.
+std::vector<std::uint8_t> read_frame(const char* name) {
     std::ifstream in(name, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() != kFrameBytes) {
         std::fprintf(stderr, "%s is not a raw frame\n", name);
         std::exit(1);
     }
-    std::vector<std::uint16_t> words(bytes.size() / 2);
-    for (std::size_t i = 0; i < words.size(); ++i)
-        words[i] = std::uint16_t(bytes[i * 2] | bytes[i * 2 + 1] << 8);
-    return words;
+    return bytes;
 }
 
 // Bytes of the frames packed: each alone, or all as one clip.
-std::size_t packed_bytes(const std::vector<std::vector<std::uint16_t>>& frames, const PackSettings& settings, bool clip) {
-    const PackedLayout layout{kFrameWidth, kFrameHeight, ByteOrder::Little, ColourOrder::Rgb, false};
+std::size_t packed_bytes(const std::vector<std::vector<std::uint8_t>>& frames, const PackSettings& settings,
+                         bool clip) {
+    PackedLayout layout;
+    layout.width = kFrameWidth;
+    layout.height = kFrameHeight;
     if (!clip) {
         std::size_t total = 0;
         for (const auto& frame : frames)
@@ -40,7 +41,7 @@ std::size_t packed_bytes(const std::vector<std::vector<std::uint16_t>>& frames, 
     }
     PackedWriter writer(layout, settings);
     for (const auto& frame : frames)
-        writer.add({frame, {}, 66});
+        writer.add({frame, 66});
     return writer.finish().size();
 }
 
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     int first = 2;
     const bool clip = std::strcmp(argv[2], "--clip") == 0;
     first += clip;
-    std::vector<std::vector<std::uint16_t>> frames;
+    std::vector<std::vector<std::uint8_t>> frames;
     for (int i = first; i < argc; ++i)
         frames.push_back(read_frame(argv[i]));
     const double raw = double(frames.size() * kFrameBytes);

@@ -17,7 +17,7 @@
 #include "core/frame_export.h"
 #include "core/packed/lz4_block.h"
 #include "core/packed/packed_writer.h"
-#include "core/packed/word_rle.h"
+#include "core/packed/unit_rle.h"
 
 namespace {
 
@@ -38,14 +38,13 @@ Blocks blocks_of(const std::vector<std::uint8_t>& frame) {
         const std::size_t rows = std::min<std::size_t>(kBandRows, std::size_t(kFrameHeight) - y);
         const std::span<const std::uint8_t> band(frame.data() + y * row, rows * row);
         blocks.lz4.push_back(lz4_pack(band));
-        blocks.rle.push_back(rle_pack(band));
+        blocks.rle.push_back(rle_pack(band, 2));
         blocks.sizes.push_back(std::uint32_t(band.size()));
     }
-    std::vector<std::uint16_t> words(frame.size() / 2);
-    for (std::size_t i = 0; i < words.size(); ++i)
-        words[i] = std::uint16_t(frame[i * 2] | frame[i * 2 + 1] << 8);
-    blocks.packed_file = pack_still({kFrameWidth, kFrameHeight, ByteOrder::Little, ColourOrder::Rgb, false},
-                                    {Compression::Lz4, false, kBandRows, 0}, words);
+    PackedLayout layout;
+    layout.width = kFrameWidth;
+    layout.height = kFrameHeight;
+    blocks.packed_file = pack_still(layout, {Compression::Lz4, false, kBandRows, 0}, frame);
     return blocks;
 }
 

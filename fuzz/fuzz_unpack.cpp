@@ -26,20 +26,25 @@ int read_at(void* user, std::uint32_t offset, std::uint8_t* dst, std::uint32_t l
     return 0;
 }
 
+// A display that keeps what it shows, laid out as a decoded frame.
 struct Screen {
-    std::uint16_t width, height;
+    const vmu_file* file;
     std::vector<std::uint8_t> pixels;
 };
 
-int show_span(void* user, std::uint16_t y, std::uint16_t x, std::uint16_t count, const std::uint8_t* words,
-              const std::uint8_t* alpha) {
+int show_span(void* user, std::uint16_t y, std::uint16_t x, std::uint16_t count, const std::uint8_t* first,
+              const std::uint8_t* second) {
     auto& screen = *static_cast<Screen*>(user);
-    // What the decoder promises: the span lies inside the frame.
-    if (y >= screen.height || x >= screen.width || count == 0 || count > screen.width - x)
+    const vmu_file& file = *screen.file;
+    // What the decoder promises: the span lies inside the frame, on whole bytes.
+    if (y >= file.plane_rows || x >= file.width || count == 0 || count > file.width - x ||
+        (std::uint32_t(x) * file.first_bits) % 8 != 0 || (second == nullptr) != (file.second_bits == 0))
         __builtin_trap();
-    std::memcpy(screen.pixels.data() + (std::size_t(y) * screen.width + x) * 2, words, std::size_t(count) * 2);
-    if (alpha)
-        (void)alpha[count - 1];
+    const std::uint32_t row = vmu_span_bytes(&file, 0, 0, file.width);
+    std::memcpy(screen.pixels.data() + std::size_t(y) * row + std::uint32_t(x) * file.first_bits / 8, first,
+                vmu_span_bytes(&file, 0, x, count));
+    if (second)
+        (void)second[vmu_span_bytes(&file, 1, x, count) - 1];
     return 0;
 }
 
@@ -49,7 +54,11 @@ void decode_all(vmu_file& file) {
         return;
     // Exactly the sizes asked for, so that the sanitizer sees any byte past them.
     std::vector<std::uint8_t> frame(frame_bytes), scratch(scratch_bytes);
-    Screen screen{file.width, file.height, std::vector<std::uint8_t>(std::size_t(file.width) * file.height * 2)};
+    Screen screen{&file,
+                  std::vector<std::uint8_t>(std::size_t(vmu_span_bytes(&file, 0, 0, file.width)) * file.plane_rows)};
+    std::uint32_t rgb;
+    for (std::uint16_t i = 0; i < file.palette_count; ++i)
+        (void)vmu_palette_entry(&file, i, &rgb);
     const std::uint16_t count = file.frame_count < 64 ? file.frame_count : 64;
     for (std::uint16_t k = 0; k < count; ++k) {
         (void)vmu_decode_frame(&file, k, frame.data(), frame_bytes, scratch.data(), scratch_bytes);

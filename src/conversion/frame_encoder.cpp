@@ -16,19 +16,6 @@ CFrames c_frames(const Encoding& encoding, const FrameShape& shape, const Palett
     return {encoding.pixels, shape, palette};
 }
 
-// The packed writer takes words and alpha bytes.
-void add_packed(PackedWriter& writer, const FrameShape& shape, std::span<const std::uint8_t> bytes, ByteOrder order,
-                std::uint16_t delay_ms) {
-    const std::size_t pixels = std::size_t(shape.width) * std::size_t(shape.height);
-    std::vector<std::uint16_t> words(pixels);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint16_t stored = std::uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
-        words[i] = order == ByteOrder::Little ? stored : std::uint16_t(stored << 8 | stored >> 8);
-    }
-    const auto alpha = shape.planes.size() > 1 ? bytes.subspan(pixels * 2) : std::span<const std::uint8_t>();
-    writer.add({words, alpha, delay_ms});
-}
-
 }  // namespace
 
 std::string frame_suffix(const Encoding& encoding) {
@@ -39,9 +26,16 @@ std::string frame_suffix(const Encoding& encoding) {
     return "." + std::string(encoding.pixels.info().name);
 }
 
-PackedLayout packed_layout(const Encoding& encoding, const FrameShape& shape, const Palette*) {
-    return {shape.width, shape.height, encoding.pixels.layout.byte_order, encoding.pixels.layout.colour_order,
-            encoding.pixels.alpha_plane()};
+PackedLayout packed_layout(const Encoding& encoding, const FrameShape& shape, const Palette* palette) {
+    PackedLayout layout;
+    layout.width = shape.width;
+    layout.height = shape.height;
+    layout.format = encoding.pixels.format;
+    layout.alpha_plane = encoding.pixels.quantise.alpha == AlphaOutput::A8;
+    layout.pack = encoding.pixels.layout;
+    if (palette && encoding.pixels.info().has_palette())
+        layout.palette = *palette;
+    return layout;
 }
 
 PackSettings pack_settings(const Encoding& encoding) {
@@ -73,7 +67,7 @@ void FrameEncoder::add(const BoxFrame& frame, int delay_ms) {
     } else {
         const std::vector<std::uint8_t> bytes = frame.all();
         if (packed_) {
-            add_packed(*packed_, shape_, bytes, encoding_.pixels.layout.byte_order, std::uint16_t(std::clamp(delay_ms, 0, 65535)));
+            packed_->add({bytes, std::uint16_t(std::clamp(delay_ms, 0, 65535))});
         } else if (clip_frames_) {
             write(c_clip_frame(c_frames(encoding_, shape_, palette_), bytes, index_, index_ + 1 == *clip_frames_));
         } else {

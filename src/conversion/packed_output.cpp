@@ -1,5 +1,6 @@
 #include "conversion/packed_output.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/thousands.h"
@@ -11,18 +12,41 @@ const char* method_name(std::uint8_t method) {
     return method == 1 ? "rle" : method == 2 ? "lz4" : "raw";
 }
 
+// The format and the layout options it takes, as " mono pages lsb" or " rgb888 bgr with
+// an alpha plane"; a version-1 file as it was always described.
+std::string layout_words(const PackedLayout& layout, int version) {
+    const PackLayout& pack = layout.pack;
+    const std::string orders = std::string(pack.byte_order == ByteOrder::Little ? " little-endian" : " big-endian") +
+                               (pack.colour_order == ColourOrder::Rgb ? " rgb" : " bgr");
+    if (version == 1)
+        return (layout.alpha_plane ? " RGB565A8" : " RGB565") + orders;
+    const PixelFormatInfo& info = pixel_format_info(layout.format);
+    std::string text = " " + std::string(info.name);
+    if (info.takes(kTakesByteOrder))
+        text += pack.byte_order == ByteOrder::Little ? " little-endian" : " big-endian";
+    if (info.takes(kTakesColourOrder))
+        text += pack.colour_order == ColourOrder::Rgb ? " rgb" : " bgr";
+    if (info.takes(kTakesPages) && pack.scan == Scan::Pages)
+        text += " pages";
+    if (info.takes(kTakesBitOrder))
+        text += pack.bit_order == BitOrder::Msb ? " msb" : " lsb";
+    if (pack.invert)
+        text += " inverted";
+    if (layout.alpha_plane)
+        text += " with an alpha plane";
+    if (info.has_palette())
+        text += " with a palette of " + std::to_string(layout.palette.colours.size()) + " colours";
+    return text;
+}
+
 }  // namespace
 
 std::string packed_summary(PackedFrames& frames, const std::string& name) {
     const auto& layout = frames.layout();
     const std::size_t count = frames.count();
-    const std::uint64_t frame_bytes =
-        std::uint64_t(layout.width) * std::uint64_t(layout.height) * (layout.alpha ? 3 : 2);
-    const std::uint64_t raw = frame_bytes * count;
+    const std::uint64_t raw = std::uint64_t(frames.frame_bytes()) * count;
     std::string text = name + ": packed, " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
-                       (layout.alpha ? " RGB565A8" : " RGB565") +
-                       (layout.byte_order == ByteOrder::Little ? " little-endian" : " big-endian") +
-                       (layout.colour_order == ColourOrder::Rgb ? " rgb" : " bgr") + ", " + std::to_string(count) +
+                       layout_words(layout, frames.version()) + ", " + std::to_string(count) +
                        (count == 1 ? " frame" : " frames") + ", bands of " + std::to_string(frames.band_rows()) +
                        " rows";
     if (count > 1)

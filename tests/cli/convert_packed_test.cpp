@@ -42,7 +42,7 @@ TEST(ConvertPacked, UnpacksToTheWordsOfTheRawFrame) {
         Arguments raw_run{picture, "-o", "raw"};
         raw_run.insert(raw_run.end(), c.orders.begin(), c.orders.end());
         ASSERT_EQ(convert(dir, raw_run).exit_code, 0);
-        const FrameWords words = words_of_raw_frame(read_bytes(dir / "raw"), c.byte_order);
+        const auto raw = read_bytes(dir / "raw");
         for (const char* method : {"rle", "lz4"}) {
             Arguments run = raw_run;
             run[2] = "packed";
@@ -51,8 +51,9 @@ TEST(ConvertPacked, UnpacksToTheWordsOfTheRawFrame) {
             const auto file = read_bytes(dir / "packed");
             const UnpackedClip clip = unpack_clip(file);
             ASSERT_EQ(clip.frames.size(), 1u);
-            EXPECT_EQ(clip.layout.byte_order, c.byte_order);
-            EXPECT_EQ(clip.frames[0].words, words) << method;
+            EXPECT_EQ(clip.version, 1);
+            EXPECT_EQ(clip.layout.pack.byte_order, c.byte_order);
+            EXPECT_EQ(clip.frames[0].bytes, raw) << method;
             EXPECT_LT(file.size(), kFrameBytes / 2) << method;
 
             run[2] = "packed.h";
@@ -86,11 +87,8 @@ TEST(ConvertPacked, ASpriteUnpacksToItsRawWordsAndAlpha) {
         const UnpackedClip clip = unpack_clip(read_bytes(dir / "packed"));
         ASSERT_EQ(clip.frames.size(), 1u);
         const std::size_t pixels = std::size_t(clip.layout.width) * std::size_t(clip.layout.height);
-        ASSERT_EQ(raw.size(), pixels * (clip.layout.alpha ? 3 : 2));
-        const auto& frame = clip.frames[0];
-        for (std::size_t i = 0; i < pixels; ++i)
-            ASSERT_EQ(frame.words[i], raw[2 * i] | raw[2 * i + 1] << 8) << "pixel " << i;
-        EXPECT_EQ(frame.alpha, std::vector<std::uint8_t>(raw.begin() + std::ptrdiff_t(2 * pixels), raw.end()));
+        ASSERT_EQ(raw.size(), pixels * (clip.layout.alpha_plane ? 3 : 2));
+        EXPECT_EQ(clip.frames[0].bytes, raw);
     }
 }
 
@@ -150,7 +148,7 @@ TEST(ConvertPacked, AClipUnpacksToItsRawFrames) {
         for (std::size_t k = 0; k < count; ++k) {
             const std::vector<std::uint8_t> frame(raw.begin() + std::ptrdiff_t(k * kFrameBytes),
                                                   raw.begin() + std::ptrdiff_t((k + 1) * kFrameBytes));
-            EXPECT_EQ(unpacked.frames[k].words, words_of_raw_frame(frame, ByteOrder::Little)) << method << " " << k;
+            EXPECT_EQ(unpacked.frames[k].bytes, frame) << method << " " << k;
             EXPECT_GT(unpacked.frames[k].delay_ms, 0) << k;
         }
     }

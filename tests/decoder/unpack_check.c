@@ -1,7 +1,8 @@
 /* The device's decoder on its own, as firmware builds it: compiled as C99 with every
  * warning an error, and the same file again as C++. A hand-made clip of 3 x 2 pixels
- * holds a raw, an rle, an lz4 and a delta frame; every mode of decoding must give its
- * words, and every shortened or changed copy of it must decode safely or be refused. */
+ * holds a raw, an rle, an lz4 and a delta frame, and a version-2 clip of 2-bit indices
+ * a key and a delta frame; every mode of decoding must give their bytes, and every
+ * shortened or changed copy must decode safely or be refused. */
 #define VELMORA_UNPACK_IMPLEMENTATION
 #include "velmora_unpack.h"
 
@@ -170,7 +171,7 @@ static void check_failures(void) {
     FAILS("open: a header cut short", vmu_open_memory(&refused, cut_header, sizeof cut_header), VMU_ERR_HEADER);
     FAILS("open: the table cut short", vmu_open_memory(&refused, clip, 40), VMU_ERR_TABLE);
     memcpy(copy, clip, sizeof clip);
-    copy[4] = 2;
+    copy[4] = 3;
     FAILS("open: a later version", vmu_open_memory(&refused, copy, sizeof copy), VMU_ERR_VERSION);
     FAILS("frame: past the last", vmu_frame(&f, 4, &info), VMU_ERR_ARGUMENT);
     FAILS("frame: nowhere to put it", vmu_frame(&f, 0, NULL), VMU_ERR_ARGUMENT);
@@ -254,6 +255,177 @@ static void check_failures(void) {
     }
 }
 
+/* Version 2: i2 of 5 x 2 pixels (two bytes a row, the last pixel alone in its byte),
+ * a palette of red and blue, a band a row, a key frame and a delta frame. */
+static const uint8_t indexed[] = {
+    'V',
+    'M',
+    'P',
+    'K',
+    2,
+    0,
+    5,
+    0,
+    2,
+    0,
+    2,
+    0,
+    1,
+    0,
+    0,
+    0,
+    7,
+    0,
+    0,
+    0,
+    7,
+    0,
+    0,
+    0,
+    22,
+    0,
+    2,
+    0,
+    0xFF,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0xFF,
+    58,
+    0,
+    0,
+    0,
+    20,
+    0,
+    0,
+    0,
+    100,
+    0,
+    0,
+    0,
+    78,
+    0,
+    0,
+    0,
+    23,
+    0,
+    0,
+    0,
+    100,
+    0,
+    0,
+    1,
+    /* frame 0, raw: pixels 0 1 2 3 0 and 3 2 1 0 0 */
+    2,
+    0,
+    0,
+    0,
+    2,
+    0,
+    0,
+    0,
+    0x1B,
+    0x00,
+    2,
+    0,
+    0,
+    0,
+    2,
+    0,
+    0,
+    0,
+    0xE4,
+    0x00,
+    /* frame 1, delta: row 0 as it was; row 1 from pixel 4, one pixel, becomes 3 */
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    7,
+    0,
+    0,
+    0,
+    7,
+    0,
+    0,
+    0,
+    1,
+    0,
+    4,
+    0,
+    1,
+    0,
+    0xC0,
+};
+
+typedef struct span_log {
+    int spans;
+    uint16_t y, x, count;
+    uint8_t first;
+    int second;
+} span_log;
+
+static int log_span(void *user, uint16_t y, uint16_t x, uint16_t count, const uint8_t *first, const uint8_t *second) {
+    span_log *log = (span_log *)user;
+    ++log->spans;
+    log->y = y;
+    log->x = x;
+    log->count = count;
+    log->first = first[0];
+    log->second = second != NULL;
+    return 0;
+}
+
+static void check_version_2(void) {
+    static const uint8_t frames2[2][4] = {{0x1B, 0x00, 0xE4, 0x00}, {0x1B, 0x00, 0xE4, 0xC0}};
+    vmu_file f;
+    uint8_t frame[4], scratch[7], copy[sizeof indexed];
+    uint32_t rgb = 0, i, accepted_cuts = 0;
+    span_log log;
+    expect(vmu_open_memory(&f, indexed, sizeof indexed) == VMU_OK, "version 2: opens");
+    expect(f.version == 2 && f.format == VMU_FORMAT_I2 && f.palette_count == 2 && vmu_frame_bytes(&f) == 4 &&
+               vmu_span_bytes(&f, 0, 0, 5) == 2 && vmu_span_bytes(&f, 0, 4, 1) == 1 &&
+               vmu_span_bytes(&f, 1, 0, 5) == 0 && vmu_scratch_size(&f) == 7,
+           "version 2: format, palette, sizes");
+    expect(vmu_palette_entry(&f, 1, &rgb) == VMU_OK && rgb == 0x0000FFu &&
+               vmu_palette_entry(&f, 2, &rgb) == VMU_ERR_ARGUMENT,
+           "version 2: palette entries");
+    expect(vmu_decode_frame(&f, 0, frame, sizeof frame, NULL, 0) == VMU_OK && memcmp(frame, frames2[0], 4) == 0,
+           "version 2: a key frame straight into the buffer, without scratch");
+    expect(vmu_decode_frame(&f, 1, frame, sizeof frame, scratch, sizeof scratch) == VMU_OK &&
+               memcmp(frame, frames2[1], 4) == 0,
+           "version 2: the delta frame");
+    memset(&log, 0, sizeof log);
+    expect(vmu_draw_frame(&f, 0, log_span, &log, scratch, sizeof scratch) == VMU_OK && log.spans == 2 &&
+               vmu_draw_frame(&f, 1, log_span, &log, scratch, sizeof scratch) == VMU_OK && log.spans == 3 &&
+               log.y == 1 && log.x == 4 && log.count == 1 && log.first == 0xC0 && !log.second,
+           "version 2: drawn, the delta as one span of one pixel");
+    for (i = 0; i < sizeof indexed; ++i)
+        accepted_cuts += vmu_open_memory(&f, indexed, i) == VMU_OK;
+    expect(accepted_cuts == 0, "version 2: every shortened file is refused");
+    memcpy(copy, indexed, sizeof indexed);
+    copy[96] = 3; /* the span starts at pixel 3, inside a byte */
+    expect(vmu_open_memory(&f, copy, sizeof copy) == VMU_OK &&
+               vmu_decode_frame(&f, 1, frame, sizeof frame, scratch, sizeof scratch) == VMU_ERR_SPANS,
+           "version 2: a span that starts inside a byte");
+    memcpy(copy, indexed, sizeof indexed);
+    copy[24] = 26;
+    expect(vmu_open_memory(&f, copy, sizeof copy) == VMU_ERR_HEADER, "version 2: an unknown format");
+    for (i = 0; i < sizeof indexed; ++i) {
+        unsigned v;
+        for (v = 0; v < 256; ++v) {
+            memcpy(copy, indexed, sizeof indexed);
+            copy[i] = (uint8_t)v;
+            (void)decodes_safely(copy, sizeof copy);
+        }
+    }
+}
+
 int main(void) {
     vmu_file f;
     vmu_frame_info info;
@@ -289,7 +461,7 @@ int main(void) {
     copy[35] = 1;
     expect(vmu_open_memory(&f, copy, sizeof copy) == VMU_ERR_TABLE, "a first frame that is a delta");
     memcpy(copy, clip, sizeof clip);
-    copy[4] = 2;
+    copy[4] = 3;
     expect(vmu_open_memory(&f, copy, sizeof copy) == VMU_ERR_VERSION, "a later version");
     memcpy(copy, clip, sizeof clip);
     copy[12] = 3;
@@ -316,6 +488,7 @@ int main(void) {
            "a message for each result");
 
     check_failures();
+    check_version_2();
 
     printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;

@@ -10,8 +10,8 @@ namespace velmora {
 // frames decoded one at a time, twice: once to find what each changes, once to write it.
 // Each frame of the PNG holds only the rectangle its packed frame changed, and a frame
 // that changes nothing lengthens the one before, so the PNG grows with the clip's
-// changes, not its length. Colours are the words widened back to 8 bits, as a preview
-// shows them; with alpha the PNG has it too. Throws Error.
+// changes, not its length. Colours are what the display shows (ShownPixels); with
+// alpha the PNG has it too. Throws Error.
 void write_clip_png(PackedFrames& frames, ByteSink& sink);
 
 }  // namespace velmora

@@ -20,9 +20,30 @@ void check(vmu_result result) {
         throw Error(std::string("Unable to unpack: ") + vmu_message(result));
 }
 
+// The decoder has checked the header against its own table of formats; the format must
+// also be one of ours, with the same shape.
 PackedLayout layout_of(const vmu_file& file) {
-    return {file.width, file.height, file.layout & VMU_LAYOUT_BIG_ENDIAN ? ByteOrder::Big : ByteOrder::Little,
-            file.layout & VMU_LAYOUT_BGR ? ColourOrder::Bgr : ColourOrder::Rgb, (file.layout & VMU_LAYOUT_ALPHA) != 0};
+    const auto format = pixel_format_with_packed_id(file.format);
+    if (!format)
+        check(VMU_ERR_HEADER);
+    PackedLayout layout;
+    layout.width = file.width;
+    layout.height = file.height;
+    layout.format = *format;
+    layout.alpha_plane = (file.layout & VMU_LAYOUT_ALPHA) != 0 && !pixel_format_info(*format).second_plane;
+    layout.pack.byte_order = file.layout & VMU_LAYOUT_BIG_ENDIAN ? ByteOrder::Big : ByteOrder::Little;
+    layout.pack.colour_order = file.layout & VMU_LAYOUT_BGR ? ColourOrder::Bgr : ColourOrder::Rgb;
+    layout.pack.bit_order = file.layout & VMU_LAYOUT_LSB_FIRST ? BitOrder::Lsb : BitOrder::Msb;
+    layout.pack.scan = file.layout & VMU_LAYOUT_PAGES ? Scan::Pages : Scan::Rows;
+    layout.pack.invert = (file.layout & VMU_LAYOUT_INVERT) != 0;
+    for (std::uint16_t i = 0; i < file.palette_count; ++i) {
+        std::uint32_t colour = 0;
+        check(vmu_palette_entry(&file, i, &colour));
+        layout.palette.colours.push_back(colour);
+    }
+    if (band_geometry(layout).frame_bytes() != vmu_frame_bytes(&file))
+        check(VMU_ERR_HEADER);
+    return layout;
 }
 
 }  // namespace
@@ -69,7 +90,14 @@ void PackedFrames::make_buffers() {
     if (vmu_frame_bytes(&file_) > kLargestFrameBuffer || file_.max_payload > kLargestFrameBuffer ||
         file_.max_stored > kLargestFrameBuffer)
         throw Error("Unable to unpack: a frame would take more than 64 MiB");
-    layout_ = layout_of(file_);
+    try {
+        layout_ = layout_of(file_);
+    } catch (...) {
+        // A palette read through a source that fails: the source's own error.
+        if (read_error_)
+            std::rethrow_exception(read_error_);
+        throw;
+    }
     decoded_.resize(vmu_frame_bytes(&file_));
     scratch_.resize(vmu_scratch_size(&file_));
 }
@@ -83,15 +111,7 @@ const UnpackedFrame& PackedFrames::next() {
     // A delta frame changes the frame before it, which is still in the buffer.
     check(vmu_decode_frame(&file_, k, decoded_.data(), std::uint32_t(decoded_.size()), scratch_.data(),
                            std::uint32_t(scratch_.size())));
-    const std::size_t pixels = std::size_t(layout_.width) * std::size_t(layout_.height);
-    frame_.words.resize(pixels);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint16_t first = decoded_[i * 2], second = decoded_[i * 2 + 1];
-        frame_.words[i] = layout_.byte_order == ByteOrder::Little ? std::uint16_t(first | second << 8)
-                                                                  : std::uint16_t(first << 8 | second);
-    }
-    if (layout_.alpha)
-        frame_.alpha.assign(decoded_.begin() + std::ptrdiff_t(pixels * 2), decoded_.end());
+    frame_.bytes = decoded_;
     frame_.delay_ms = info.delay_ms;
     frame_.method = info.method;
     frame_.delta = info.delta != 0;
@@ -105,6 +125,7 @@ UnpackedClip unpack_clip(std::span<const std::uint8_t> file) {
         throw Error("Unable to unpack: the frames would take more than 512 MiB");
     UnpackedClip clip;
     clip.layout = frames.layout();
+    clip.version = frames.version();
     clip.plays = frames.plays();
     clip.band_rows = frames.band_rows();
     clip.file_bytes = frames.file_bytes();

@@ -14,8 +14,7 @@ namespace velmora {
 
 // One frame as the device's decoder gives it, with its entry in the file's table.
 struct UnpackedFrame {
-    std::vector<std::uint16_t> words;  // width x height, their values
-    std::vector<std::uint8_t> alpha;   // width x height, empty without alpha
+    std::vector<std::uint8_t> bytes;   // the frame as the raw output file holds it (packed_frame_shape)
     std::uint16_t delay_ms = 0;
     std::uint8_t method = 0;           // 0 raw, 1 rle, 2 lz4
     bool delta = false;
@@ -24,6 +23,7 @@ struct UnpackedFrame {
 
 struct UnpackedClip {
     PackedLayout layout;
+    int version = 1;
     std::uint16_t plays = 0;
     std::uint32_t band_rows = 0;
     std::uint32_t file_bytes = 0;
@@ -47,6 +47,7 @@ public:
     PackedFrames& operator=(const PackedFrames&) = delete;
 
     const PackedLayout& layout() const { return layout_; }
+    int version() const { return file_.version; }
     std::uint16_t plays() const { return file_.plays; }
     std::uint32_t band_rows() const { return file_.band_rows; }
     std::uint16_t count() const { return file_.frame_count; }

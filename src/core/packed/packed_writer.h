@@ -5,22 +5,36 @@
 #include <span>
 #include <vector>
 
-#include "core/colour_levels.h"
 #include "core/encoding/packer.h"
+#include "core/encoding/palette.h"
+#include "core/encoding/pixel_format.h"
+#include "core/packed/band_payload.h"
 
 namespace velmora {
 
 // The name a batch gives a packed file after its picture.
 inline constexpr const char* kPackedSuffix = ".vmpk";
 
-// How the words of a packed file are laid out; recorded in its header.
+// What a packed file's frames are: their size, pixel format and layout; recorded in its
+// header. rgb565 (with or without an alpha plane, which is rgb565a8) is written as
+// version 1, byte for byte as before there were other formats; any other as version 2.
 struct PackedLayout {
     int width = 0;
     int height = 0;
-    ByteOrder byte_order = ByteOrder::Little;
-    ColourOrder colour_order = ColourOrder::Rgb;
-    bool alpha = false;  // RGB565A8: an alpha byte per pixel
+    PixelFormat format = PixelFormat::Rgb565;
+    bool alpha_plane = false;  // an alpha byte a pixel in a plane of its own (--alpha a8)
+    PackLayout pack;           // only the options the format takes are recorded
+    Palette palette;           // an indexed format's entries, none for any other
 };
+
+// The version a file of the layout is written as: 1 or 2.
+int packed_version(const PackedLayout& layout);
+// Whether the frames carry alpha: of the format's own, or an alpha plane.
+bool packed_has_alpha(const PackedLayout& layout);
+// The shape of a frame's bytes, as the raw output file holds it.
+FrameShape packed_frame_shape(const PackedLayout& layout);
+// How the bands cut a frame of the layout.
+BandGeometry band_geometry(const PackedLayout& layout);
 
 enum class Compression { Rle, Lz4 };
 
@@ -31,11 +45,11 @@ struct PackSettings {
     std::uint16_t plays = 0;    // how often a clip is shown, 0 for ever
 };
 
-// One frame of a still, a sprite or a clip: width x height words (their values, put in the
-// layout's byte order here), width x height alpha bytes with alpha, and its delay.
+// One frame of a still, a sprite or a clip: its bytes exactly as the raw output file
+// holds them (packed_frame_shape: each plane whole, one after the other, words already in
+// their byte order), and its delay.
 struct PackedFrameInput {
-    std::span<const std::uint16_t> words;
-    std::span<const std::uint8_t> alpha;
+    std::span<const std::uint8_t> bytes;
     std::uint16_t delay_ms = 0;
 };
 
@@ -45,11 +59,13 @@ struct PackedFrameInput {
 // spans that differ from the previous frame where that is smaller than the whole frame.
 class PackedWriter {
 public:
-    // Throws Error for a size outside 1..65535 or no band rows; more band rows than the
-    // height make one band.
+    // Throws Error for a size outside 1..65535, no band rows, an alpha plane on a format
+    // with alpha of its own or with pages, or a palette an indexed format cannot take (or
+    // any palette on another format). More band rows than the height make one band; with
+    // pages, band rows are rounded up to whole pages.
     PackedWriter(const PackedLayout& layout, const PackSettings& settings);
 
-    // Throws Error for words or alpha of the wrong count, or a 65,535th frame.
+    // Throws Error for bytes of the wrong count, or a 65,535th frame.
     void add(const PackedFrameInput& frame);
     // A clip may say how often it plays only once it has been read through. The file holds
     // at most 65,535 plays: a clip asking for more is played that often.
@@ -67,16 +83,19 @@ private:
     };
     // The bands of the frame, from key payloads or delta payloads, packed.
     StoredFrame store(const std::vector<std::vector<std::uint8_t>>& payloads, bool delta);
+    std::vector<std::uint8_t> header() const;
 
     PackedLayout layout_;
     PackSettings settings_;
+    BandGeometry geometry_;
+    int band_plane_rows_ = 0;  // rows of the planes a band holds: band rows, or its pages
     std::vector<StoredFrame> frames_;
-    std::vector<std::uint8_t> previous_words_, previous_alpha_;
+    std::vector<std::uint8_t> previous_;
     std::uint32_t max_payload_ = 0, max_stored_ = 0;
 };
 
 // A still picture or sprite as a packed file of one frame.
 std::vector<std::uint8_t> pack_still(const PackedLayout& layout, const PackSettings& settings,
-                                     std::span<const std::uint16_t> words, std::span<const std::uint8_t> alpha = {});
+                                     std::span<const std::uint8_t> bytes);
 
 }  // namespace velmora

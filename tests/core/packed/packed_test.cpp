@@ -1,5 +1,5 @@
-// Packed frames and clips: what the writer packs, the device's decoder gives back word
-// for word, in every mode it offers.
+// Packed frames and clips of RGB565 (version 1): what the writer packs, the device's
+// decoder gives back byte for byte, in every mode it offers.
 #include <gtest/gtest.h>
 
 #include <velmora_unpack.h>
@@ -24,7 +24,7 @@
 #include "core/packed/clip_png.h"
 #include "core/packed/packed_reader.h"
 #include "core/packed/packed_writer.h"
-#include "core/packed/word_rle.h"
+#include "core/packed/unit_rle.h"
 #include "support/read_image.h"
 
 namespace velmora {
@@ -46,15 +46,15 @@ Clip moving_square(PackedLayout layout, int frames) {
     std::mt19937 noise(7);
     for (int k = 0; k < frames; ++k) {
         std::vector<std::uint16_t> words(std::size_t(layout.width) * layout.height);
-        std::vector<std::uint8_t> alpha(layout.alpha ? words.size() : 0);
+        std::vector<std::uint8_t> alpha(layout.alpha_plane ? words.size() : 0);
         for (int y = 0; y < layout.height; ++y) {
             for (int x = 0; x < layout.width; ++x) {
-                const std::size_t i = std::size_t(y) * layout.width + x;
+                const std::size_t i = std::size_t(y) * std::size_t(layout.width) + std::size_t(x);
                 const bool square = x >= 3 * k && x < 3 * k + 12 && y >= k && y < k + 12;
                 words[i] = square ? 0xF800 : std::uint16_t((x * 31 / layout.width) << 11 | (y * 63 / layout.height) << 5);
                 if (x < 4 && y < 4)
                     words[i] = std::uint16_t(noise());
-                if (layout.alpha)
+                if (layout.alpha_plane)
                     alpha[i] = square ? 0x80 : 0xFF;
             }
         }
@@ -64,25 +64,41 @@ Clip moving_square(PackedLayout layout, int frames) {
     return clip;
 }
 
-std::vector<std::uint8_t> pack(const Clip& clip, const PackSettings& settings) {
-    PackedWriter writer(clip.layout, settings);
-    for (std::size_t k = 0; k < clip.words.size(); ++k)
-        writer.add({clip.words[k], clip.alpha[k], std::uint16_t(40 + k)});
-    return writer.finish();
-}
-
-// A frame's bytes as the decoder gives them: words in the layout's byte order, then alpha.
-std::vector<std::uint8_t> decoded_bytes(const Clip& clip, std::size_t k) {
+// A frame's bytes as the raw file holds them: words in the layout's byte order, then alpha.
+std::vector<std::uint8_t> frame_bytes(const PackedLayout& layout, std::span<const std::uint16_t> words,
+                                      std::span<const std::uint8_t> alpha) {
     std::vector<std::uint8_t> out;
-    for (const std::uint16_t word : clip.words[k]) {
+    for (const std::uint16_t word : words) {
         const std::uint8_t low = std::uint8_t(word & 0xFF), high = std::uint8_t(word >> 8);
-        if (clip.layout.byte_order == ByteOrder::Little)
+        if (layout.pack.byte_order == ByteOrder::Little)
             out.insert(out.end(), {low, high});
         else
             out.insert(out.end(), {high, low});
     }
-    out.insert(out.end(), clip.alpha[k].begin(), clip.alpha[k].end());
+    out.insert(out.end(), alpha.begin(), alpha.end());
     return out;
+}
+
+std::vector<std::uint8_t> decoded_bytes(const Clip& clip, std::size_t k) {
+    return frame_bytes(clip.layout, clip.words[k], clip.alpha[k]);
+}
+
+std::vector<std::uint8_t> pack(const Clip& clip, const PackSettings& settings) {
+    PackedWriter writer(clip.layout, settings);
+    for (std::size_t k = 0; k < clip.words.size(); ++k)
+        writer.add({decoded_bytes(clip, k), std::uint16_t(40 + k)});
+    return writer.finish();
+}
+
+PackedLayout rgb565(int width, int height, ByteOrder order = ByteOrder::Little, bool alpha = false,
+                    ColourOrder colours = ColourOrder::Rgb) {
+    PackedLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.alpha_plane = alpha;
+    layout.pack.byte_order = order;
+    layout.pack.colour_order = colours;
+    return layout;
 }
 
 struct Display {
@@ -121,16 +137,17 @@ class PackedClips : public testing::TestWithParam<ClipCase> {};
 
 TEST_P(PackedClips, EveryModeOfDecodingGivesTheFrames) {
     const ClipCase& c = GetParam();
-    const Clip clip = moving_square({c.width, c.height, c.byte_order, ColourOrder::Rgb, c.alpha}, 8);
+    const Clip clip = moving_square(rgb565(c.width, c.height, c.byte_order, c.alpha), 8);
     const auto file = pack(clip, {c.compression, c.delta, c.band_rows, 3});
 
     const UnpackedClip unpacked = unpack_clip(file);
     ASSERT_EQ(unpacked.frames.size(), 8u);
     EXPECT_EQ(unpacked.plays, 3);
-    EXPECT_EQ(unpacked.layout.alpha, c.alpha);
+    EXPECT_EQ(unpacked.version, 1);
+    EXPECT_EQ(unpacked.layout.alpha_plane, c.alpha);
+    EXPECT_EQ(file[5], (c.byte_order == ByteOrder::Big ? 1 : 0) | (c.alpha ? 4 : 0));
     for (std::size_t k = 0; k < 8; ++k) {
-        EXPECT_EQ(unpacked.frames[k].words, clip.words[k]) << "frame " << k;
-        EXPECT_EQ(unpacked.frames[k].alpha, clip.alpha[k]) << "frame " << k;
+        EXPECT_EQ(unpacked.frames[k].bytes, decoded_bytes(clip, k)) << "frame " << k;
         EXPECT_EQ(unpacked.frames[k].delay_ms, 40 + k);
         EXPECT_EQ(unpacked.frames[k].delta, c.delta && k > 0) << "frame " << k;
     }
@@ -180,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
 
 TEST(PackedClipSize, DeltaFramesStoreOnlyWhatChanged) {
-    const Clip clip = moving_square({240, 220, ByteOrder::Little, ColourOrder::Rgb, false}, 8);
+    const Clip clip = moving_square(rgb565(240, 220), 8);
     for (const Compression compression : {Compression::Rle, Compression::Lz4}) {
         const auto whole = pack(clip, {compression, false, 16, 0});
         const auto delta = pack(clip, {compression, true, 16, 0});
@@ -199,63 +216,77 @@ TEST(PackedFrame, NoiseIsStoredRawAndFlatColourInAFewBytes) {
     std::vector<std::uint16_t> noise(240 * 220), flat(240 * 220, 0x1234);
     for (auto& word : noise)
         word = std::uint16_t(random());
-    const PackedLayout layout{240, 220, ByteOrder::Little, ColourOrder::Rgb, false};
+    const PackedLayout layout = rgb565(240, 220);
+    const auto noise_bytes = frame_bytes(layout, noise, {}), flat_bytes = frame_bytes(layout, flat, {});
     for (const Compression compression : {Compression::Rle, Compression::Lz4}) {
-        const auto noisy = unpack_clip(pack_still(layout, {compression, false, 16, 0}, noise));
+        const auto noisy = unpack_clip(pack_still(layout, {compression, false, 16, 0}, noise_bytes));
         EXPECT_EQ(noisy.frames[0].method, VMU_METHOD_RAW);
-        EXPECT_EQ(noisy.frames[0].words, noise);
-        const auto file = pack_still(layout, {compression, false, 220, 0}, flat);
+        EXPECT_EQ(noisy.frames[0].bytes, noise_bytes);
+        const auto file = pack_still(layout, {compression, false, 220, 0}, flat_bytes);
         EXPECT_LT(file.size(), 105600u / 50);
-        EXPECT_EQ(unpack_clip(file).frames[0].words, flat);
+        EXPECT_EQ(unpack_clip(file).frames[0].bytes, flat_bytes);
     }
 }
 
-TEST(WordRle, RunsAndLiteralStretchesAtTheirLimits) {
-    const auto units = [](std::initializer_list<std::pair<int, std::uint16_t>> stretches) {
+TEST(UnitRle, RunsAndLiteralStretchesAtTheirLimits) {
+    // Stretches of units: a count of one unit repeated, or (0) of units all different.
+    const auto units = [](std::size_t unit, std::initializer_list<std::pair<int, std::uint32_t>> stretches) {
         std::vector<std::uint8_t> bytes;
-        std::uint16_t counter = 0x100;
-        for (const auto& [count, word] : stretches)
+        std::uint32_t counter = 0x1000;
+        for (const auto& [count, value] : stretches)
             for (int i = 0; i < count; ++i) {
-                const std::uint16_t w = word ? word : counter++;
-                bytes.insert(bytes.end(), {std::uint8_t(w & 0xFF), std::uint8_t(w >> 8)});
+                const std::uint32_t v = value ? value : counter++;
+                for (std::size_t b = 0; b < unit; ++b)
+                    bytes.push_back(std::uint8_t(unit == 1 && !value ? v : v >> (8 * b)));
             }
         return bytes;
     };
     struct Case {
+        std::size_t unit;
         std::vector<std::uint8_t> payload;
         std::size_t packed;
     } cases[] = {
-        {units({{129, 0xAAAA}}), 3},                        // the longest run
-        {units({{130, 0xAAAA}}), 6},                        // and one more: a run and a literal of one
-        {units({{128, 0}}), 1 + 256},                       // the longest literal stretch
-        {units({{129, 0}}), 2 + 258},
-        {units({{3, 0}, {2, 0xBBBB}, {3, 0}}), 1 + 16},     // a pair inside a stretch stays in it
-        {units({{2, 0xBBBB}, {3, 0}}), 3 + 7},              // a pair that opens is a run
-        {units({{1, 0x5555}}), 3},
-        {{}, 0},
+        {2, units(2, {{129, 0xAAAA}}), 3},   // the longest run
+        {2, units(2, {{130, 0xAAAA}}), 6},   // and one more: a run and a literal of one
+        {2, units(2, {{128, 0}}), 1 + 256},  // the longest literal stretch
+        {2, units(2, {{129, 0}}), 2 + 258},
+        {2, units(2, {{3, 0}, {2, 0xBBBB}, {3, 0}}), 1 + 16},  // a pair inside a stretch stays in it
+        {2, units(2, {{2, 0xBBBB}, {3, 0}}), 3 + 7},           // a pair that opens is a run
+        {2, units(2, {{1, 0x5555}}), 3},
+        {2, {}, 0},
+        {1, units(1, {{129, 0xAA}, {1, 0xBB}}), 2 + 2},
+        {1, units(1, {{3, 0}, {2, 0xBB}, {3, 0}}), 1 + 8},            // bytes: the pair stays in the stretch
+        {3, units(3, {{3, 0}, {2, 0xBBBBBB}, {3, 0}}), 10 + 4 + 10},  // 3 bytes: a pair is worth a run
+        {3, units(3, {{129, 0x123456}}), 4},
+        {4, units(4, {{128, 0}, {2, 0x01020304}}), 1 + 512 + 5},
     };
     for (const auto& c : cases) {
-        const auto packed = rle_pack(c.payload);
-        EXPECT_EQ(packed.size(), c.packed) << c.payload.size() << " bytes";
+        const auto packed = rle_pack(c.payload, c.unit);
+        EXPECT_EQ(packed.size(), c.packed) << c.payload.size() << " bytes of units of " << c.unit;
         std::vector<std::uint8_t> back(c.payload.size());
-        EXPECT_EQ(vmu_unpack_rle(packed.data(), std::uint32_t(packed.size()), back.data(), std::uint32_t(back.size())),
+        EXPECT_EQ(vmu_unpack_rle_units(packed.data(), std::uint32_t(packed.size()), back.data(),
+                                       std::uint32_t(back.size()), std::uint8_t(c.unit)),
                   VMU_OK);
         EXPECT_EQ(back, c.payload);
+        if (c.unit == 2) {
+            EXPECT_EQ(
+                vmu_unpack_rle(packed.data(), std::uint32_t(packed.size()), back.data(), std::uint32_t(back.size())),
+                VMU_OK);
+        }
     }
 }
 
 TEST(PackedWriter, RefusesFramesOfTheWrongSize) {
-    PackedWriter writer({4, 4, ByteOrder::Little, ColourOrder::Rgb, true}, {});
-    std::vector<std::uint16_t> words(16);
-    std::vector<std::uint8_t> alpha(15);
-    EXPECT_THROW(writer.add({words, alpha, 0}), Error);
+    PackedWriter writer(rgb565(4, 4, ByteOrder::Little, true), {});
+    std::vector<std::uint8_t> bytes(16 * 3 - 1);
+    EXPECT_THROW(writer.add({bytes, 0}), Error);
     EXPECT_THROW(writer.finish(), Error);
-    EXPECT_THROW(PackedWriter({0, 4, ByteOrder::Little, ColourOrder::Rgb, false}, {}), Error);
-    EXPECT_THROW(PackedWriter({4, 4, ByteOrder::Little, ColourOrder::Rgb, false}, {Compression::Rle, false, 0, 0}), Error);
+    EXPECT_THROW(PackedWriter(rgb565(0, 4), {}), Error);
+    EXPECT_THROW(PackedWriter(rgb565(4, 4), {Compression::Rle, false, 0, 0}), Error);
 }
 
 TEST(PackedReader, LyingFilesAreRefusedWithTheDecodersMessage) {
-    const Clip clip = moving_square({40, 30, ByteOrder::Little, ColourOrder::Rgb, false}, 3);
+    const Clip clip = moving_square(rgb565(40, 30), 3);
     const auto file = pack(clip, {Compression::Lz4, true, 8, 0});
     const auto message_of = [](std::vector<std::uint8_t> bytes) {
         try {
@@ -290,7 +321,7 @@ TEST(PackedReader, LyingFilesAreRefusedWithTheDecodersMessage) {
 // A clip's animated PNG: its frames in order, each with its delay, the first as the
 // PNG's own image for viewers without animation.
 TEST(ClipPng, AClipIsAnAnimatedPng) {
-    const Clip clip = moving_square({30, 20, ByteOrder::Little, ColourOrder::Rgb, true}, 3);
+    const Clip clip = moving_square(rgb565(30, 20, ByteOrder::Little, true), 3);
     const auto file = pack(clip, {Compression::Rle, true, 8, 2});
     PackedFrames unpacked(file);
     MemorySink sink;
@@ -335,7 +366,7 @@ TEST(ClipPng, AClipIsAnAnimatedPng) {
 TEST(ClipPng, OnlyWhatChangesIsWrittenAndEveryFrameShowsAtItsTime) {
     for (const bool with_alpha : {false, true}) {
         SCOPED_TRACE(with_alpha ? "alpha" : "no alpha");
-        const PackedLayout layout{30, 20, ByteOrder::Little, ColourOrder::Bgr, with_alpha};
+        const PackedLayout layout = rgb565(30, 20, ByteOrder::Little, with_alpha, ColourOrder::Bgr);
         Clip clip = moving_square(layout, 1);
         std::vector<std::uint16_t> delays = {25};
         using Change = std::function<void(std::vector<std::uint16_t>&, std::vector<std::uint8_t>&)>;
@@ -369,7 +400,7 @@ TEST(ClipPng, OnlyWhatChangesIsWrittenAndEveryFrameShowsAtItsTime) {
         });
         PackedWriter writer(layout, {Compression::Rle, true, 8, 2});
         for (std::size_t k = 0; k < clip.words.size(); ++k)
-            writer.add({clip.words[k], clip.alpha[k], delays[k]});
+            writer.add({decoded_bytes(clip, k), delays[k]});
         const auto file = writer.finish();
         PackedFrames unpacked(file);
         MemorySink sink;
@@ -395,7 +426,7 @@ TEST(ClipPng, OnlyWhatChangesIsWrittenAndEveryFrameShowsAtItsTime) {
             std::vector<std::uint32_t> expected;
             for (std::size_t i = 0; i < clip.words[k].size(); ++i) {
                 std::uint8_t r, g, b;
-                ColorToBytes(shown_colour(clip.words[k][i], layout.colour_order), r, g, b);
+                ColorToBytes(shown_colour(clip.words[k][i], layout.pack.colour_order), r, g, b);
                 expected.push_back(std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 |
                                    std::uint32_t(with_alpha ? clip.alpha[k][i] : 0xFF) << 24);
             }
@@ -423,11 +454,12 @@ TEST(CorpusPacking, EveryFrameRoundTrips) {
         }
     }
     ASSERT_GT(frames.size(), 100u);
-    const PackedLayout layout{kFrameWidth, kFrameHeight, ByteOrder::Little, ColourOrder::Rgb, false};
+    const PackedLayout layout = rgb565(kFrameWidth, kFrameHeight);
     for (const auto& words : frames) {
+        const auto bytes = frame_bytes(layout, words, {});
         for (const Compression compression : {Compression::Rle, Compression::Lz4}) {
-            const auto unpacked = unpack_clip(pack_still(layout, {compression, false, 16, 0}, words));
-            ASSERT_EQ(unpacked.frames[0].words, words);
+            const auto unpacked = unpack_clip(pack_still(layout, {compression, false, 16, 0}, bytes));
+            ASSERT_EQ(unpacked.frames[0].bytes, bytes);
         }
     }
 }
