@@ -287,7 +287,8 @@ void Packer::unpack_row(std::span<const std::uint8_t> frame, int y, std::span<st
             std::uint32_t black = (in[x / 8] >> shift) & 1u, third = (colour[x / 8] >> shift) & 1u;
             if (layout_.invert)
                 black ^= 1u, third ^= 1u;
-            codes[std::size_t(x)] = black ? 0u : third ? 2u : 1u;
+            // A pixel set in both planes shows the third colour, as three-colour panels show it.
+            codes[std::size_t(x)] = third ? 2u : black ? 0u : 1u;
         }
         return;
     }

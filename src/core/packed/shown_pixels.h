@@ -4,17 +4,21 @@
 #include <span>
 
 #include "core/color.h"
+#include "core/encoding/packer.h"
+#include "core/encoding/quantiser.h"
 #include "core/packed/packed_writer.h"
 
 namespace velmora {
 
-// What a display shows for the pixels of a packed file's frames: each pixel's colour with
-// its alpha in the top byte (0xFF without alpha). Channel levels widened back to 8 bits by
-// bit replication, grey levels likewise (mono: lit pixels white on black), indexed pixels
-// through the palette, planes as black, white and the third colour, alpha-only formats
-// black with their alpha; an inverted frame shows as it would without --invert.
+// What a display shows for the pixels of a packed file's frames, as the conversion's
+// preview shows them (the packer's codes through the quantiser's shown colours): each
+// pixel's colour with its alpha in the top byte (0xFF without alpha). Mono shows lit
+// pixels white on black, indexed pixels their palette's colour, planes black, white and
+// the third colour, alpha-only formats black with their alpha; an inverted frame shows as
+// it would without --invert.
 class ShownPixels {
 public:
+    // Throws Error for a palette its format cannot index.
     explicit ShownPixels(const PackedLayout& layout);
 
     bool has_alpha() const { return packed_has_alpha(layout_); }
@@ -25,15 +29,9 @@ public:
     bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, int y) const;
 
 private:
-    // The bits of pixel x of pixel row y in the first or second plane, not inverted.
-    std::uint32_t code(std::span<const std::uint8_t> frame, int plane, int x, int y) const;
-    std::uint32_t shown_code(std::uint32_t code, std::uint32_t second) const;
-
-    bool pages() const { return layout_.pack.scan == Scan::Pages && info_.takes(kTakesPages); }
-
     PackedLayout layout_;
-    BandGeometry geometry_;
-    const PixelFormatInfo& info_;
+    Packer packer_;
+    Quantiser quantiser_;
 };
 
 }  // namespace velmora
