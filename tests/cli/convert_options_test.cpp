@@ -13,7 +13,6 @@
 #endif
 
 #include "cli/options.h"
-#include "core/colour_levels.h"
 #include "core/frame_export.h"
 #include "support/frame_words.h"
 #include "support/run_converter.h"
@@ -169,8 +168,12 @@ TEST(ConvertOptions, OrdersRearrangeTheDefaultFrame) {
               0);
     const auto plain = words_of_raw_frame(read_bytes(dir / "plain"), ByteOrder::Little);
     const auto swapped = words_of_raw_frame(read_bytes(dir / "swapped"), ByteOrder::Big);
+    // Red and blue trade places; green stays.
+    const auto with_red_and_blue_swapped = [](std::uint16_t word) {
+        return std::uint16_t((word & 0x1F) << 11 | (word & 0x07E0) | word >> 11);
+    };
     for (std::size_t i = 0; i < plain.size(); ++i)
-        ASSERT_EQ(levels_of(swapped[i], ColourOrder::Bgr), levels_of(plain[i], ColourOrder::Rgb)) << i;
+        ASSERT_EQ(swapped[i], with_red_and_blue_swapped(plain[i])) << i;
 }
 
 // --inspect shows a frame file as the --preview of its conversion showed it.

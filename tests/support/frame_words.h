@@ -23,6 +23,14 @@ inline FrameWords words_of(std::span<const std::uint8_t> bytes, ByteOrder order 
     return words;
 }
 
+// What the display shows of an RGB565 word: each level widened to 8 bits by repeating its
+// top bits below it.
+inline TColor shown_colour(std::uint16_t word, ColourOrder order) {
+    const int high = word >> 11, green = word >> 5 & 0x3F, low = word & 0x1F;
+    const int red = order == ColourOrder::Rgb ? high : low, blue = order == ColourOrder::Rgb ? low : high;
+    return rgb(std::uint8_t(red << 3 | red >> 2), std::uint8_t(green << 2 | green >> 4), std::uint8_t(blue << 3 | blue >> 2));
+}
+
 // The words of a raw frame file's 105,600 bytes.
 inline FrameWords words_of_raw_frame(std::span<const std::uint8_t> bytes, ByteOrder order) {
     check_frame_size(bytes.size(), kFrameBytes, "frame");

@@ -5,10 +5,13 @@
 #include <span>
 #include <vector>
 
-#include "core/colour_levels.h"
 #include "core/encoding/pixel_format.h"
 
 namespace velmora {
+
+// Which field of a word holds red: rgb puts red in the high bits and blue in the low ones
+// (the frame as the window writes it); bgr swaps the two, for displays wired blue first.
+enum class ColourOrder { Rgb, Bgr };
 
 // Little: low byte first, the frame as the window writes it. Big: high byte first.
 enum class ByteOrder { Little, Big };

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "core/animation/apng_frames.h"
-#include "core/colour_levels.h"
 #include "core/error.h"
 #include "support/frame_words.h"
 #include "core/image_box.h"
