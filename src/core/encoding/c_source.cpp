@@ -67,7 +67,7 @@ void append_byte_rows(std::string& text, std::span<const std::uint8_t> bytes, in
 
 // Bytes 16 a line, each followed by a comma.
 void append_bytes(std::string& text, std::span<const std::uint8_t> bytes, const std::string& indent) {
-    char literal[8];
+    char literal[16];
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         text += i % 16 == 0 ? indent : " ";
         std::snprintf(literal, sizeof literal, "0x%02X,", unsigned(bytes[i]));
@@ -111,7 +111,7 @@ void append_palette(std::string& text, const CFrames& frames, const std::string&
     const std::vector<std::uint32_t>& colours = frames.palette->colours;
     text += "#define " + upper + "_PALETTE_SIZE " + std::to_string(colours.size()) + "\n";
     text += "const uint16_t " + name + "_PALETTE[" + std::to_string(colours.size()) + "] = {";
-    char literal[8];
+    char literal[16];
     for (std::size_t i = 0; i < colours.size(); ++i) {
         const std::uint32_t red = colours[i] >> 19 & 0x1F, green = colours[i] >> 10 & 0x3F, blue = colours[i] >> 3 & 0x1F;
         const bool bgr = frames.encoding.layout.colour_order == ColourOrder::Bgr;
