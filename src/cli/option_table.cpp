@@ -135,8 +135,8 @@ const OptionInfo kOptions[] = {
     {.name = "--inspect",
      .kind = ValueKind::File,
      .value_name = "FRAME",
-     .help = "turn an existing frame file, a clip of frames or a C header into that PNG (-o PNG); a packed "
-             "file alone is described",
+     .help = "turn an existing frame file, a clip of frames or a C header into that PNG (-o PNG), read as "
+             "--size, --pixel-format and its LAYOUT options say; a packed file alone is described",
      .details = "Turn an existing frame file into that PNG (-o PNG): what the display shows, as --preview "
                 "shows it. The frame is read as --size (default 240 x 220), --pixel-format and its layout "
                 "(--byte-order, --colour-order, --bit-order, --scan, --invert, --alpha, and --palette, a name "
@@ -147,7 +147,8 @@ const OptionInfo kOptions[] = {
                 "an element of the array's type (uint8_t and char: a byte; uint16_t and short: two, "
                 "little-endian; uint32_t and long: four; without a known type a byte if every value is below "
                 "256), so that headers written by this tool (their NAME_WIDTH and NAME_HEIGHT give the size "
-                "without --size), image2cpp and lcd-image-converter show as their raw frames do. A packed "
+                "without --size, and a clip's NAME_DELAYS_MS its delays), image2cpp and lcd-image-converter "
+                "show as their raw frames do. A packed "
                 "file (--compress, or its C header) holds its own layout and becomes a PNG, or an animated "
                 "PNG for a clip; without -o its frames, their sizes and its ratio to raw are printed."},
     {.name = "--frames",

@@ -28,7 +28,7 @@ namespace velmora {
 namespace {
 
 constexpr std::uint64_t kLargestPackedFile = std::numeric_limits<std::uint32_t>::max();
-// A file holds no delays: each frame of a clip is shown this long.
+// A raw file holds no delays: each frame of a clip is shown this long.
 constexpr int kClipDelayMs = 100;
 // How much of a file is looked at to tell C source from a raw frame.
 constexpr std::size_t kSniffedBytes = std::size_t(1) << 16;
@@ -120,8 +120,9 @@ std::uint64_t whole_frames(const InspectedBytes& bytes, std::uint64_t frame_byte
 }
 
 // The PNG of what the display shows for a frame, or the animated PNG of a clip's frames,
-// made a frame at a time.
-void write_preview(InspectedBytes& bytes, Size size, const PixelEncoding& pixels, const std::string& png) {
+// made a frame at a time, each shown for its delay where there is one for every frame.
+void write_preview(InspectedBytes& bytes, Size size, const PixelEncoding& pixels, const std::string& png,
+                   std::span<const std::uint32_t> delays_ms = {}) {
     const Packer packer(pixels.info(), pixels.layout, size.width, size.height, pixels.alpha_plane());
     const Quantiser quantiser(pixels.info(), pixels.quantise);
     const FramePreview shown(quantiser, packer);
@@ -142,7 +143,8 @@ void write_preview(InspectedBytes& bytes, Size size, const PixelEncoding& pixels
         for (std::uint64_t i = 0; i < frames; ++i) {
             stop_if_interrupted();
             bytes.read(frame);
-            clip.add(kClipDelayMs, [&](int y, std::span<std::uint8_t> row) { shown.row(frame, y, row); });
+            const int delay = delays_ms.size() == frames ? int(std::min<std::uint32_t>(delays_ms[i], 65535)) : kClipDelayMs;
+            clip.add(delay, [&](int y, std::span<std::uint8_t> row) { shown.row(frame, y, row); });
         }
         clip.finish();
     });
@@ -188,7 +190,7 @@ void inspect_c_source(const InputFile& file, const std::string& name, const std:
     }
     if (png.empty())
         throw no_png_given();
-    write_preview(bytes, frame_size_of(encoding, array.declared_size), encoding.pixels, png);
+    write_preview(bytes, frame_size_of(encoding, array.declared_size), encoding.pixels, png, array.delays_ms);
 }
 
 }  // namespace

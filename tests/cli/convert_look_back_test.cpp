@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/animation/apng_frames.h"
+#include "support/clip_builders.h"
 #include "core/limits.h"
 #include "core/system/files.h"
 #include "support/run_converter.h"
@@ -131,6 +132,28 @@ TEST(ConvertLookBack, AClipOfFramesShowsAsAnAnimatedPng) {
     const Shown shown = shown_in(dir / "clip.png");
     EXPECT_TRUE(shown.frames == expected);
     EXPECT_EQ(shown.delays, (std::vector<int>{100, 100, 100}));
+}
+
+// A clip's C header shows as the clip's preview did: each frame for its own delay.
+TEST(ConvertLookBack, AClipsHeaderShowsAsTheClipsPreview) {
+    const TempDir dir;
+    const auto frame = [](std::uint8_t index, int delay) {
+        return GifFrame{.width = 12, .height = 6, .indices = std::vector<std::uint8_t>(72, index), .delay = delay};
+    };
+    dir.write("clip.gif", text(make_gif(12, 6, {frame(0, 5), frame(1, 30), frame(2, 1), frame(3, 12)})));
+    for (const Arguments& options : {Arguments{"--size", "12x6"}, Arguments{"--pixel-format", "grey2", "--size", "12x6"}}) {
+        SCOPED_TRACE(joined(options));
+        ASSERT_EQ(convert(dir, with({"--frames", "clip.gif", "-o", "clip.h", "--format", "c", "--preview", "clip.png"},
+                                    options))
+                      .exit_code,
+                  0);
+        const ProgramRun run = convert(dir, with({"--inspect", "clip.h", "-o", "shown.png"}, without_size(options)));
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const Shown shown = shown_in(dir / "shown.png"), expected = shown_in(dir / "clip.png");
+        EXPECT_EQ(shown.frames.size(), 4u);
+        EXPECT_TRUE(shown.frames == expected.frames);
+        EXPECT_EQ(shown.delays, expected.delays);
+    }
 }
 
 // Headers as image2cpp (1-bit bytes, PROGMEM, an array of pointers after) and

@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t kKeptText = 64;
 // #define lines remembered, of those that could size an array.
 constexpr std::size_t kKeptDefines = 4096;
+// Values of a clip's delays remembered: more than a clip has frames.
+constexpr std::size_t kKeptValues = std::size_t(1) << 17;
 
 bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -285,9 +287,10 @@ struct Initializer {
     std::string largest_text, negative_text;  // as written
 };
 
-// Reads an initializer through; throws Error for one that holds numbers and then
-// something else, and for one left open.
-Initializer read_initializer(Lexer& lexer, const std::string& name, const std::string& file_name) {
+// Reads an initializer through, its first values put into `kept` when it is given; throws
+// Error for one that holds numbers and then something else, and for one left open.
+Initializer read_initializer(Lexer& lexer, const std::string& name, const std::string& file_name,
+                             std::vector<std::uint32_t>* kept = nullptr) {
     Initializer found;
     int depth = 1;
     bool negative = false;
@@ -307,6 +310,8 @@ Initializer read_initializer(Lexer& lexer, const std::string& name, const std::s
                 throw Error(at_line(file_name, token.line) + "\"" + token.text + "\" in the array " + name +
                             " is not a whole number of at most 32 bits");
             ++found.values;
+            if (kept && kept->size() < kKeptValues)
+                kept->push_back(std::uint32_t(negative ? 0 : *token.value));
             if (negative && *token.value > found.largest_negative) {
                 found.largest_negative = *token.value;
                 found.negative_line = token.line;
@@ -397,11 +402,13 @@ CArray find_c_array(const ByteSource& text, const std::string& file_name) {
                 continue;
             }
             const CArray::Part start{.offset = lexer.offset(), .line = lexer.line()};
-            const bool wanted = array.parts.empty() ? !name.ends_with("_PALETTE") : name == array.name + "_ALPHA";
+            const bool first = array.parts.empty() && !name.ends_with("_PALETTE");
+            const bool alpha = array.parts.size() == 1 && name == array.name + "_ALPHA";
+            const bool delays = !array.parts.empty() && array.delays_ms.empty() && name == array.name + "_DELAYS_MS";
             const std::string this_name = name;
             const int declared = element_bytes_of(words);
             start_declaration();
-            if (!wanted) {
+            if (!first && !alpha && !delays) {
                 // Passed by whatever it holds: braces are counted, the rest ignored.
                 for (int depth = 1; depth > 0;) {
                     const Token inner = lexer.next();
@@ -411,17 +418,15 @@ CArray find_c_array(const ByteSource& text, const std::string& file_name) {
                 }
                 continue;
             }
-            const Initializer values = read_initializer(lexer, this_name, file_name);
-            if (!values.numbers)
+            const Initializer values = read_initializer(lexer, this_name, file_name, delays ? &array.delays_ms : nullptr);
+            if (!values.numbers || delays)
                 continue;
             CArray::Part part = start;
             part.element_bytes = checked_element_bytes(declared, values, this_name, file_name);
             part.values = values.values;
-            if (array.parts.empty())
+            if (first)
                 array.name = this_name;
             array.parts.push_back(part);
-            if (array.parts.size() == 2)
-                break;
         }
     }
     if (array.parts.empty())

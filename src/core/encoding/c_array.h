@@ -30,6 +30,8 @@ struct CArray {
     std::string name;
     // The array, and where this tool's header has one after it, NAME_ALPHA's alpha plane.
     std::vector<Part> parts;
+    // The values of NAME_DELAYS_MS, where this tool's header of a clip has them.
+    std::vector<std::uint32_t> delays_ms;
     // NAME_WIDTH and NAME_HEIGHT, where the header defines both (from 1 to 65,535).
     std::optional<Size> declared_size;
 
@@ -39,10 +41,11 @@ struct CArray {
 // Finds the first array initialized with numbers: a declaration with [...] and "= {", the
 // values hexadecimal (0x), binary (0b), octal (a leading 0) or decimal, each maybe
 // negative and with u/U/l/L suffixes, among commas, braces, whitespace and comments. An
-// array named ..._PALETTE (this tool's palettes, written before the frame) is passed by.
-// Its elements are bytes for uint8_t, int8_t, char and byte; 16-bit words for uint16_t,
+// array named ..._PALETTE (this tool's palettes, written before the frame) is passed by;
+// after the array, this tool's NAME_ALPHA is taken as its alpha plane and NAME_DELAYS_MS
+// as the delays of a clip's frames. Its elements are bytes for uint8_t, int8_t, char and byte; 16-bit words for uint16_t,
 // int16_t, short and word; 32-bit words for uint32_t, int32_t and long; where the type is
-// none of these, bytes if every value is below 256, else 16-bit words. The text is read
+// none of these, bytes if every value is below 256, else 16-bit words (32-bit above 65,535). The text is read
 // once, a piece at a time, in time linear in its size. Throws Error naming the file (and
 // the line) for text without such an array, an array holding anything but numbers, a
 // value too large for its element, or an array left open.

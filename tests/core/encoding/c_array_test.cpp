@@ -66,6 +66,11 @@ TEST(CArray, ThisToolsDefinesGiveTheSize) {
     ASSERT_TRUE(array.declared_size);
     EXPECT_EQ(array.declared_size->width, 3);
     EXPECT_EQ(array.declared_size->height, 2);
+    // A clip's delays, after its frames.
+    array_bytes("#define C_FRAMES 2\nconst uint8_t c[C_FRAMES][1] = {{1}, {2}};\n"
+                "const uint16_t c_DELAYS_MS[C_FRAMES] = {100, 65535};",
+                &array);
+    EXPECT_EQ(array.delays_ms, (std::vector<std::uint32_t>{100, 65535}));
     // Another array's sizes, or half of them, say nothing.
     array_bytes("#define OTHER_WIDTH 3\n#define LOGO_HEIGHT 2\nconst uint8_t logo[6] = {0};", &array);
     EXPECT_FALSE(array.declared_size);
