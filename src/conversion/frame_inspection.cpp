@@ -172,15 +172,18 @@ Size frame_size_of(const Encoding& encoding, std::optional<Size> declared) {
 // file written as C source is a packed file.
 void inspect_c_source(const InputFile& file, const std::string& name, const std::string& png, const Encoding& encoding,
                       std::string* description) {
-    check_file_size(file.size(), Limits{});
+    const std::uint64_t largest = Limits{}.max_file_bytes;
+    if (file.size() > largest)
+        throw Error("The C source \"" + name + "\" is larger than 1 GiB");
     const CArray array = find_c_array(file, name);
     ArrayBytes bytes(file, array, name);
     std::array<std::uint8_t, 4> magic{};
     if (array.bytes() >= magic.size()) {
         ArrayBytes(file, array, name).read(magic);
         if (looks_packed(magic)) {
-            if (array.bytes() > kLargestPackedFile)
-                throw Error(bytes.holder() + " is a packed file larger than 4 GiB");
+            // Held whole to be read: no larger than the text could be.
+            if (array.bytes() > largest)
+                throw Error(bytes.holder() + " is a packed file larger than 1 GiB");
             std::vector<std::uint8_t> packed(array.bytes());
             bytes.read(packed);
             PackedFrames frames{std::span<const std::uint8_t>(packed)};

@@ -200,6 +200,8 @@ TEST(ConvertLookBack, FilesThatAreNoFramesAreRefused) {
     dir.write("open.h", "#define A_WIDTH 240\nconst uint8_t a[] = {1, 2, 3,\n");
     dir.write("word.h", "const uint8_t a[] = {\n1, 2, FOO};");
     dir.write("empty.h", "");
+    dir.write("huge.h", "");
+    std::filesystem::resize_file(dir / "huge.h", (std::uintmax_t(1) << 30) + 1);  // sparse where it can be
     struct Case {
         Arguments arguments;
         int exit_code;
@@ -216,6 +218,7 @@ TEST(ConvertLookBack, FilesThatAreNoFramesAreRefused) {
         {{"--inspect", "word.h", "-o", "i.png"}, 1,
          "\"word.h\", line 2: the array a holds \"FOO\" where a number belongs\n"},
         {{"--inspect", "empty.h", "-o", "i.png"}, 1, "\"empty.h\" holds no C array of numbers\n"},
+        {{"--inspect", "huge.h", "-o", "i.png"}, 1, "The C source \"huge.h\" is larger than 1 GiB\n"},
         {{"--inspect", "short.h"}, 2,
          "velmora-convert: no PNG given (--inspect FRAME -o PNG); only a packed file is described without one\n"},
     };
