@@ -1,7 +1,6 @@
 #include "core/encoding/c_array.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 
 #include "core/error.h"
