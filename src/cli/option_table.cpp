@@ -135,9 +135,21 @@ const OptionInfo kOptions[] = {
     {.name = "--inspect",
      .kind = ValueKind::File,
      .value_name = "FRAME",
-     .help = "turn an existing frame file into that PNG (-o PNG); a packed file alone is described",
-     .details = "Turn an existing frame file into that PNG (-o PNG). A file that is not 105,600 bytes "
-                "is refused with its size. A packed file (--compress) becomes a PNG, or an animated "
+     .help = "turn an existing frame file, a clip of frames or a C header into that PNG (-o PNG), read as "
+             "--size, --pixel-format and its LAYOUT options say; a packed file alone is described",
+     .details = "Turn an existing frame file into that PNG (-o PNG): what the display shows, as --preview "
+                "shows it. The frame is read as --size (default 240 x 220), --pixel-format and its layout "
+                "(--byte-order, --colour-order, --bit-order, --scan, --invert, --alpha, and --palette, a name "
+                "or a file, for the indexed formats) say it was written. A file holding several whole frames "
+                "is a clip and becomes an animated PNG of them, each shown for 100 ms; a file of any other "
+                "size is refused with its size and a frame's. A C header or source file (.h, .c and the "
+                "like, or text with an array initializer) is read as its first array of numbers: each value "
+                "an element of the array's type (uint8_t and char: a byte; uint16_t and short: two, "
+                "little-endian; uint32_t and long: four; without a known type a byte if every value is below "
+                "256), so that headers written by this tool (their NAME_WIDTH and NAME_HEIGHT give the size "
+                "without --size, and a clip's NAME_DELAYS_MS its delays), image2cpp and lcd-image-converter "
+                "show as their raw frames do. A packed "
+                "file (--compress, or its C header) holds its own layout and becomes a PNG, or an animated "
                 "PNG for a clip; without -o its frames, their sizes and its ratio to raw are printed."},
     {.name = "--frames",
      .help = frames_help(),

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: velmora-convert PICTURE -o FRAME [OPTION]...\n"
     "       velmora-convert PICTURE... -d FOLDER [OPTION]...\n"
-    "       velmora-convert --inspect FRAME -o PNG [--byte-order B] [--colour-order C]\n"
+    "       velmora-convert --inspect FRAME|CLIP|HEADER -o PNG [--size WxH] [--pixel-format NAME] [LAYOUT]...\n"
     "       velmora-convert --inspect PACKED\n"
     "       velmora-convert --frames CLIP -o FRAMES | -d FOLDER [--fps N] [OPTION]...\n";
 
@@ -31,6 +31,11 @@ constexpr const char* kClosing =
     "written under a temporary name and renamed when complete, so a failure leaves no\n"
     "partial file behind. Exit status: 0 on success, 1 when a picture cannot be converted\n"
     "or a file cannot be written, 2 on a usage error.\n";
+
+// What --inspect goes with: how the inspected frame is stored.
+constexpr const char* kInspectTakes =
+    "--inspect takes only -o PNG and how the frame is stored: --size, --pixel-format, --byte-order, --colour-order, "
+    "--bit-order, --scan, --invert, --alpha and --palette";
 
 ParsedCommandLine usage_error(const std::string& problem) {
     ParsedCommandLine result;
@@ -250,11 +255,15 @@ ParsedCommandLine parse(const std::vector<std::string>& arguments) {
             return usage_error("--inspect reads a frame, not a PICTURE");
         if (batch || options.preview || value_of("--format") || value_of("--dither") || value_of("--jobs") ||
             value_of("--compress") || value_of("--delta") || value_of("--frames") || value_of("--fps"))
-            return usage_error("--inspect takes only -o PNG, --byte-order and --colour-order");
-        for (const char* option : {"--size", "--fit", "--anchor", "--background", "--rotate", "--flip", "--orient",
-                                   "--alpha", "--all-kinds"})
+            return usage_error(kInspectTakes);
+        for (const char* option : {"--fit", "--anchor", "--background", "--rotate", "--flip", "--orient", "--threshold",
+                                   "--all-kinds"})
             if (value_of(option))
                 return usage_error(std::string("--inspect and ") + option + " cannot be combined: a frame is inspected as it is");
+        if (options.encoding.palette_source != PaletteSource::Given)
+            return usage_error("--inspect and --palette " + *value_of("--palette") +
+                               " cannot be combined: a frame file holds no palette; give the one it was made with "
+                               "(a name or a file)");
         // Without -o a packed file is described; a raw frame is refused once read.
         return parsed;
     }

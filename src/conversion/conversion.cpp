@@ -1,7 +1,5 @@
 #include "conversion/conversion.h"
 
-#include <array>
-#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -10,7 +8,6 @@
 #include "conversion/frame_encoder.h"
 #include "conversion/interruption.h"
 #include "conversion/palette_choice.h"
-#include "conversion/packed_output.h"
 #include "core/animation/frame_source.h"
 #include "core/byte_source.h"
 #include "core/error.h"
@@ -19,8 +16,6 @@
 #include "core/frame_preview.h"
 #include "core/image_box.h"
 #include "core/open_picture.h"
-#include "core/packed/clip_png.h"
-#include "core/packed/packed_reader.h"
 #include "core/registry.h"
 #include "core/system/files.h"
 
@@ -38,11 +33,6 @@ OutputFile write_output_with(const std::string& name, const Write& write, Output
     return file;
 }
 
-OutputFile write_output(const std::string& name, std::span<const std::uint8_t> bytes,
-                        OutputFile::Flush flush = OutputFile::Flush::Now) {
-    return write_output_with(name, [&](OutputFile& file) { file.write(bytes); }, flush);
-}
-
 // Each output a file, written whole or not at all.
 class FileOutputs final : public Outputs {
 public:
@@ -56,17 +46,6 @@ private:
     OutputFile::Flush flush_;
     std::vector<OutputFile> written_;
 };
-
-// A frame file's content; a file of any other size is refused with its size.
-std::vector<std::uint8_t> read_frame_file(const std::string& name, std::uint64_t frame_bytes) {
-    InputFile file(name);
-    check_frame_size(file.size(), frame_bytes, name);
-    std::vector<std::uint8_t> bytes(frame_bytes);
-    check_frame_size(read_fully(file, 0, bytes), frame_bytes, name);  // the file may have shrunk meanwhile
-    return bytes;
-}
-
-constexpr std::uint64_t kLargestPackedFile = std::numeric_limits<std::uint32_t>::max();
 
 void convert_opened_picture(Picture picture, const Job& job, const Encoding& encoding, Outputs& outputs) {
     const Rect area = picture_rect(picture);
@@ -103,31 +82,6 @@ std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding
     const InputFile file(job.picture);
     convert_picture_from(file, job, encoding, outputs);
     return outputs.take();
-}
-
-void inspect_frame(const std::string& frame, const std::string& png, const Encoding& encoding,
-                   std::string* description) {
-    InputFile file(frame);
-    std::array<std::uint8_t, 4> magic{};
-    if (read_fully(file, 0, magic) == magic.size() && looks_packed(magic)) {
-        // A packed file holds its own layout: the orders given are not needed.
-        if (file.size() > kLargestPackedFile)
-            throw Error("The packed file \"" + frame + "\" is larger than 4 GiB");
-        PackedFrames frames(file);
-        if (png.empty())
-            *description = packed_summary(frames, frame);
-        else
-            write_output_with(png, [&](OutputFile& file) { write_clip_png(frames, file); });
-        return;
-    }
-    if (png.empty())
-        throw Error("no PNG given (--inspect FRAME -o PNG); only a packed file is described without one",
-                    ErrorKind::Usage);
-    const PixelEncoding& pixels = encoding.pixels;
-    const Size size = encoding.placement.frame_is_target ? encoding.placement.target : Size{kFrameWidth, kFrameHeight};
-    const Packer packer(pixels.info(), pixels.layout, size.width, size.height, pixels.alpha_plane());
-    const Quantiser quantiser(pixels.info(), pixels.quantise);
-    write_output(png, FramePreview(quantiser, packer).png(read_frame_file(frame, packer.shape().bytes())));
 }
 
 }  // namespace velmora

@@ -66,6 +66,10 @@ Arguments batch_with(const Arguments& options, bool with_broken = true) {
     return arguments;
 }
 
+constexpr const char* kInspectTakes =
+    "--inspect takes only -o PNG and how the frame is stored: --size, --pixel-format, --byte-order, --colour-order, "
+    "--bit-order, --scan, --invert, --alpha and --palette";
+
 TEST(ConvertOptions, UsageErrors) {
     TempDir dir;
     struct Case {
@@ -85,10 +89,10 @@ TEST(ConvertOptions, UsageErrors) {
          "with -d, --preview takes no file name: each preview goes beside its frame"},
         {{"a.png", "-o", "f", "--delta"}, "--delta goes with --compress rle|lz4"},
         {{"a.png", "-o", "f", "--compress", "zip"}, "--compress is rle or lz4, not zip"},
-        {{"--inspect", "f.rgb565", "--compress", "rle"}, "--inspect takes only -o PNG, --byte-order and --colour-order"},
+        {{"--inspect", "f.rgb565", "--compress", "rle"}, kInspectTakes},
         {{"--inspect", "f.rgb565", "a.png", "-o", "p.png"}, "--inspect reads a frame, not a PICTURE"},
         {{"--inspect", "f.rgb565", "-o", "p.png", "--dither", "ordered"},
-         "--inspect takes only -o PNG, --byte-order and --colour-order"},
+         kInspectTakes},
         {{"a.png", "-o", "-", "--preview", "-"}, "the frame and the preview cannot both go to standard output"},
         {{"a.png", "-o", "f", "--dither", "ordered", "--dither", "none"}, "option --dither is given twice"},
     };

@@ -40,8 +40,8 @@ TEST(ConvertSprites, UsageErrorsNameTheValueOrTheTwoOptions) {
         {{"a.png", "-o", "f", "--alpha", "a8", "--background", "000000"},
          "--background and --alpha cannot be combined: with --alpha nothing is blended, and what the picture does "
          "not cover is transparent"},
-        {{"--inspect", "f.rgb565", "-o", "p.png", "--size", "32x32"},
-         "--inspect and --size cannot be combined: a frame is inspected as it is"},
+        {{"--inspect", "f.rgb565", "-o", "p.png", "--background", "000000"},
+         "--inspect and --background cannot be combined: a frame is inspected as it is"},
         {{"--inspect", "f.rgb565", "-o", "p.png", "--all-kinds"},
          "--inspect and --all-kinds cannot be combined: a frame is inspected as it is"},
     };
