@@ -47,7 +47,10 @@
     problem.id = id + "-problem";
     problem.hidden = true;
     let input;
-    if (option.kind === "choice") {
+    // An option that also takes a file (--palette) is offered by its named values alone:
+    // the page has no files to read.
+    const listed = option.kind === "choice" ? option.choices : option.namedValues;
+    if (listed.length) {
       input = document.createElement("select");
       // An option with no default may be left out: the first entry leaves it out.
       if (option.default === undefined) {
@@ -56,7 +59,7 @@
         none.textContent = "(not given)";
         input.append(none);
       }
-      for (const choice of option.choices) {
+      for (const choice of listed) {
         const item = document.createElement("option");
         item.value = item.textContent = choice;
         if (choice === option.default) item.selected = true;

@@ -262,6 +262,16 @@ async function testIn(kind, screenshot) {
     assert.strictEqual(tiff.message, "TIFF pictures are not built into this converter");
     checks += 1;
 
+    // The page reads no files: --palette is offered by its names, and a file's name is refused
+    // in words, naming the option.
+    assert.deepStrictEqual(await page.$$eval("#option-palette option", (all) => all.map((o) => o.value)),
+                           ["", ...table.find((row) => row.name === "palette").namedValues]);
+    const paletteFile = await runInPage(page, fs.readFileSync(path.join(testdata, "pngsuite/basn6a08.png")), "x.png",
+                                        { "pixel-format": "i4", palette: "colours.gpl" });
+    assert.ok(paletteFile.isError && /^--palette colours\.gpl would be read from a file/.test(paletteFile.message),
+              paletteFile.message);
+    checks += 1;
+
     // velmora.convert: the converter's bytes for every kind and several option sets.
     for (const picture of kPictures) {
       const bytes = fs.readFileSync(path.join(testdata, picture)).toString("base64");
@@ -493,6 +503,22 @@ async function testIn(kind, screenshot) {
     await setSize("");
     await page.waitForFunction(() => /^3 converted, 0 failed/.test(document.getElementById("status").textContent));
     assert.strictEqual(await page.$$eval("[aria-invalid=true]", (all) => all.length), 0);
+    checks += 1;
+
+    // An indexed format without its palette is marked at the format's field; with one, the
+    // frames are the converter's, named by the format.
+    await page.select("#option-pixel-format", "i4");
+    await page.waitForFunction(() => /^Nothing converted/.test(document.getElementById("status").textContent));
+    assert.deepStrictEqual(await page.$$eval("[aria-invalid=true]", (all) => all.map((field) => field.id)),
+                           ["option-pixel-format"]);
+    await page.select("#option-palette", "auto");
+    await page.waitForFunction(() => /^3 converted, 0 failed/.test(document.getElementById("status").textContent));
+    await page.click("#list li button:not(.plain)");
+    const indexed = native(batch[0], { "pixel-format": "i4", palette: "auto" });
+    assert.ok((await waitForFile(downloads, indexed.frameName)).equals(indexed.frame), "the downloaded " + indexed.frameName);
+    await page.select("#option-pixel-format", "rgb565");
+    await page.select("#option-palette", "");
+    await page.waitForFunction(() => /^3 converted, 0 failed/.test(document.getElementById("status").textContent));
     checks += 1;
 
     // On a phone the preview is on the first screen too.
