@@ -505,9 +505,14 @@ async function testIn(kind, screenshot) {
     assert.strictEqual(await page.$$eval("[aria-invalid=true]", (all) => all.length), 0);
     checks += 1;
 
-    // An indexed format without its palette is marked at the format's field; with one, the
-    // frames are the converter's, named by the format.
+    // The options that depend on the pixel format are offered with the formats that take
+    // them. An indexed format without its palette is marked at the format's field; with one,
+    // the frames are the converter's, named by the format.
+    const offered = () => page.$$eval("#options [id^=option-]", (all) => all.filter((field) => field.name && !field.disabled)
+      .map((field) => field.name).filter((name) => ["palette", "scan", "threshold", "invert", "bit-order", "byte-order"].includes(name)));
+    assert.deepStrictEqual(await offered(), ["byte-order"]);
     await page.select("#option-pixel-format", "i4");
+    assert.deepStrictEqual(await offered(), ["bit-order", "palette"]);
     await page.waitForFunction(() => /^Nothing converted/.test(document.getElementById("status").textContent));
     assert.deepStrictEqual(await page.$$eval("[aria-invalid=true]", (all) => all.map((field) => field.id)),
                            ["option-pixel-format"]);
@@ -516,9 +521,19 @@ async function testIn(kind, screenshot) {
     await page.click("#list li button:not(.plain)");
     const indexed = native(batch[0], { "pixel-format": "i4", palette: "auto" });
     assert.ok((await waitForFile(downloads, indexed.frameName)).equals(indexed.frame), "the downloaded " + indexed.frameName);
+    const convertedAgain = () => page.waitForFunction(() => window.seenStatuses.some((text) => /^Converting/.test(text)) &&
+      /^3 converted, 0 failed/.test(document.getElementById("status").textContent));
+    await statusesSince(page);
+    await page.select("#option-pixel-format", "mono");
+    assert.deepStrictEqual(await offered(), ["bit-order", "scan", "threshold", "invert"]);
+    // The palette left chosen is not given with a format that takes none.
+    await convertedAgain();
+    const mono = native(batch[0], { "pixel-format": "mono" });
+    await page.click("#list li button:not(.plain)");
+    assert.ok((await waitForFile(downloads, mono.frameName)).equals(mono.frame), "the downloaded " + mono.frameName);
+    await statusesSince(page);
     await page.select("#option-pixel-format", "rgb565");
-    await page.select("#option-palette", "");
-    await page.waitForFunction(() => /^3 converted, 0 failed/.test(document.getElementById("status").textContent));
+    await convertedAgain();
     checks += 1;
 
     // On a phone the preview is on the first screen too.
