@@ -57,6 +57,17 @@ std::string_view palette_help() {
     }();
     return text;
 }
+// --palette's values that are not a file.
+std::span<const std::string_view> palette_values() {
+    static const std::vector<std::string_view> values = [] {
+        std::vector<std::string_view> made = {"auto", "auto-per-frame"};
+        for (const std::string_view name : palette_names())
+            made.push_back(name);
+        return made;
+    }();
+    return values;
+}
+
 constexpr Choice kFormats[] = {choice("raw", Format::Raw), choice("c", Format::C)};
 constexpr Choice kCompressions[] = {choice("rle", Compression::Rle), choice("lz4", Compression::Lz4)};
 constexpr Choice kFits[] = {choice("contain", Fit::Contain), choice("cover", Fit::Cover),
@@ -252,6 +263,7 @@ const OptionInfo kOptions[] = {
     {.name = "--palette",
      .kind = ValueKind::Text,
      .value_name = "auto|NAME|FILE",
+     .named_values = palette_values(),
      .help = palette_help(),
      .details = "The palette of the indexed formats i1-i8 and planes. auto: an optimised palette of as many "
                 "colours as the format holds, made from the picture (one for a whole clip); auto-per-frame: "
@@ -733,6 +745,12 @@ std::string options_json() {
             text += ",\"choices\":[";
             for (std::size_t i = 0; i < option.choices.size(); ++i)
                 text += (i ? "," : "") + json_string(option.choices[i].name);
+            text += ']';
+        }
+        if (!option.named_values.empty()) {
+            text += ",\"namedValues\":[";
+            for (std::size_t i = 0; i < option.named_values.size(); ++i)
+                text += (i ? "," : "") + json_string(option.named_values[i]);
             text += ']';
         }
         if (!option.fallback.empty())

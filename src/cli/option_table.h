@@ -61,6 +61,9 @@ struct OptionInfo {
     ValueKind kind = ValueKind::None;
     std::string_view value_name = {};  // how --help names the value ("FRAME"); empty for a switch
     std::span<const Choice> choices = {};  // the values of a Choice
+    // For a Text option that also takes a file: the values it knows by name (--palette's
+    // auto and named palettes). The page, which reads no files, offers these alone.
+    std::span<const std::string_view> named_values = {};
     std::string_view fallback = {};    // the value when the option is not given; empty when none
     std::string_view help = {};        // the line of --help
     std::string_view details = {};     // the man page's paragraph; the help line when empty

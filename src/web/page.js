@@ -41,13 +41,18 @@
     help.className = "help";
     help.id = id + "-help";
     help.textContent = option.help;
+    if (option.kind !== "choice" && option.namedValues.length)
+      help.textContent += ". The page takes the names: it reads no files.";
     // A bad value's message, shown at its field.
     const problem = document.createElement("span");
     problem.className = "problem";
     problem.id = id + "-problem";
     problem.hidden = true;
     let input;
-    if (option.kind === "choice") {
+    // An option that also takes a file (--palette) is offered by its named values alone:
+    // the page has no files to read.
+    const listed = option.kind === "choice" ? option.choices : option.namedValues;
+    if (listed.length) {
       input = document.createElement("select");
       // An option with no default may be left out: the first entry leaves it out.
       if (option.default === undefined) {
@@ -56,7 +61,7 @@
         none.textContent = "(not given)";
         input.append(none);
       }
-      for (const choice of option.choices) {
+      for (const choice of listed) {
         const item = document.createElement("option");
         item.value = item.textContent = choice;
         if (choice === option.default) item.selected = true;
@@ -99,6 +104,23 @@
     const offerFps = () => { fpsInput.disabled = !framesInput.checked; };
     framesInput.addEventListener("change", offerFps);
     offerFps();
+  }
+
+  // An option that depends on the pixel format (--palette, --scan, --threshold, ...) is
+  // offered with the formats that take it, as the converter says (velmora-pixel-format-offers).
+  const offers = JSON.parse($("velmora-pixel-format-offers").textContent);
+  const formatInput = form.elements["pixel-format"];
+  if (formatInput) {
+    const offerForFormat = () => {
+      for (const [name, offered] of Object.entries(offers[formatInput.value] || {})) {
+        const input = form.elements[name];
+        if (!input) continue;
+        input.disabled = !offered;
+        input.title = offered ? "" : "not with --pixel-format " + formatInput.value;
+      }
+    };
+    formatInput.addEventListener("change", offerForFormat);
+    offerForFormat();
   }
 
   // --- a bad value, marked at its field ------------------------------------------------

@@ -8,7 +8,9 @@
 //   (with {frames: true} a clip: every frame in one output, the preview an animated PNG;
 //   run's fifth argument, a function, is told the count after each frame)
 //   velmora.options                                  the options a conversion takes, each with
-//                                                    its label and group on the page
+//                                                    its label and group on the page (and, for
+//                                                    one that also takes a file, the values it
+//                                                    knows by name: the page reads no files)
 // Conversions run one after another in a worker: the page never waits for them.
 "use strict";
 
@@ -23,6 +25,7 @@ const velmora = (() => {
         name: row.name,
         kind: row.kind,
         choices: Object.freeze([...(row.choices || [])]),
+        namedValues: Object.freeze([...(row.namedValues || [])]),
         default: row.default,
         value: row.value,
         help: row.help,

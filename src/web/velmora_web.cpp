@@ -12,6 +12,7 @@
 #include "cli/option_table.h"
 #include "core/byte_source.h"
 #include "core/error.h"
+#include "web/format_offers.h"
 #include "web/web_conversion.h"
 
 namespace {
@@ -86,6 +87,13 @@ extern "C" {
 // The converter's options as JSON (cli/option_table.h).
 EMSCRIPTEN_KEEPALIVE const char* velmora_options_json() {
     static const std::string json = velmora::cli::options_json();
+    return json.c_str();
+}
+
+// Which of the options that depend on the pixel format each format takes, as JSON
+// (web/format_offers.h).
+EMSCRIPTEN_KEEPALIVE const char* velmora_pixel_format_offers_json() {
+    static const std::string json = velmora::web::pixel_format_offers_json();
     return json.c_str();
 }
 

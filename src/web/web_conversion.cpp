@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "cli/batch.h"
@@ -49,6 +50,35 @@ void refuse_other_options(const std::vector<std::string>& options) {
             option && !option->shapes_output)
             throw Error(std::string(option->name) + " is not an option of a conversion in memory", ErrorKind::Usage);
     }
+}
+
+// The value given to the option `name` ("--palette=bw" or "--palette" "bw"), or nothing.
+std::optional<std::string> value_given(const std::vector<std::string>& options, const std::string& name) {
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (options[i].starts_with(name + "="))
+            return options[i].substr(name.size() + 1);
+        if (options[i] == name && i + 1 < options.size())
+            return options[i + 1];
+    }
+    return std::nullopt;
+}
+
+// A palette is taken by name alone: there is no file system to read a palette file from.
+void refuse_palette_files(const std::vector<std::string>& options) {
+    const cli::OptionInfo& option = *cli::find_option("--palette");
+    const std::string name(option.name);
+    const std::optional<std::string> value = value_given(options, name);
+    if (!value)
+        return;
+    std::string names;
+    for (std::size_t i = 0; i < option.named_values.size(); ++i) {
+        if (option.named_values[i] == *value)
+            return;
+        names += (i == 0 ? "" : i + 1 == option.named_values.size() ? " or " : ", ") + std::string(option.named_values[i]);
+    }
+    throw Error(name + " " + *value + " would be read from a file, which a conversion in memory does not have: give " +
+                    names,
+                ErrorKind::Usage);
 }
 
 // Why the command line cannot be run: its usage error ("--dither is ... not x").
@@ -108,6 +138,7 @@ WebConversion convert_in_memory(const ByteSource& bytes, const std::string& file
                                 const std::vector<std::string>& options, bool with_preview,
                                 const std::function<void(std::uint64_t)>& progress) {
     refuse_other_options(options);
+    refuse_palette_files(options);
     if (asks_for_frames(options))
         return convert_clip(bytes, file_name, options, with_preview, progress);
     std::vector<std::string> arguments = options;

@@ -56,6 +56,10 @@ TEST(OptionTable, EveryDescriptionNamesEveryOptionAndValue) {
             EXPECT_TRUE(contains(completion, choice));
             EXPECT_TRUE(contains(json, "\"" + std::string(choice) + "\""));
         }
+        for (const std::string_view value : option.named_values) {
+            EXPECT_TRUE(contains(help, value));
+            EXPECT_TRUE(contains(json, "\"" + std::string(value) + "\""));
+        }
         EXPECT_EQ(find_option(option.name), &option);
         if (!option.short_name.empty()) {
             EXPECT_EQ(find_option(option.short_name), &option);

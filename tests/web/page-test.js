@@ -262,6 +262,16 @@ async function testIn(kind, screenshot) {
     assert.strictEqual(tiff.message, "TIFF pictures are not built into this converter");
     checks += 1;
 
+    // The page reads no files: --palette is offered by its names, and a file's name is refused
+    // in words, naming the option.
+    assert.deepStrictEqual(await page.$$eval("#option-palette option", (all) => all.map((o) => o.value)),
+                           ["", ...table.find((row) => row.name === "palette").namedValues]);
+    const paletteFile = await runInPage(page, fs.readFileSync(path.join(testdata, "pngsuite/basn6a08.png")), "x.png",
+                                        { "pixel-format": "i4", palette: "colours.gpl" });
+    assert.ok(paletteFile.isError && /^--palette colours\.gpl would be read from a file/.test(paletteFile.message),
+              paletteFile.message);
+    checks += 1;
+
     // velmora.convert: the converter's bytes for every kind and several option sets.
     for (const picture of kPictures) {
       const bytes = fs.readFileSync(path.join(testdata, picture)).toString("base64");
@@ -493,6 +503,37 @@ async function testIn(kind, screenshot) {
     await setSize("");
     await page.waitForFunction(() => /^3 converted, 0 failed/.test(document.getElementById("status").textContent));
     assert.strictEqual(await page.$$eval("[aria-invalid=true]", (all) => all.length), 0);
+    checks += 1;
+
+    // The options that depend on the pixel format are offered with the formats that take
+    // them. An indexed format without its palette is marked at the format's field; with one,
+    // the frames are the converter's, named by the format.
+    const offered = () => page.$$eval("#options [id^=option-]", (all) => all.filter((field) => field.name && !field.disabled)
+      .map((field) => field.name).filter((name) => ["palette", "scan", "threshold", "invert", "bit-order", "byte-order"].includes(name)));
+    assert.deepStrictEqual(await offered(), ["byte-order"]);
+    await page.select("#option-pixel-format", "i4");
+    assert.deepStrictEqual(await offered(), ["bit-order", "palette"]);
+    await page.waitForFunction(() => /^Nothing converted/.test(document.getElementById("status").textContent));
+    assert.deepStrictEqual(await page.$$eval("[aria-invalid=true]", (all) => all.map((field) => field.id)),
+                           ["option-pixel-format"]);
+    await page.select("#option-palette", "auto");
+    await page.waitForFunction(() => /^3 converted, 0 failed/.test(document.getElementById("status").textContent));
+    await page.click("#list li button:not(.plain)");
+    const indexed = native(batch[0], { "pixel-format": "i4", palette: "auto" });
+    assert.ok((await waitForFile(downloads, indexed.frameName)).equals(indexed.frame), "the downloaded " + indexed.frameName);
+    const convertedAgain = () => page.waitForFunction(() => window.seenStatuses.some((text) => /^Converting/.test(text)) &&
+      /^3 converted, 0 failed/.test(document.getElementById("status").textContent));
+    await statusesSince(page);
+    await page.select("#option-pixel-format", "mono");
+    assert.deepStrictEqual(await offered(), ["bit-order", "scan", "threshold", "invert"]);
+    // The palette left chosen is not given with a format that takes none.
+    await convertedAgain();
+    const mono = native(batch[0], { "pixel-format": "mono" });
+    await page.click("#list li button:not(.plain)");
+    assert.ok((await waitForFile(downloads, mono.frameName)).equals(mono.frame), "the downloaded " + mono.frameName);
+    await statusesSince(page);
+    await page.select("#option-pixel-format", "rgb565");
+    await convertedAgain();
     checks += 1;
 
     // On a phone the preview is on the first screen too.

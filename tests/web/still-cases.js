@@ -11,13 +11,37 @@ const path = require("path");
 
 const kClips = path.join(__dirname, "clips");
 
+const kJpeg = "jpeg/generated/testorig-444.jpg";
+// The formats that index a palette need --palette; every other one is tried without it.
+const kIndexed = ["i1", "i2", "i4", "i8"];
+
 // {option, pictures (relative to TESTDATA, or clips/NAME), with: what the option needs beside
 // it to show, values: a Choice's are its choices when not given, a switch's is true,
-// changes: false where the option rightly changes nothing}.
+// or a function of the option's row that gives them, changes: false where the option rightly
+// changes nothing}.
 const kCases = [
   { option: "byte-order", pictures: ["jpeg/generated/testorig-444.jpg"] },
   { option: "colour-order", pictures: ["jpeg/generated/testorig-444.jpg"] },
   { option: "dither", pictures: ["jpeg/generated/testorig-444.jpg"] },
+  { option: "dither", pictures: [kJpeg], with: { "pixel-format": "mono" } },
+  { option: "dither", pictures: [kJpeg], with: { "pixel-format": "i4", palette: "auto" } },
+  { option: "pixel-format", pictures: [kJpeg, "pngsuite/basn6a08.png"],
+    values: (row) => row.choices.filter((name) => !kIndexed.includes(name) && name !== "planes") },
+  { option: "pixel-format", pictures: [kJpeg], with: { palette: "auto" }, values: kIndexed },
+  { option: "pixel-format", pictures: [kJpeg], with: { palette: "bwr" }, values: ["planes"] },
+  { option: "bit-order", pictures: [kJpeg], with: { "pixel-format": "mono" } },
+  { option: "bit-order", pictures: [kJpeg], with: { "pixel-format": "grey2" } },
+  { option: "bit-order", pictures: [kJpeg], with: { "pixel-format": "mono", scan: "pages" }, values: ["msb"] },  // pages' own is lsb
+  { option: "bit-order", pictures: [kJpeg], values: ["lsb"] },  // a usage error: an RGB565 word is no bits of pixels
+  { option: "scan", pictures: [kJpeg], with: { "pixel-format": "mono" } },
+  { option: "scan", pictures: [kJpeg], with: { "pixel-format": "grey4" }, values: ["pages"] },  // a usage error
+  { option: "threshold", pictures: [kJpeg], with: { "pixel-format": "mono" }, values: ["64", "200", "0"] },
+  { option: "threshold", pictures: [kJpeg], values: ["64"] },  // a usage error without mono
+  { option: "invert", pictures: [kJpeg], with: { "pixel-format": "mono" }, values: [true] },
+  { option: "invert", pictures: [kJpeg], with: { "pixel-format": "planes", palette: "bwr" }, values: [true] },
+  { option: "palette", pictures: [kJpeg], with: { "pixel-format": "i4" }, values: (row) => row.namedValues },
+  { option: "palette", pictures: [kJpeg], with: { "pixel-format": "planes" }, values: ["bwr", "bwy", "auto"] },
+  { option: "palette", pictures: [kJpeg], values: ["bw"] },  // a usage error without an indexed format
   { option: "format", pictures: ["jpeg/generated/testorig-444.jpg", "pngsuite/basn6a08.png"], with: { alpha: "a8" } },
   { option: "compress", pictures: ["jpeg/generated/testorig-444.jpg"] },
   { option: "compress", pictures: ["pngsuite/basn6a08.png"], with: { format: "c", alpha: "a8" } },
@@ -61,7 +85,7 @@ function stillCases(table, testdata) {
   for (const c of kCases) {
     const row = table.find((r) => r.name === c.option);
     if (!row || !row.shapesOutput) throw new Error("--" + c.option + " is no option that shapes a frame");
-    const values = c.values || row.choices;
+    const values = typeof c.values === "function" ? c.values(row) : c.values || row.choices;
     for (const picture of c.pictures) {
       const file = picture.startsWith("clips/") ? path.join(kClips, picture.slice(6)) : path.join(testdata, picture);
       for (const value of values) {

@@ -2,6 +2,7 @@
 // frame name, the same bytes, the same preview, or the converter's own message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -125,6 +126,14 @@ TEST(WebConversion, EveryOptionThatShapesAStillIsTheConverters) {
     const std::string jpeg = testing::testdata("jpeg/generated/testorig-444.jpg");  // 227 x 149
     const std::string alpha = testing::testdata("pngsuite/basn6a08.png");           // 32 x 32, translucent
     const std::string clips = std::string(VELMORA_TESTDATA_DIR) + "/../web/clips/";
+    // The formats that index a palette need --palette; every other one is tried without.
+    const std::vector<std::string> indexed = {"i1", "i2", "i4", "i8"};
+    std::vector<std::string> direct;
+    for (const cli::Choice& choice : cli::find_option("--pixel-format")->choices)
+        if (std::find(indexed.begin(), indexed.end(), choice.name) == indexed.end() && choice.name != "planes")
+            direct.emplace_back(choice.name);
+    std::vector<std::string> palettes(cli::find_option("--palette")->named_values.begin(),
+                                      cli::find_option("--palette")->named_values.end());
     struct Case {
         std::string option;
         std::vector<std::string> pictures;
@@ -136,6 +145,24 @@ TEST(WebConversion, EveryOptionThatShapesAStillIsTheConverters) {
         {"--byte-order", {jpeg}},
         {"--colour-order", {jpeg}},
         {"--dither", {jpeg}},
+        {"--dither", {jpeg}, {"--pixel-format=mono"}},
+        {"--dither", {jpeg}, {"--pixel-format=i4", "--palette=auto"}},
+        {"--pixel-format", {jpeg, alpha}, {}, direct},
+        {"--pixel-format", {jpeg}, {"--palette=auto"}, indexed},
+        {"--pixel-format", {jpeg}, {"--palette=bwr"}, {"planes"}},
+        {"--bit-order", {jpeg}, {"--pixel-format=mono"}},
+        {"--bit-order", {jpeg}, {"--pixel-format=grey2"}},
+        {"--bit-order", {jpeg}, {"--pixel-format=mono", "--scan=pages"}, {"msb"}},  // pages' own is lsb
+        {"--bit-order", {jpeg}, {}, {"lsb"}},  // a usage error: an RGB565 word is no bits of pixels
+        {"--scan", {jpeg}, {"--pixel-format=mono"}},
+        {"--scan", {jpeg}, {"--pixel-format=grey4"}, {"pages"}},  // a usage error: only mono has pages
+        {"--threshold", {jpeg}, {"--pixel-format=mono"}, {"64", "200", "0"}},
+        {"--threshold", {jpeg}, {}, {"64"}},  // a usage error without mono
+        {"--invert", {jpeg}, {"--pixel-format=mono"}, {""}},
+        {"--invert", {jpeg}, {"--pixel-format=planes", "--palette=bwr"}, {""}},
+        {"--palette", {jpeg}, {"--pixel-format=i4"}, palettes},
+        {"--palette", {jpeg}, {"--pixel-format=planes"}, {"bwr", "bwy", "auto"}},
+        {"--palette", {jpeg}, {}, {"bw"}},  // a usage error without an indexed format
         {"--format", {jpeg, alpha}, {"--alpha=a8"}},
         {"--compress", {jpeg}},
         {"--compress", {alpha}, {"--format=c", "--alpha=a8"}},
@@ -215,7 +242,14 @@ TEST(WebConversion, FailsInTheConvertersWords) {
         {"pngsuite/basn6a08.png", "x.gif", {}, "Unknown picture extension\n--frames opens GIF, animated PNG and WebP files"},
         {"pngsuite/basn6a08.png", "x.tga", {}, "Unknown picture extension\n--all-kinds opens TGA, QOI and TIFF pictures"},
         {"pngsuite/basn6a08.png", "x.png", {"--dither=sideways"},
-         "--dither is none, floyd-steinberg or ordered, not sideways"},
+         "--dither is none, floyd-steinberg, ordered or atkinson, not sideways"},
+        // The page reads no files: a palette is one of the names.
+        {"pngsuite/basn6a08.png", "x.png", {"--pixel-format=i4", "--palette=colours.gpl"},
+         "--palette colours.gpl would be read from a file, which a conversion in memory does not have: give auto, "
+         "auto-per-frame, bw, bwr, bwy, grey4, acep7 or spectra6"},
+        {"pngsuite/basn6a08.png", "x.png", {"--palette", "bw.png"},
+         "--palette bw.png would be read from a file, which a conversion in memory does not have: give auto, "
+         "auto-per-frame, bw, bwr, bwy, grey4, acep7 or spectra6"},
         {"pngsuite/basn6a08.png", "x.png", {"--sideways"}, "unknown option --sideways"},
         {"pngsuite/basn6a08.png", "x.png", {"--jobs=2"}, "--jobs is not an option of a conversion in memory"},
         {"pngsuite/basn6a08.png", "x.png", {"-o", "frame"}, "--output is not an option of a conversion in memory"},
@@ -243,6 +277,7 @@ TEST(WebConversion, ErrorsSayTheirKind) {
         {"x.png", {"--dither=sideways"}, ErrorKind::Usage},
         {"x.png", {"--jobs=2"}, ErrorKind::Usage},
         {"x.png", {"--fps", "5"}, ErrorKind::Usage},
+        {"x.png", {"--palette=colours.gpl"}, ErrorKind::Usage},
         {"x.gif", {}, ErrorKind::UnknownExtension},
         {"x.jpg", {}, ErrorKind::Conversion},
     };

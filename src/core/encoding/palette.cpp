@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -399,6 +399,19 @@ std::size_t worst_served(const std::vector<Point>& points, const std::vector<std
     return worst;
 }
 
+// A float's bits and back; memcpy, as the web build's standard library has no std::bit_cast.
+std::uint32_t bits_of(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float float_of(std::uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 // Each centre's neighbours within `reach`, nearest first, as the gap's float bits (which
 // order as the gaps do) above the neighbour's number: integers sort fastest.
 void list_neighbours(const std::vector<std::array<double, 3>>& centres, std::size_t a, double reach,
@@ -407,7 +420,7 @@ void list_neighbours(const std::vector<std::array<double, 3>>& centres, std::siz
     for (std::size_t b = 0; b < centres.size(); ++b) {
         const double gap = std::sqrt(squared_distance(centres[a], centres[b]));
         if (b != a && gap <= reach)
-            neighbours.push_back(std::uint64_t(std::bit_cast<std::uint32_t>(float(gap))) << 32 | b);
+            neighbours.push_back(std::uint64_t(bits_of(float(gap))) << 32 | b);
     }
     std::sort(neighbours.begin(), neighbours.end());
 }
@@ -446,7 +459,7 @@ std::vector<std::array<double, 3>> refined(const std::vector<Point>& points, con
             double best_distance = squared_distance(points[i].mean, centres[best]);
             const double reach = widened(2 * std::sqrt(best_distance));
             for (const std::uint64_t neighbour : neighbours[owner[i]]) {
-                if (double(std::bit_cast<float>(std::uint32_t(neighbour >> 32))) > reach)
+                if (double(float_of(std::uint32_t(neighbour >> 32))) > reach)
                     break;
                 const auto b = std::uint32_t(neighbour);
                 const double d = squared_distance(points[i].mean, centres[b]);

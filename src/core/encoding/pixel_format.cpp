@@ -59,7 +59,7 @@ constexpr std::array kFormats = {
                     "two 1-bit planes, black then red or yellow (--palette bwr or bwy)"},
 };
 
-static_assert(std::ranges::all_of(kFormats, [](const PixelFormatInfo& info) {
+static_assert(std::all_of(kFormats.begin(), kFormats.end(), [](const PixelFormatInfo& info) {
     return &info - kFormats.data() == std::ptrdiff_t(info.format);
 }), "the table is in the enum's order");
 

@@ -388,6 +388,9 @@ TEST(NearestEntry, AgreesWithBruteForce) {
 }
 
 TEST(NearestEntry, GivesTheSameAnswersFromSeveralThreads) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    GTEST_SKIP() << "the web build has one thread";
+#endif
     std::mt19937 random(3);
     Palette palette;
     for (int i = 0; i < 64; ++i)
