@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/option_table.h"
+#include "core/ascii.h"
 #include "core/error.h"
 #include "core/system/files.h"
 
@@ -42,9 +43,10 @@ std::optional<std::string> apply_pixel_options(const ValueOf& value_of, Encoding
     const PixelFormatInfo& info = pixels.info();
     const std::string format = format_option(info);
 
-    if (value_of("--byte-order") && !info.takes(kTakesByteOrder) && *value_of("--byte-order") != "little")
-        return cannot_combine("--byte-order " + *value_of("--byte-order"), format, "its pixels are not words of bytes");
-    if (value_of("--colour-order") && !info.takes(kTakesColourOrder) && pixels.layout.colour_order != ColourOrder::Rgb)
+    // An indexed format's orders are those of its palette's RGB565 words in a C header.
+    if (pixels.layout.byte_order != ByteOrder::Little && !info.takes(kTakesByteOrder) && !info.has_palette())
+        return cannot_combine("--byte-order big", format, "its pixels are not words of bytes");
+    if (pixels.layout.colour_order != ColourOrder::Rgb && !info.takes(kTakesColourOrder) && !info.has_palette())
         return cannot_combine("--colour-order bgr", format, "it has no red and blue fields to swap");
     if (const auto* v = value_of("--scan")) {
         pixels.layout.scan = Scan(find_choice(*find_option("--scan"), *v)->value);
@@ -89,7 +91,16 @@ std::optional<std::string> apply_pixel_options(const ValueOf& value_of, Encoding
     if (pixels.layout.scan == Scan::Pages && alpha == AlphaOutput::A8)
         return cannot_combine("--alpha a8", "--scan pages", "an alpha plane is not written in pages");
 
-    const auto* palette = value_of("--palette");
+    // Palette names, as the values of every other option, in any case; a file's name as given.
+    std::optional<std::string> palette_value;
+    if (const auto* v = value_of("--palette")) {
+        std::string lowered = *v;
+        for (char& c : lowered)
+            c = ascii_lower(c);
+        const bool named = lowered == "auto" || lowered == "auto-per-frame" || !named_palette(lowered).colours.empty();
+        palette_value = named ? lowered : *v;
+    }
+    const std::string* palette = palette_value ? &*palette_value : nullptr;
     if (!info.has_palette()) {
         if (palette)
             return cannot_combine("--palette", format, "only i1, i2, i4, i8 and planes index a palette");

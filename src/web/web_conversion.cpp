@@ -10,6 +10,7 @@
 #include "conversion/conversion.h"
 #include "cli/explanations.h"
 #include "cli/option_table.h"
+#include "core/ascii.h"
 #include "cli/options.h"
 #include "core/byte_source.h"
 #include "core/error.h"
@@ -70,9 +71,11 @@ void refuse_palette_files(const std::vector<std::string>& options) {
     const std::optional<std::string> value = value_given(options, name);
     if (!value)
         return;
-    std::string names;
+    std::string names, lowered = *value;
+    for (char& c : lowered)
+        c = ascii_lower(c);
     for (std::size_t i = 0; i < option.named_values.size(); ++i) {
-        if (option.named_values[i] == *value)
+        if (option.named_values[i] == lowered)
             return;
         names += (i == 0 ? "" : i + 1 == option.named_values.size() ? " or " : ", ") + std::string(option.named_values[i]);
     }

@@ -23,9 +23,9 @@ TEST(PixelFormatOffers, AreWhatTheConverterTakes) {
         R"("threshold":false,"invert":false,"alpha":false,"background":false})",
         R"("mono":{"palette":false,"byte-order":false,"colour-order":false,"bit-order":true,"scan":true,)"
         R"("threshold":true,"invert":true,"alpha":true,"background":true})",
-        R"("i4":{"palette":true,"byte-order":false,"colour-order":false,"bit-order":true,"scan":false,)"
+        R"("i4":{"palette":true,"byte-order":true,"colour-order":true,"bit-order":true,"scan":false,)"
         R"("threshold":false,"invert":false,"alpha":true,"background":true})",
-        R"("planes":{"palette":true,"byte-order":false,"colour-order":false,"bit-order":true,"scan":false,)"
+        R"("planes":{"palette":true,"byte-order":true,"colour-order":true,"bit-order":true,"scan":false,)"
         R"("threshold":false,"invert":true,"alpha":false,"background":true})",
     };
     for (const char* line : expected) {

@@ -77,23 +77,29 @@ void append_bytes(std::string& text, std::span<const std::uint8_t> bytes, const 
     }
 }
 
-std::string what_the_frames_hold(const CFrames& frames) {
+std::string size_and_format(const CFrames& frames) {
+    return std::to_string(frames.shape.width) + " x " + std::to_string(frames.shape.height) + " " +
+           frames.encoding.description();
+}
+
+// How the bytes of a format that is not 16-bit words are laid out, after a comma each.
+std::string layout_words(const CFrames& frames) {
+    if (in_words(frames))
+        return {};
     const PixelEncoding& encoding = frames.encoding;
-    std::string text = std::to_string(frames.shape.width) + " x " + std::to_string(frames.shape.height) + " " +
-                       encoding.description();
-    if (!in_words(frames)) {
-        const PixelFormatInfo& info = encoding.info();
-        if (encoding.layout.scan == Scan::Pages)
-            text += ", in pages of 8 rows, bit 0 the top";
-        else if (info.below_a_byte())
-            text += encoding.layout.bit_order == BitOrder::Msb ? ", the leftmost pixel in the high bits"
-                                                               : ", the leftmost pixel in the low bits";
-        if (info.takes(kTakesByteOrder))
-            text += encoding.layout.byte_order == ByteOrder::Little ? ", little-endian words" : ", big-endian words";
-        if (encoding.layout.invert)
-            text += ", inverted";
-        return text;
+    const PixelFormatInfo& info = encoding.info();
+    std::string text;
+    if (encoding.layout.scan == Scan::Pages)
+        text += ", in pages of 8 rows, bit 0 the top";
+    else if (info.below_a_byte())
+        text += encoding.layout.bit_order == BitOrder::Msb ? ", the leftmost pixel in the high bits"
+                                                           : ", the leftmost pixel in the low bits";
+    if (info.takes(kTakesByteOrder) || info.has_palette()) {
+        const std::string order = encoding.layout.byte_order == ByteOrder::Little ? "little-endian" : "big-endian";
+        text += info.has_palette() ? ", the palette in " + order + " RGB565 words" : ", " + order + " words";
     }
+    if (encoding.layout.invert)
+        text += ", inverted";
     return text;
 }
 
@@ -147,7 +153,7 @@ std::string c_frame_header(const CFrames& frames, std::span<const std::uint8_t> 
     const int width = frames.shape.width, height = frames.shape.height;
     std::string text;
     text.reserve(bytes.size() * 4 + 512);
-    text += "/* A " + what_the_frames_hold(frames) + " frame, ";
+    text += "/* A " + size_and_format(frames) + " frame" + layout_words(frames) + ", ";
     if (in_words(frames))
         text += byte_order_text(frames) + ", ";
     text += "written by velmora-convert. */\n";
@@ -175,7 +181,7 @@ std::string c_frame_header(const CFrames& frames, std::span<const std::uint8_t> 
 
 std::string c_clip_start(const CFrames& frames, const std::string& name, std::uint64_t count) {
     const std::string upper = upper_case(name);
-    std::string text = "/* " + std::to_string(count) + " frames of " + what_the_frames_hold(frames) + ", ";
+    std::string text = "/* " + std::to_string(count) + " frames of " + size_and_format(frames) + layout_words(frames) + ", ";
     if (in_words(frames))
         text += byte_order_text(frames) + ", ";
     text += "written by velmora-convert. */\n";
