@@ -345,5 +345,149 @@ TEST(ConvertPixelFormats, AlphaPlaneAndKey) {
     }
 }
 
+// A 128 x 64 page frame is what an SSD1306 driver's buffer holds for the picture: each lit
+// pixel (read from the rows as Adafruit GFX's drawBitmap reads msb rows, or as XBM and
+// u8g2 read lsb rows) set in the controller's page layout, bit y & 7 of byte x + (y / 8) x 128.
+TEST(ConvertPixelFormats, PagesAreTheSsd1306Buffer) {
+    TempDir dir;
+    for (const char* picture : {"jpeg/generated/testorig-444.jpg", "pngsuite/basn2c08.png", "bmpsuite/g/rgb24.bmp"}) {
+        const Arguments mono{testing::testdata(picture), "--size", "128x64", "--pixel-format", "mono"};
+        const Bytes msb_rows = converted(dir, with(mono, {"--bit-order", "msb"}));
+        const Bytes lsb_rows = converted(dir, with(mono, {"--bit-order", "lsb"}));
+        ASSERT_EQ(msb_rows.size(), 16u * 64u);
+        ASSERT_EQ(lsb_rows.size(), 16u * 64u);
+        std::array<std::uint8_t, 1024> buffer{}, vmsb{};
+        int lit = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const std::size_t at = std::size_t(y) * 16 + std::size_t(x / 8);
+                const bool drawn = msb_rows[at] & (0x80 >> (x & 7));
+                EXPECT_EQ(drawn, bool(lsb_rows[at] & (1 << (x & 7)))) << picture << " " << x << "," << y;
+                if (!drawn)
+                    continue;
+                ++lit;
+                buffer[std::size_t(x + (y / 8) * 128)] |= std::uint8_t(1 << (y & 7));
+                vmsb[std::size_t(x + (y / 8) * 128)] |= std::uint8_t(0x80 >> (y & 7));
+            }
+        EXPECT_GT(lit, 50) << picture;
+        EXPECT_LT(lit, 128 * 64 - 50) << picture;
+        EXPECT_EQ(converted(dir, with(mono, {"--scan", "pages"})), Bytes(buffer.begin(), buffer.end())) << picture;
+        EXPECT_EQ(converted(dir, with(mono, {"--scan", "pages", "--bit-order", "msb"})), Bytes(vmsb.begin(), vmsb.end()))
+            << picture;
+    }
+}
+
+using Entries = std::vector<std::uint32_t>;  // RRGGBB
+
+// The nearest entry by squared distance, ties to the lower index.
+std::size_t nearest(const Entries& palette, const Pixel& p) {
+    std::size_t best = 0;
+    long best_distance = -1;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const long dr = long(palette[i] >> 16) - p.r, dg = long((palette[i] >> 8) & 0xFF) - p.g, db = long(palette[i] & 0xFF) - p.b;
+        const long distance = dr * dr + dg * dg + db * db;
+        if (best_distance < 0 || distance < best_distance)
+            best = i, best_distance = distance;
+    }
+    return best;
+}
+
+// Indexed formats with a palette given: each pixel the nearest entry of its painted
+// colour (a key's pixels the entry after the palette); planes: the black plane, then the
+// colour plane.
+TEST(ConvertPixelFormats, IndexedIsTheNearestEntry) {
+    TempDir dir;
+    const Entries bw{0x000000, 0xFFFFFF}, grey4{0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF},
+        acep7{0x000000, 0xFFFFFF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFFFF00, 0xFF8000},
+        spectra6{0x000000, 0xFFFFFF, 0xFFFF00, 0xFF0000, 0x0000FF, 0x00FF00},
+        bwr{0x000000, 0xFFFFFF, 0xFF0000}, bwy{0x000000, 0xFFFFFF, 0xFFFF00};
+    // Two entries alike: the lower index wins.
+    const Entries file{0x102030, 0x808080, 0x808080, 0xE0C0A0, 0x20A040};
+    const std::string file_name = dir.write("five.txt", "102030\n808080\n808080\nE0C0A0\n20A040\n");
+    struct Case {
+        const char* format;
+        Arguments options;
+        Entries palette;
+        int bits;
+        Layout layout;
+        bool keyed = false;
+    } cases[] = {
+        {"i1", {"--palette", "bw"}, bw, 1, {}},
+        {"i1", {"--palette", "bw", "--bit-order", "lsb"}, bw, 1, {.lsb = true}},
+        {"i2", {"--palette", "grey4"}, grey4, 2, {}},
+        {"i4", {"--palette", "acep7"}, acep7, 4, {}},
+        {"i4", {"--palette", "spectra6", "--bit-order", "lsb"}, spectra6, 4, {.lsb = true}},
+        {"i8", {"--palette", file_name}, file, 8, {}},
+        {"i4", {"--palette", "acep7", "--alpha", "key=FF00FF"}, acep7, 4, {}, true},
+        {"planes", {"--palette", "bwr"}, bwr, 1, {}},
+        {"planes", {"--palette", "bwy", "--invert", "--bit-order", "lsb"}, bwy, 1, {.lsb = true, .invert = true}},
+    };
+    for (const Scene& scene : scenes()) {
+        const Canvas blended = canvas_of(dir, scene.picture, scene.width, scene.height, false);
+        const Canvas kept = canvas_of(dir, scene.picture, scene.width, scene.height, true);
+        for (const Case& c : cases) {
+            const Canvas& canvas = c.keyed ? kept : blended;
+            Bytes expected;
+            const bool planes = std::string(c.format) == "planes";
+            for (int plane = 0; plane < (planes ? 2 : 1); ++plane)
+                for (int y = 0; y < canvas.height; ++y) {
+                    RowWriter writer(expected, c.layout.lsb);
+                    for (int x = 0; x < canvas.width; ++x) {
+                        const Pixel& p = canvas.at(x, y);
+                        const std::size_t index = c.keyed && p.a < 128 ? c.palette.size() : nearest(c.palette, p);
+                        std::uint64_t value = planes ? std::uint64_t(index == (plane == 0 ? 0u : 2u)) : index;
+                        if (c.layout.invert)
+                            value ^= 1;
+                        writer.put({value, c.bits});
+                    }
+                }
+            const Arguments arguments = with(with(scene.picture, {"--pixel-format", c.format}), c.options);
+            EXPECT_EQ(converted(dir, arguments), expected) << joined(arguments);
+        }
+    }
+}
+
+// An automatic palette: at most 2^bits colours, each pixel's index the nearest of them to
+// its painted colour. The preview shows each index as its entry, which gives the palette.
+TEST(ConvertPixelFormats, AnAutomaticPaletteIndexesTheNearestEntry) {
+    TempDir dir;
+    for (const Scene& scene : scenes()) {
+        const Canvas canvas = canvas_of(dir, scene.picture, scene.width, scene.height, false);
+        for (const int bits : {1, 2, 4, 8}) {
+            const std::string format = "i" + std::to_string(bits);
+            const Arguments arguments =
+                with(scene.picture, {"--pixel-format", format, "--palette", "auto", "--preview", "preview.png"});
+            const Bytes frame = converted(dir, arguments);
+            const Image preview = read_png(read_bytes(dir / "preview.png"));
+            ASSERT_EQ(preview.width, canvas.width);
+            ASSERT_EQ(preview.height, canvas.height);
+            const std::size_t row_bytes = (std::size_t(canvas.width) * std::size_t(bits) + 7) / 8;
+            ASSERT_EQ(frame.size(), row_bytes * std::size_t(canvas.height)) << joined(arguments);
+            std::map<std::size_t, std::uint32_t> entries;
+            std::vector<std::size_t> indices;
+            for (int y = 0; y < canvas.height; ++y)
+                for (int x = 0; x < canvas.width; ++x) {
+                    const std::size_t bit = std::size_t(x) * std::size_t(bits);
+                    const std::size_t index =
+                        (frame[std::size_t(y) * row_bytes + bit / 8] >> (8 - bits - int(bit % 8))) & ((1u << bits) - 1);
+                    const std::uint32_t shown = preview.at(x, y);
+                    const std::uint32_t colour = (shown & 0xFF) << 16 | (shown & 0xFF00) | ((shown >> 16) & 0xFF);
+                    const auto [entry, fresh] = entries.emplace(index, colour);
+                    ASSERT_EQ(entry->second, colour) << joined(arguments) << " index " << index << " shown in two colours";
+                    indices.push_back(index);
+                }
+            EXPECT_LE(entries.size(), std::size_t(1) << bits);
+            Entries used;
+            std::vector<std::size_t> index_of;
+            for (const auto& [index, colour] : entries)
+                used.push_back(colour), index_of.push_back(index);
+            int wrong = 0;
+            for (std::size_t i = 0; i < indices.size(); ++i)
+                wrong += index_of[nearest(used, canvas.pixels[i])] != indices[i];
+            EXPECT_EQ(wrong, 0) << joined(arguments);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora
