@@ -42,9 +42,12 @@ std::optional<std::string> apply_pixel_options(const ValueOf& value_of, Encoding
     const PixelFormatInfo& info = pixels.info();
     const std::string format = format_option(info);
 
-    if (value_of("--byte-order") && !info.takes(kTakesByteOrder) && *value_of("--byte-order") != "little")
+    // A palette's entries are written as RGB565 words (--format c), in the chosen orders.
+    const bool words = info.has_palette();
+    if (value_of("--byte-order") && !info.takes(kTakesByteOrder) && !words && *value_of("--byte-order") != "little")
         return cannot_combine("--byte-order " + *value_of("--byte-order"), format, "its pixels are not words of bytes");
-    if (value_of("--colour-order") && !info.takes(kTakesColourOrder) && pixels.layout.colour_order != ColourOrder::Rgb)
+    if (value_of("--colour-order") && !info.takes(kTakesColourOrder) && !words &&
+        pixels.layout.colour_order != ColourOrder::Rgb)
         return cannot_combine("--colour-order bgr", format, "it has no red and blue fields to swap");
     if (const auto* v = value_of("--scan")) {
         pixels.layout.scan = Scan(find_choice(*find_option("--scan"), *v)->value);
@@ -86,6 +89,9 @@ std::optional<std::string> apply_pixel_options(const ValueOf& value_of, Encoding
     }
     if (pixels.format == PixelFormat::Planes && alpha != AlphaOutput::None)
         return cannot_combine("--alpha", format, "its two planes have room for no transparency");
+    // Of two codes the key would take one, and the whole picture would be the other.
+    if (pixels.format == PixelFormat::Mono && alpha == AlphaOutput::Key)
+        return cannot_combine("--alpha key=", format, "the key would leave one code for every other pixel");
     if (pixels.layout.scan == Scan::Pages && alpha == AlphaOutput::A8)
         return cannot_combine("--alpha a8", "--scan pages", "an alpha plane is not written in pages");
 
@@ -100,6 +106,8 @@ std::optional<std::string> apply_pixel_options(const ValueOf& value_of, Encoding
     if (*palette == "auto" || *palette == "auto-per-frame") {
         if (pixels.format == PixelFormat::Planes)
             return cannot_combine("--palette " + *palette, format, "its planes are black and red or yellow: bwr or bwy");
+        if (alpha == AlphaOutput::Key && info.index_bits == 1)
+            return cannot_combine("--alpha key=", format, "the key's own entry would leave a palette of one colour");
         encoding.palette_source = *palette == "auto" ? PaletteSource::Auto : PaletteSource::AutoPerFrame;
         return std::nullopt;
     }
