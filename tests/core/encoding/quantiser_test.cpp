@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/encoding/box_frame.h"
+#include "core/encoding/quantiser.h"
+#include "core/image_box.h"
+
+namespace velmora {
+namespace {
+
+int red_of(TColor c) { return int(c & 0xFF); }
+int green_of(TColor c) { return int(c >> 8 & 0xFF); }
+int blue_of(TColor c) { return int(c >> 16 & 0xFF); }
+int alpha_of(TColor c) { return int(c >> 24); }
+int grey_of(TColor c) { return (19595 * red_of(c) + 38470 * green_of(c) + 7471 * blue_of(c) + 32768) >> 16; }
+
+const char* name_of(Dither dither) {
+    switch (dither) {
+    case Dither::None: return "none";
+    case Dither::FloydSteinberg: return "floyd-steinberg";
+    case Dither::Ordered: return "ordered";
+    case Dither::Atkinson: return "atkinson";
+    }
+    return "";
+}
+
+// A format kind, the flat colours it is dithered on, and what of a colour it shows: the
+// channels, the grey or the alpha.
+struct Kind {
+    PixelFormat format;
+    Palette palette;
+    int step;  // the widest step between two shown values
+    std::function<TColor(int value)> colour;
+    std::function<std::vector<int>(TColor)> measured;
+};
+
+std::vector<Kind> kinds() {
+    const auto channels = [](TColor c) { return std::vector<int>{red_of(c), green_of(c), blue_of(c)}; };
+    const auto grey = [](TColor c) { return std::vector<int>{grey_of(c)}; };
+    const auto grey_colour = [](int v) { return rgb(std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)); };
+    return {
+        {PixelFormat::Rgb332, {}, 85, [](int v) { return rgb(std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v ^ 0x55)); }, channels},
+        {PixelFormat::Grey2, {}, 85, [](int v) { return rgb(std::uint8_t(v), std::uint8_t(v / 2), 200); }, grey},
+        {PixelFormat::Mono, {}, 255, grey_colour, grey},
+        {PixelFormat::I4, named_palette("grey4"), 85, grey_colour, grey},
+        {PixelFormat::A4, {}, 17, [](int v) { return TColor(v) << 24 | 0x123456; }, [](TColor c) { return std::vector<int>{alpha_of(c)}; }},
+    };
+}
+
+// On a flat picture the shown colours averaged over the block come near the colour: within
+// the ordered pattern's quantum (a 64th of a step) and a half for the ordered pattern and
+// error diffusion. Atkinson passes on 6/8 of the error, so a colour less than an eighth of
+// a step from a level settles on that level: it comes within an eighth of a step.
+TEST(Quantiser, DitheredFlatColoursAverageToTheColourInEveryKind) {
+    constexpr int kSide = 64;
+    for (const Kind& kind : kinds()) {
+        const PixelFormatInfo& info = pixel_format_info(kind.format);
+        for (const Dither dither : {Dither::FloydSteinberg, Dither::Ordered, Dither::Atkinson}) {
+            QuantiseOptions options;
+            options.dither = dither;
+            options.palette = kind.palette;
+            const Quantiser quantiser(info, options);
+            const double bound = dither == Dither::Atkinson ? kind.step / 8.0 : kind.step / 64.0 + 0.5;
+            for (int value = 0; value < 256; value += 3) {
+                const TColor colour = kind.colour(value) | (kind.format == PixelFormat::A4 ? 0 : 0xFF000000u);
+                const std::vector<TColor> flat(kSide * kSide, colour);
+                const std::vector<std::uint32_t> codes = quantiser.dithered(flat, kSide, kSide);
+                const std::vector<int> wanted = kind.measured(colour);
+                std::vector<double> sum(wanted.size());
+                for (const std::uint32_t code : codes) {
+                    const std::vector<int> shown = kind.measured(quantiser.shown(code));
+                    for (std::size_t c = 0; c < sum.size(); ++c)
+                        sum[c] += shown[c];
+                }
+                for (std::size_t c = 0; c < sum.size(); ++c) {
+                    EXPECT_LE(std::abs(sum[c] / (kSide * kSide) - wanted[c]), bound)
+                        << info.name << " " << name_of(dither) << " value " << value << " channel " << c;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora
