@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/image_sink.h"
+#include "support/clip_builders.h"
 #include "support/read_image.h"
 #include "support/run_converter.h"
 #include "support/temp_dir.h"
@@ -486,6 +488,45 @@ TEST(ConvertPixelFormats, AnAutomaticPaletteIndexesTheNearestEntry) {
                 wrong += index_of[nearest(used, canvas.pixels[i])] != indices[i];
             EXPECT_EQ(wrong, 0) << joined(arguments);
         }
+    }
+}
+
+// Ordered dithering keeps what stays still in a clip still: the rows below a change at the
+// top of the second frame (where error diffusion would carry the change down) are the
+// first frame's bytes in every kind of format.
+TEST(ConvertPixelFormats, OrderedDitherKeepsStillAreasStill) {
+    TempDir dir;
+    std::vector<std::uint32_t> first(48 * 32), patch(48 * 8);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        first[i] = rgba(std::uint8_t(i % 48 * 5), std::uint8_t(i / 48 * 7), 100, std::uint8_t(80 + i % 48 * 3));
+    for (std::size_t i = 0; i < patch.size(); ++i)
+        patch[i] = rgba(200, std::uint8_t(i * 3), 30, 255);
+    const auto clip = testing::make_apng(48, 32, {{0, 0, 48, 32, first}, {0, 0, 48, 8, patch}});
+    dir.write("clip.png", std::string(clip.begin(), clip.end()));
+    // Each format (of one plane), and the bytes that hold pixel rows 8-31.
+    struct Case {
+        Arguments options;
+        std::size_t still_bytes;
+    } cases[] = {
+        {{"--pixel-format", "rgb332"}, 48 * 24},
+        {{"--pixel-format", "rgb565"}, 96 * 24},
+        {{"--pixel-format", "grey2"}, 12 * 24},
+        {{"--pixel-format", "mono", "--scan", "pages"}, 48 * 3},
+        {{"--pixel-format", "i4", "--palette", "acep7"}, 24 * 24},
+        {{"--pixel-format", "i4", "--palette", "auto"}, 24 * 24},
+        {{"--pixel-format", "argb4444"}, 96 * 24},
+        {{"--pixel-format", "a2"}, 12 * 24},
+    };
+    for (const Case& c : cases) {
+        const Arguments arguments = with({"--frames", "clip.png", "--size", "48x32", "--dither", "ordered"}, c.options);
+        const Bytes frames = converted(dir, arguments);
+        ASSERT_EQ(frames.size() % 2, 0u) << joined(arguments);
+        const std::size_t frame = frames.size() / 2;
+        ASSERT_GT(frame, c.still_bytes) << joined(arguments);
+        const auto still = frames.begin() + std::ptrdiff_t(frame - c.still_bytes);
+        EXPECT_TRUE(std::equal(still, still + std::ptrdiff_t(c.still_bytes), still + std::ptrdiff_t(frame))) << joined(arguments);
+        EXPECT_FALSE(std::equal(frames.begin(), frames.begin() + std::ptrdiff_t(frame), frames.begin() + std::ptrdiff_t(frame)))
+            << joined(arguments);
     }
 }
 

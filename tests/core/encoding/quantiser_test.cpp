@@ -9,6 +9,7 @@
 #include "core/encoding/box_frame.h"
 #include "core/encoding/quantiser.h"
 #include "core/image_box.h"
+#include "core/picture.h"
 
 namespace velmora {
 namespace {
@@ -31,7 +32,7 @@ const char* name_of(Dither dither) {
 
 // A format kind, the flat colours it is dithered on, and what of a colour it shows: the
 // channels, the grey or the alpha.
-struct Kind {
+struct FormatKind {
     PixelFormat format;
     Palette palette;
     int step;  // the widest step between two shown values
@@ -39,7 +40,7 @@ struct Kind {
     std::function<std::vector<int>(TColor)> measured;
 };
 
-std::vector<Kind> kinds() {
+std::vector<FormatKind> kinds() {
     const auto channels = [](TColor c) { return std::vector<int>{red_of(c), green_of(c), blue_of(c)}; };
     const auto grey = [](TColor c) { return std::vector<int>{grey_of(c)}; };
     const auto grey_colour = [](int v) { return rgb(std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)); };
@@ -58,7 +59,7 @@ std::vector<Kind> kinds() {
 // a step from a level settles on that level: it comes within an eighth of a step.
 TEST(Quantiser, DitheredFlatColoursAverageToTheColourInEveryKind) {
     constexpr int kSide = 64;
-    for (const Kind& kind : kinds()) {
+    for (const FormatKind& kind : kinds()) {
         const PixelFormatInfo& info = pixel_format_info(kind.format);
         for (const Dither dither : {Dither::FloydSteinberg, Dither::Ordered, Dither::Atkinson}) {
             QuantiseOptions options;
@@ -81,6 +82,69 @@ TEST(Quantiser, DitheredFlatColoursAverageToTheColourInEveryKind) {
                     EXPECT_LE(std::abs(sum[c] / (kSide * kSide) - wanted[c]), bound)
                         << info.name << " " << name_of(dither) << " value " << value << " channel " << c;
                 }
+            }
+        }
+    }
+}
+
+// A colour the format shows exactly is its code under every dither.
+TEST(Quantiser, ExactlyShownColoursAreNotDitheredInEveryKind) {
+    for (const FormatKind& kind : kinds()) {
+        const PixelFormatInfo& info = pixel_format_info(kind.format);
+        for (const Dither dither : {Dither::FloydSteinberg, Dither::Ordered, Dither::Atkinson}) {
+            QuantiseOptions options;
+            options.dither = dither;
+            options.palette = kind.palette;
+            const Quantiser quantiser(info, options);
+            for (int value = 0; value < 256; value += 5) {
+                const TColor colour = kind.colour(value) | (kind.format == PixelFormat::A4 ? 0 : 0xFF000000u);
+                std::uint32_t code = 0;
+                quantiser.codes(std::span(&colour, 1), std::span(&code, 1));
+                const TColor shown = quantiser.shown(code);
+                const std::vector<std::uint32_t> codes = quantiser.dithered(std::vector<TColor>(16 * 16, shown), 16, 16);
+                EXPECT_EQ(std::count(codes.begin(), codes.end(), code), 16 * 16)
+                    << info.name << " " << name_of(dither) << " value " << value;
+            }
+        }
+    }
+}
+
+// Dithering changes only the picture's own pixels: the background around a small picture
+// and the white columns are the undithered frame's codes in every kind.
+TEST(Quantiser, DitheringStaysInsideThePictureInEveryKind) {
+    Image image = Image::blank(100, 60);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x)
+            image.at(x, y) = rgb(std::uint8_t(x * 2), std::uint8_t(y * 3), std::uint8_t(77 + x)) | 0xFF000000u;
+    ImageBox box;
+    box.set_picture(picture_from_images(Kind::PortableNetworkGraphic, {image}));
+    box.paint();
+    const Rect area{0, 0, 100, 60};
+    for (const FormatKind& kind : kinds()) {
+        PixelEncoding plain;
+        plain.format = kind.format;
+        plain.quantise.palette = kind.palette;
+        const BoxFrame undithered(box, plain, area);
+        std::vector<std::uint32_t> expected(kFrameWidth), codes(kFrameWidth);
+        for (const Dither dither : {Dither::FloydSteinberg, Dither::Ordered, Dither::Atkinson}) {
+            PixelEncoding encoding = plain;
+            encoding.quantise.dither = dither;
+            const BoxFrame frame(box, encoding, area);
+            int changed = 0;
+            for (int y = 0; y < kFrameHeight; ++y) {
+                undithered.codes(y, expected);
+                frame.codes(y, codes);
+                for (int x = 0; x < kFrameWidth; ++x) {
+                    if (x < 100 && y < 60)
+                        changed += codes[std::size_t(x)] != expected[std::size_t(x)];
+                    else
+                        ASSERT_EQ(codes[std::size_t(x)], expected[std::size_t(x)])
+                            << pixel_format_info(kind.format).name << " " << name_of(dither) << " " << x << "," << y;
+                }
+            }
+            // An alpha format sees an opaque picture: nothing to dither.
+            if (kind.format != PixelFormat::A4) {
+                EXPECT_GT(changed, 100) << pixel_format_info(kind.format).name << " " << name_of(dither);
             }
         }
     }
