@@ -8,7 +8,7 @@
 
 #include "core/byte_source.h"
 #include "core/error.h"
-#include "core/frame_words.h"
+#include "core/encoding/box_frame.h"
 #include "core/image_box.h"
 #include "core/picture.h"
 #include "core/registry.h"
@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     placement.orientation = {data[3] % 4, (data[3] & 4) != 0};
     placement.keeps_alpha = data[4] % 3 != 0;
     placement.frame_is_target = (data[4] & 8) != 0;
-    velmora::PackOptions pack;
-    pack.alpha = placement.keeps_alpha ? (data[4] % 3 == 1 ? velmora::AlphaOutput::Key : velmora::AlphaOutput::A8)
-                                       : velmora::AlphaOutput::None;
-    pack.dither = velmora::Dither((data[4] / 16) % 3);
+    velmora::PixelEncoding encoding;
+    encoding.quantise.alpha = placement.keeps_alpha ? (data[4] % 3 == 1 ? velmora::AlphaOutput::Key : velmora::AlphaOutput::A8)
+                                                    : velmora::AlphaOutput::None;
+    encoding.quantise.dither = velmora::Dither((data[4] / 16) % 4);
     const velmora::MemorySource file(std::span<const std::uint8_t>(data + 5, size - 5));
     try {
         entry->check(file);
@@ -38,10 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         velmora::ImageBox box;
         box.set_picture(std::move(picture));
         box.paint();
-        const velmora::FrameRows rows(box, pack, area);
-        (void)rows.all();
-        if (rows.has_alpha_plane())
-            (void)rows.all_alpha();
+        const velmora::BoxFrame frame(box, encoding, area);
+        (void)frame.all();
     } catch (const velmora::Error&) {
     }
     return 0;
