@@ -330,6 +330,8 @@ TEST(ConvertPixelFormats, AlphaPlaneAndKey) {
         Arguments options;
         Model model;
     } cases[] = {
+        // Today's --alpha a8 is rgb565a8.
+        {"rgb565", {"--alpha", "a8"}, models().at("rgb565a8")},
         {"rgb332", {"--alpha", "a8"}, {true, [](const Pixel& p, const Layout& l) { return models().at("rgb332").value(cleared_below(p, 8), l); }, true}},
         {"grey4", {"--alpha", "a8"}, {true, [](const Pixel& p, const Layout& l) { return models().at("grey4").value(cleared_below(p, 8), l); }, true}},
         // The key's green level is the top one: a pixel of the key's code goes one down.
