@@ -42,6 +42,10 @@ std::optional<std::string> apply_pixel_options(const ValueOf& value_of, Encoding
     const PixelFormatInfo& info = pixels.info();
     const std::string format = format_option(info);
 
+    // A packed file holds RGB565 words (and their alpha plane) alone so far; any other
+    // frame's bytes would be taken for words.
+    if (encoding.compression && pixels.format != PixelFormat::Rgb565 && pixels.format != PixelFormat::Rgb565A8)
+        return cannot_combine("--compress", format, "a packed file holds RGB565 words");
     // A palette's entries are written as RGB565 words (--format c), in the chosen orders.
     const bool words = info.has_palette();
     if (value_of("--byte-order") && !info.takes(kTakesByteOrder) && !words && *value_of("--byte-order") != "little")

@@ -158,6 +158,10 @@ TEST(ConvertOptions, PixelFormatUsageErrors) {
          "--alpha key= and --pixel-format i1 cannot be combined: the key's own entry would leave a palette of one colour"},
         {a({"--pixel-format", "planes", "--palette", "acep7"}),
          "--palette acep7 and --pixel-format planes cannot be combined: its planes are black and red or yellow: bwr or bwy"},
+        {a({"--pixel-format", "mono", "--compress", "rle"}),
+         "--compress and --pixel-format mono cannot be combined: a packed file holds RGB565 words"},
+        {a({"--pixel-format", "argb4444", "--compress", "lz4"}),
+         "--compress and --pixel-format argb4444 cannot be combined: a packed file holds RGB565 words"},
         {a({"--pixel-format", "planes", "--palette", "auto"}),
          "--palette auto and --pixel-format planes cannot be combined: its planes are black and red or yellow: bwr or bwy"},
     };
