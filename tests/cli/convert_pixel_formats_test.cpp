@@ -408,6 +408,10 @@ TEST(ConvertPixelFormats, IndexedIsTheNearestEntry) {
     // Two entries alike: the lower index wins.
     const Entries file{0x102030, 0x808080, 0x808080, 0xE0C0A0, 0x20A040};
     const std::string file_name = dir.write("five.txt", "102030\n808080\n808080\nE0C0A0\n20A040\n");
+    const Entries gimp{0xFF0000, 0x00FF00, 0x0000FF, 0xF0F0F0, 0x404040};
+    const std::string gimp_name =
+        dir.write("five.gpl", "GIMP Palette\nName: five\nColumns: 0\n#\n255   0   0\tred\n  0 255   0\tgreen\n"
+                              "  0   0 255\tblue\n240 240 240\tlight\n 64  64  64\tdark\n");
     struct Case {
         const char* format;
         Arguments options;
@@ -422,6 +426,7 @@ TEST(ConvertPixelFormats, IndexedIsTheNearestEntry) {
         {"i4", {"--palette", "acep7"}, acep7, 4, {}},
         {"i4", {"--palette", "spectra6", "--bit-order", "lsb"}, spectra6, 4, {.lsb = true}},
         {"i8", {"--palette", file_name}, file, 8, {}},
+        {"i4", {"--palette", gimp_name}, gimp, 4, {}},
         {"i4", {"--palette", "acep7", "--alpha", "key=FF00FF"}, acep7, 4, {}, true},
         {"planes", {"--palette", "bwr"}, bwr, 1, {}},
         {"planes", {"--palette", "bwy", "--invert", "--bit-order", "lsb"}, bwy, 1, {.lsb = true, .invert = true}},
