@@ -345,6 +345,13 @@ std::vector<std::uint32_t> Quantiser::dithered(std::span<const TColor> colours, 
         const bool floyd = options_.dither == Dither::FloydSteinberg;
         const std::span<const Tap> taps = floyd ? std::span<const Tap>(kFloydSteinberg) : std::span<const Tap>(kAtkinson);
         const bool serpentine = floyd;
+        // A pixel the key or an alpha level of 0 hides takes no error and passes none on:
+        // what lies under transparency must not show at a sprite's edges.
+        const int kept_alpha_bits = format_.kind == PixelKind::Alpha ? 0 : alpha_bits();
+        const auto hidden = [&](TColor colour) {
+            return (options_.alpha == AlphaOutput::Key && alpha_of(colour) < options_.key_threshold) ||
+                   (kept_alpha_bits && (alpha_of(colour) >> (8 - kept_alpha_bits)) == 0);
+        };
         constexpr int kPadding = 2, kRows = 3;
         const std::size_t padded = std::size_t(width) + 2 * kPadding;
         std::array<std::vector<std::array<double, 3>>, kRows> error;
@@ -357,6 +364,8 @@ std::vector<std::uint32_t> Quantiser::dithered(std::span<const TColor> colours, 
             for (int i = 0; i < width; ++i) {
                 const int x = forward ? i : width - 1 - i;
                 const std::size_t column = std::size_t(x + kPadding);
+                if (hidden(colours[at(x, y)]))
+                    continue;
                 const std::array<int, 3> value = values.of(colours[at(x, y)]);
                 std::array<double, 3> wanted{};
                 for (int c = 0; c < count; ++c)

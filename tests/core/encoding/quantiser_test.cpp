@@ -150,5 +150,48 @@ TEST(Quantiser, DitheringStaysInsideThePictureInEveryKind) {
     }
 }
 
+// Error diffusion neither takes error from what transparency hides nor sends error into it:
+// beside a hidden area the picture dithers as it does alone.
+TEST(Quantiser, HiddenPixelsPassNoError) {
+    struct Case {
+        PixelFormat format;
+        AlphaOutput alpha;
+        Palette palette;
+    } cases[] = {
+        {PixelFormat::Rgb332, AlphaOutput::A8, {}},
+        {PixelFormat::Rgb565, AlphaOutput::Key, {}},
+        {PixelFormat::I4, AlphaOutput::Key, named_palette("acep7")},
+        {PixelFormat::Argb4444, AlphaOutput::None, {}},
+    };
+    constexpr int kHidden = 12, kShown = 20, kHeight = 16;
+    std::vector<TColor> block, alone;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kHidden + kShown; ++x) {
+            if (x < kHidden) {
+                block.push_back(rgb(255, 0, 0) & 0xFFFFFFu);
+                continue;
+            }
+            const TColor colour = rgb(std::uint8_t(x * 9), std::uint8_t(100 + y * 5), std::uint8_t(77)) | 0xFF000000u;
+            block.push_back(colour);
+            alone.push_back(colour);
+        }
+    for (const Case& c : cases) {
+        for (const Dither dither : {Dither::FloydSteinberg, Dither::Atkinson}) {
+            QuantiseOptions options;
+            options.dither = dither;
+            options.alpha = c.alpha;
+            options.key = rgb(255, 0, 255);
+            options.palette = c.palette;
+            const Quantiser quantiser(pixel_format_info(c.format), options);
+            const auto together = quantiser.dithered(block, kHidden + kShown, kHeight);
+            const auto by_itself = quantiser.dithered(alone, kShown, kHeight);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kShown; ++x)
+                    ASSERT_EQ(together[std::size_t(y * (kHidden + kShown) + kHidden + x)], by_itself[std::size_t(y * kShown + x)])
+                        << pixel_format_info(c.format).name << " " << name_of(dither) << " " << x << "," << y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora
