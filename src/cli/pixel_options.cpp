@@ -88,6 +88,9 @@ std::optional<std::string> apply_pixel_options(const ValueOf& value_of, Encoding
     }
     if (pixels.format == PixelFormat::Planes && alpha != AlphaOutput::None)
         return cannot_combine("--alpha", format, "its two planes have room for no transparency");
+    // Of two codes the key would take one, and the whole picture would be the other.
+    if (pixels.format == PixelFormat::Mono && alpha == AlphaOutput::Key)
+        return cannot_combine("--alpha key=", format, "the key would leave one code for every other pixel");
     if (pixels.layout.scan == Scan::Pages && alpha == AlphaOutput::A8)
         return cannot_combine("--alpha a8", "--scan pages", "an alpha plane is not written in pages");
 
@@ -111,6 +114,8 @@ std::optional<std::string> apply_pixel_options(const ValueOf& value_of, Encoding
     if (*palette == "auto" || *palette == "auto-per-frame") {
         if (pixels.format == PixelFormat::Planes)
             return cannot_combine("--palette " + *palette, format, "its planes are black and red or yellow: bwr or bwy");
+        if (alpha == AlphaOutput::Key && info.index_bits == 1)
+            return cannot_combine("--alpha key=", format, "the key's own entry would leave a palette of one colour");
         encoding.palette_source = *palette == "auto" ? PaletteSource::Auto : PaletteSource::AutoPerFrame;
         return std::nullopt;
     }

@@ -104,6 +104,97 @@ TEST(ConvertOptions, UsageErrors) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 
+// Pixel formats with the options that cannot go with them: each refused before anything
+// is read, naming both.
+TEST(ConvertOptions, PixelFormatUsageErrors) {
+    TempDir dir;
+    const auto a = [](Arguments options) {
+        Arguments arguments{"a.png", "-o", "f"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return arguments;
+    };
+    struct Case {
+        Arguments arguments;
+        const char* problem;
+    } cases[] = {
+        {a({"--pixel-format", "rgba"}), "--pixel-format is rgb565, rgb565a8, argb8565, rgb666, rgb888, xrgb8888, argb8888, "
+                                        "rgb444, rgb332, argb1555, argb4444, grey8, grey4, grey2, mono, al88, a8, a4, a2, "
+                                        "a1, i1, i2, i4, i8 or planes, not rgba"},
+        {a({"--pixel-format", "rgb888", "--byte-order", "big"}),
+         "--byte-order big and --pixel-format rgb888 cannot be combined: its pixels are not words of bytes"},
+        {a({"--pixel-format", "grey8", "--colour-order", "bgr"}),
+         "--colour-order bgr and --pixel-format grey8 cannot be combined: it has no red and blue fields to swap"},
+        {a({"--pixel-format", "rgb332", "--colour-order", "bgr"}),
+         "--colour-order bgr and --pixel-format rgb332 cannot be combined: it has no red and blue fields to swap"},
+        {a({"--bit-order", "lsb"}),
+         "--bit-order and --pixel-format rgb565 cannot be combined: a byte holds no more than one of its pixels"},
+        {a({"--pixel-format", "i8", "--palette", "bw", "--bit-order", "msb"}),
+         "--bit-order and --pixel-format i8 cannot be combined: a byte holds no more than one of its pixels"},
+        {a({"--pixel-format", "grey4", "--scan", "pages"}),
+         "--scan pages and --pixel-format grey4 cannot be combined: only mono is written in pages"},
+        {a({"--threshold", "100"}), "--threshold and --pixel-format rgb565 cannot be combined: only mono cuts its pixels at a grey"},
+        {a({"--pixel-format", "mono", "--threshold", "0"}), "--threshold takes a number from 1 to 255, not 0"},
+        {a({"--pixel-format", "mono", "--threshold", "12x"}), "--threshold takes a number from 1 to 255, not 12x"},
+        {a({"--pixel-format", "i1", "--palette", "bw", "--invert"}),
+         "--invert and --pixel-format i1 cannot be combined: only mono and planes flip their bits"},
+        {a({"--pixel-format", "argb4444", "--alpha", "a8"}),
+         "--alpha a8 and --pixel-format argb4444 cannot be combined: it has alpha of its own"},
+        {a({"--pixel-format", "a8", "--alpha", "key=000000"}),
+         "--alpha key= and --pixel-format a8 cannot be combined: it has alpha of its own"},
+        {a({"--pixel-format", "argb8888", "--background", "000000"}),
+         "--background and --pixel-format argb8888 cannot be combined: it keeps transparency instead of blending it"},
+        {a({"--pixel-format", "mono", "--scan", "pages", "--alpha", "a8"}),
+         "--alpha a8 and --scan pages cannot be combined: an alpha plane is not written in pages"},
+        {a({"--pixel-format", "mono", "--alpha", "key=000000"}),
+         "--alpha key= and --pixel-format mono cannot be combined: the key would leave one code for every other pixel"},
+        {a({"--pixel-format", "planes", "--palette", "bwr", "--alpha", "key=00FF00"}),
+         "--alpha and --pixel-format planes cannot be combined: its two planes have room for no transparency"},
+        {a({"--palette", "bw"}),
+         "--palette and --pixel-format rgb565 cannot be combined: only i1, i2, i4, i8 and planes index a palette"},
+        {a({"--pixel-format", "i4"}),
+         "--pixel-format i4 needs --palette: auto, a name (bw, bwr, bwy, grey4, acep7, spectra6) or a file"},
+        {a({"--pixel-format", "i1", "--palette", "acep7"}),
+         "--palette acep7 and --pixel-format i1 cannot be combined: 7 colours do not fit in 2"},
+        {a({"--pixel-format", "i2", "--palette", "grey4", "--alpha", "key=FF00FF"}),
+         "--palette grey4 and --pixel-format i2 cannot be combined: 4 colours and the key's own entry do not fit in 4"},
+        {a({"--pixel-format", "i1", "--palette", "auto", "--alpha", "key=FF00FF"}),
+         "--alpha key= and --pixel-format i1 cannot be combined: the key's own entry would leave a palette of one colour"},
+        {a({"--pixel-format", "planes", "--palette", "acep7"}),
+         "--palette acep7 and --pixel-format planes cannot be combined: its planes are black and red or yellow: bwr or bwy"},
+        {a({"--pixel-format", "planes", "--palette", "auto"}),
+         "--palette auto and --pixel-format planes cannot be combined: its planes are black and red or yellow: bwr or bwy"},
+    };
+    for (const auto& c : cases) {
+        const CliResult run = convert(dir, c.arguments);
+        EXPECT_EQ(run.exit_code, 2) << joined(c.arguments);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("velmora-convert: ") + c.problem);
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+}
+
+// A palette's entries are RGB565 words in the chosen orders, so the indexed formats take
+// --byte-order and --colour-order for them.
+TEST(ConvertOptions, APalettesWordsTakeTheOrders) {
+    TempDir dir;
+    const std::string picture = testing::testdata("pngsuite/basn2c08.png");
+    dir.write("red.txt", "FF0000\n000000\n");
+    const Arguments c_file{picture, "-o", "f.h", "--format", "c", "--pixel-format", "i1", "--palette", "red.txt"};
+    struct Case {
+        Arguments options;
+        const char* entries;
+    } cases[] = {
+        {{}, "0xF800, 0x0000"},
+        {{"--colour-order", "bgr"}, "0x001F, 0x0000"},
+        {{"--byte-order", "big"}, "0x00F8, 0x0000"},
+    };
+    for (const auto& c : cases) {
+        Arguments arguments = c_file;
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(convert(dir, arguments).exit_code, 0) << joined(arguments);
+        EXPECT_NE(text_of(dir / "f.h").find(c.entries), std::string::npos) << joined(arguments) << "\n" << text_of(dir / "f.h");
+    }
+}
+
 // A failure in the middle of a batch: one line for it, the others converted exactly as
 // they are alone, a count at the end, exit status 1, and no progress line off a terminal.
 TEST(ConvertOptions, ABatchConvertsEveryPictureItCan) {

@@ -149,6 +149,11 @@ public:
         return std::uint32_t(level[0]);
     }
 
+    std::array<int, 3> channels_of_entry(int index) const {
+        const TColor entry = colour_of_entry(q_.palette_.colours[std::size_t(index)]);
+        return {red_of(entry), green_of(entry), blue_of(entry)};
+    }
+
     // The code of wanted values (each 0-255) and, in `shown`, what the display shows of it.
     std::uint32_t nearest(const std::array<double, 3>& wanted, std::array<int, 3>& shown) const {
         if (palette()) {
@@ -184,13 +189,31 @@ public:
 
     std::uint32_t ordered(const std::array<int, 3>& value, int threshold) const {
         if (palette()) {
-            // The pattern moves each channel by up to half a typical step between entries.
-            const double spread = 255.0 / std::cbrt(double(q_.palette_.colours.size()));
-            const double offset = (double(threshold) / 128.0 - 0.5) * spread;
-            std::array<int, 3> shown{};
-            return nearest({std::clamp(value[0] - offset, 0.0, 255.0), std::clamp(value[1] - offset, 0.0, 255.0),
-                            std::clamp(value[2] - offset, 0.0, 255.0)},
-                           shown);
+            // Between the nearest entry and the next one out along the way from it to the
+            // colour, the second where the threshold is below the colour's share of the way
+            // to it: a colour that is an entry stays that entry, and a flat area averages
+            // to its colour along the pair.
+            const NearestEntry& nearest_entry = *q_.nearest_;
+            const int first = nearest_entry(value[0], value[1], value[2]);
+            const std::array<int, 3> a = channels_of_entry(first);
+            int second = first;
+            std::array<int, 3> previous = value;
+            for (int scale = 2; second == first; scale *= 2) {
+                std::array<int, 3> out{};
+                for (std::size_t c = 0; c < 3; ++c)
+                    out[c] = std::clamp(a[c] + (value[c] - a[c]) * scale, 0, 255);
+                if (out == previous)
+                    return std::uint32_t(first);
+                previous = out;
+                second = nearest_entry(out[0], out[1], out[2]);
+            }
+            const std::array<int, 3> b = channels_of_entry(second);
+            long along = 0, length = 0;
+            for (std::size_t c = 0; c < 3; ++c) {
+                along += long(value[c] - a[c]) * long(b[c] - a[c]);
+                length += long(b[c] - a[c]) * long(b[c] - a[c]);
+            }
+            return std::uint32_t(128 * along > long(threshold) * length ? second : first);
         }
         if (mono()) {
             // The threshold moves the pattern's middle as it moves the cut without dithering.
@@ -322,6 +345,13 @@ std::vector<std::uint32_t> Quantiser::dithered(std::span<const TColor> colours, 
         const bool floyd = options_.dither == Dither::FloydSteinberg;
         const std::span<const Tap> taps = floyd ? std::span<const Tap>(kFloydSteinberg) : std::span<const Tap>(kAtkinson);
         const bool serpentine = floyd;
+        // A pixel the key or an alpha level of 0 hides takes no error and passes none on:
+        // what lies under transparency must not show at a sprite's edges.
+        const int kept_alpha_bits = format_.kind == PixelKind::Alpha ? 0 : alpha_bits();
+        const auto hidden = [&](TColor colour) {
+            return (options_.alpha == AlphaOutput::Key && alpha_of(colour) < options_.key_threshold) ||
+                   (kept_alpha_bits && (alpha_of(colour) >> (8 - kept_alpha_bits)) == 0);
+        };
         constexpr int kPadding = 2, kRows = 3;
         const std::size_t padded = std::size_t(width) + 2 * kPadding;
         std::array<std::vector<std::array<double, 3>>, kRows> error;
@@ -334,6 +364,8 @@ std::vector<std::uint32_t> Quantiser::dithered(std::span<const TColor> colours, 
             for (int i = 0; i < width; ++i) {
                 const int x = forward ? i : width - 1 - i;
                 const std::size_t column = std::size_t(x + kPadding);
+                if (hidden(colours[at(x, y)]))
+                    continue;
                 const std::array<int, 3> value = values.of(colours[at(x, y)]);
                 std::array<double, 3> wanted{};
                 for (int c = 0; c < count; ++c)
