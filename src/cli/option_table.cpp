@@ -206,7 +206,7 @@ const OptionInfo kOptions[] = {
      .kind = ValueKind::Choice,
      .choices = kBitOrders,
      .fallback = "msb",
-     .help = "formats below a byte: the leftmost pixel in the high bits (msb, the default) or the low bits",
+     .help = "formats below a byte: the leftmost pixel in the high bits (msb) or the low bits (lsb)",
      .details = "For formats of less than a byte a pixel: msb puts the leftmost pixel in a byte's highest bits "
                 "(as Adafruit GFX's drawBitmap and SSD1322 nibbles take them), lsb in its lowest (XBM, u8g2). "
                 "With --scan pages: which bit is a column's top pixel, bit 0 (lsb, the default there) or bit 7.",
