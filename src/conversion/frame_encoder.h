@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/encoding.h"
+#include "conversion/lvgl_output.h"
 #include "core/byte_sink.h"
 #include "core/encoding/box_frame.h"
 #include "core/packed/packed_writer.h"
@@ -40,6 +41,7 @@ private:
     std::optional<std::uint64_t> clip_frames_;
     ByteSink& output_;
     std::optional<PackedWriter> packed_;
+    std::optional<LvglOutput> lvgl_;
     std::uint64_t index_ = 0, written_ = 0;
     std::vector<std::uint32_t> delays_;
 };
