@@ -7,6 +7,7 @@
 #include "cli/option_table.h"
 #include "cli/pixel_options.h"
 #include "cli/sprite_options.h"
+#include "conversion/lvgl_output.h"
 
 namespace velmora::cli {
 namespace {
@@ -83,7 +84,7 @@ ParsedCommandLine frames_options(ParsedCommandLine& parsed, const std::string* f
     } else if (options.output.empty()) {
         return usage_error("no output given (-o FRAMES, or -d FOLDER)");
     }
-    if (options.encoding.compression && folder)
+    if (options.encoding.compression && folder && !is_lvgl(options.encoding.format))
         return usage_error("--compress packs a clip into one file: -o PACKED, not -d");
     if (options.encoding.palette_source == PaletteSource::AutoPerFrame && !folder)
         return usage_error("--palette auto-per-frame and -o cannot be combined: one file holds one palette; write "

@@ -166,7 +166,9 @@ TEST(LvglImage, WhatLvglHasNotGotIsAUsageErrorNamingBothOptions) {
     const cli::ParsedCommandLine clip =
         cli::parse_command_line({"--frames", "a.gif", "-o", "a.bin", "--format", "lvgl-bin"}, false);
     EXPECT_EQ(clip.exit_status, 2);
-    EXPECT_FALSE(cli::parse_command_line({"--frames", "a.gif", "-d", "out", "--format", "lvgl-bin"}, false).exit_status);
+    EXPECT_FALSE(cli::parse_command_line({"--frames", "a.gif", "-d", "out", "--format", "lvgl-bin", "--compress", "rle"},
+                                         false)
+                     .exit_status);
 }
 
 }  // namespace
