@@ -43,14 +43,14 @@ std::uint64_t LvglOutput::add(const BoxFrame& frame, int delay_ms) {
         return write(lvgl_c_image(image, identifier_));
     std::uint64_t written = 0;
     if (index_ == 0)
-        written += write(lvgl_c_clip_start(image, 0));
+        written += write(lvgl_c_clip_start(image));
     return written + write(lvgl_c_clip_frame(image, identifier_, index_++));
 }
 
 std::uint64_t LvglOutput::finish() {
     if (!clip_ || delays_.empty())
         return 0;
-    return write(lvgl_c_clip_end(lvgl_version(encoding_.format), identifier_, delays_));
+    return write(lvgl_c_clip_end(identifier_, delays_));
 }
 
 }  // namespace velmora

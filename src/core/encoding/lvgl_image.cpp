@@ -11,34 +11,36 @@ namespace {
 using enum PixelFormat;
 
 // LVGL 9's colour format ids (lv_color_format_t).
-LvglFormat v9(std::uint8_t id, std::string_view name, int block) { return {id, name, false, 0, 0, std::nullopt, block}; }
+LvglFormat v9(std::uint8_t id, std::string_view name, int block) {
+    return {LvglVersion::V9, id, name, false, 0, 0, std::nullopt, block};
+}
 LvglFormat v9_indexed(int bits) {
     static constexpr std::string_view names[] = {"LV_COLOR_FORMAT_I1", "LV_COLOR_FORMAT_I2", "", "LV_COLOR_FORMAT_I4", "",
                                                  "", "", "LV_COLOR_FORMAT_I8"};
     const std::uint8_t ids[] = {0x07, 0x08, 0, 0x09, 0, 0, 0, 0x0A};
-    return {ids[bits - 1], names[bits - 1], true, 1 << bits, 0, std::nullopt, 1};
+    return {LvglVersion::V9, ids[bits - 1], names[bits - 1], true, 1 << bits, 0, std::nullopt, 1};
 }
 
 // LVGL 8's colour formats (lv_img_cf_t).
 LvglFormat v8_true_colour(bool alpha, bool key, int depth, std::optional<bool> swap) {
     const int pixel = depth == 32 ? 4 : depth / 8 + (alpha ? 1 : 0);
     if (alpha)
-        return {5, "LV_IMG_CF_TRUE_COLOR_ALPHA", false, 0, depth, swap, pixel};
+        return {LvglVersion::V8, 5, "LV_IMG_CF_TRUE_COLOR_ALPHA", false, 0, depth, swap, pixel};
     if (key)
-        return {6, "LV_IMG_CF_TRUE_COLOR_CHROMA_KEYED", false, 0, depth, swap, pixel};
-    return {4, "LV_IMG_CF_TRUE_COLOR", false, 0, depth, swap, pixel};
+        return {LvglVersion::V8, 6, "LV_IMG_CF_TRUE_COLOR_CHROMA_KEYED", false, 0, depth, swap, pixel};
+    return {LvglVersion::V8, 4, "LV_IMG_CF_TRUE_COLOR", false, 0, depth, swap, pixel};
 }
 LvglFormat v8_indexed(int bits) {
     static constexpr std::string_view names[] = {"LV_IMG_CF_INDEXED_1BIT", "LV_IMG_CF_INDEXED_2BIT", "",
                                                  "LV_IMG_CF_INDEXED_4BIT", "", "", "", "LV_IMG_CF_INDEXED_8BIT"};
     const std::uint8_t ids[] = {7, 8, 0, 9, 0, 0, 0, 10};
-    return {ids[bits - 1], names[bits - 1], true, 1 << bits, 0, std::nullopt, 1};
+    return {LvglVersion::V8, ids[bits - 1], names[bits - 1], true, 1 << bits, 0, std::nullopt, 1};
 }
 LvglFormat v8_alpha(int bits) {
     static constexpr std::string_view names[] = {"LV_IMG_CF_ALPHA_1BIT", "LV_IMG_CF_ALPHA_2BIT", "",
                                                  "LV_IMG_CF_ALPHA_4BIT", "", "", "", "LV_IMG_CF_ALPHA_8BIT"};
     const std::uint8_t ids[] = {11, 12, 0, 13, 0, 0, 0, 14};
-    return {ids[bits - 1], names[bits - 1], false, 0, 0, std::nullopt, 1};
+    return {LvglVersion::V8, ids[bits - 1], names[bits - 1], false, 0, 0, std::nullopt, 1};
 }
 
 bool big(const PixelEncoding& encoding) { return encoding.layout.byte_order == ByteOrder::Big; }
@@ -126,7 +128,8 @@ std::optional<std::string> lvgl_refusal(const PixelEncoding& encoding, LvglVersi
         !(version == LvglVersion::V9 && format->id == 0x1B))
         return std::string(option) + " and --byte-order big cannot be combined: " + lvgl + "'s " +
                std::string(info.name) + " is stored little-endian";
-    if (keyed(encoding) && !format->palette && format->id != 6)
+    const bool chroma_keyed = version == LvglVersion::V8 && format->id == 6;
+    if (keyed(encoding) && !format->palette && !chroma_keyed)
         return std::string(option) + " and --alpha key cannot be combined with --pixel-format " + std::string(info.name) +
                ": " + lvgl + " keys no such image (--alpha a8, or a format with alpha, keeps transparency)";
     return std::nullopt;
@@ -201,7 +204,7 @@ std::vector<std::uint8_t> lvgl_rle_pack(std::span<const std::uint8_t> bytes, int
 
 LvglImage lvgl_image(const LvglFormat& format, const FrameShape& shape, std::span<const std::uint8_t> palette,
                      std::span<const std::uint8_t> frame, LvglCompression compression) {
-    const bool v8 = std::string_view(format.name).starts_with("LV_IMG_");
+    const bool v8 = format.version == LvglVersion::V8;
     const int largest = v8 ? 2047 : 65535;
     if (shape.width > largest || shape.height > largest)
         throw Error(std::string(v8 ? "LVGL 8" : "LVGL 9") + " images are at most " + std::to_string(largest) + " x " +

@@ -25,6 +25,7 @@ enum class LvglCompression : std::uint8_t { None = 0, Rle = 1, Lz4 = 2 };
 // greys of grey4, grey2 and mono, which LVGL holds as indexed images) and, for LVGL 8,
 // the LV_COLOR_DEPTH and LV_COLOR_16_SWAP its true colour needs.
 struct LvglFormat {
+    LvglVersion version = LvglVersion::V9;
     std::uint8_t id = 0;
     std::string_view name;     // "LV_COLOR_FORMAT_RGB565", "LV_IMG_CF_TRUE_COLOR"
     bool palette = false;      // written as an indexed image

@@ -6,7 +6,7 @@
 namespace velmora {
 namespace {
 
-bool is_v8(const LvglImage& image) { return std::string_view(image.format.name).starts_with("LV_IMG_"); }
+bool is_v8(const LvglImage& image) { return image.format.version == LvglVersion::V8; }
 
 std::string start(const LvglImage& image, const std::string& what) {
     const bool v8 = is_v8(image);
@@ -96,17 +96,15 @@ std::string lvgl_c_image(const LvglImage& image, const std::string& name) {
     return start(image, what) + image_text(image, name);
 }
 
-std::string lvgl_c_clip_start(const LvglImage& first, std::uint64_t frames_hint) {
-    std::string what = (frames_hint ? std::to_string(frames_hint) + " frames" : std::string("Frames")) + " of " +
-                       size_text(first) + " images";
-    return start(first, what);
+std::string lvgl_c_clip_start(const LvglImage& first) {
+    return start(first, "Frames of " + size_text(first) + " images");
 }
 
 std::string lvgl_c_clip_frame(const LvglImage& image, const std::string& name, std::uint64_t index) {
     return "/* Frame " + std::to_string(index + 1) + " */\n" + image_text(image, name + "_" + std::to_string(index)) + "\n";
 }
 
-std::string lvgl_c_clip_end(LvglVersion, const std::string& name, const std::vector<std::uint32_t>& delays_ms) {
+std::string lvgl_c_clip_end(const std::string& name, const std::vector<std::uint32_t>& delays_ms) {
     const std::string count = std::to_string(delays_ms.size());
     std::string text = "/* The frames in order, for lv_animimg_set_src(animimg, " + name + "_frames, " + name +
                        "_FRAME_COUNT). */\n";

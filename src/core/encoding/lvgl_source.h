@@ -21,8 +21,8 @@ std::string lvgl_c_image(const LvglImage& image, const std::string& name);
 // A clip: a file start, then each frame as its own image NAME_0, NAME_1, ... and at the end
 // `const void * NAME_frames[]` (as lv_animimg_set_src takes them), NAME_FRAME_COUNT,
 // NAME_DELAYS_MS[] and NAME_DURATION_MS (their sum, for lv_animimg_set_duration).
-std::string lvgl_c_clip_start(const LvglImage& first, std::uint64_t frames_hint);
+std::string lvgl_c_clip_start(const LvglImage& first);
 std::string lvgl_c_clip_frame(const LvglImage& image, const std::string& name, std::uint64_t index);
-std::string lvgl_c_clip_end(LvglVersion version, const std::string& name, const std::vector<std::uint32_t>& delays_ms);
+std::string lvgl_c_clip_end(const std::string& name, const std::vector<std::uint32_t>& delays_ms);
 
 }  // namespace velmora

@@ -139,6 +139,7 @@ TEST(LvglImage, WhatLvglHasNotGotIsAUsageErrorNamingBothOptions) {
         {{"--format", "lvgl8", "--pixel-format", "argb8565", "--byte-order", "big"}, ""},
         {{"--format", "lvgl", "--alpha", "key=00FF00"}, "--format lvgl and --alpha key cannot be combined"},
         {{"--format", "lvgl8", "--alpha", "key=00FF00"}, ""},
+        {{"--format", "lvgl", "--pixel-format", "grey8", "--alpha", "key=808080"}, "--format lvgl and --alpha key"},
         {{"--format", "lvgl", "--pixel-format", "grey4", "--alpha", "key=00FF00"}, ""},
         {{"--format", "lvgl8", "--compress", "rle"}, "--format lvgl8 and --compress cannot be combined"},
         {{"--format", "lvgl", "--compress", "lz4", "--delta"}, "--format lvgl and --delta cannot be combined"},
