@@ -109,10 +109,11 @@ ParsedCommandLine frames_options(ParsedCommandLine& parsed, const std::string* f
 
 // The problem of an output to standard output that would put binary data on a terminal,
 // which shows it as garbage and may take it for its own controls: refused, as compressors
-// refuse it. A C header is text and goes there as any text does.
+// refuse it. A C header (or LVGL's C file) is text and goes there as any text does.
 std::optional<std::string> binary_on_terminal(const Options& options) {
     const Format format = options.encoding.format;
-    const bool text_frame = options.mode != Mode::Inspect && (format == Format::C || format == Format::Lvgl || format == Format::Lvgl8);
+    const bool text = format == Format::C || (is_lvgl(format) && format != Format::LvglBin);
+    const bool text_frame = options.mode != Mode::Inspect && text;
     if (options.output == "-" && !text_frame && options.mode != Mode::Batch)
         return std::string(options.mode == Mode::Inspect ? "-o - would write a PNG" : "-o - would write binary data") +
                " to the terminal: redirect standard output to a file or a pipe, or give -o a file name";

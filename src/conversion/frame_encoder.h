@@ -14,8 +14,9 @@
 namespace velmora {
 
 // The encoder at the end of the road: frames given one after the other become one output,
-// raw bytes, a C header or a packed file (its bytes or, with --format c, its C source). A
-// still picture is a clip of one frame, written without the clip's frame count and delays.
+// raw bytes, a C header, a packed file (its bytes or, with --format c, its C source) or
+// LVGL's images (see LvglOutput). A still picture is a clip of one frame, written without
+// the clip's frame count and delays.
 class FrameEncoder {
 public:
     // `clip_frames`: the frames a clip's C header announces (it states the count first);

@@ -132,6 +132,7 @@ done
 # A clip: one image a frame, their array, count and delays; the frames' data the raw clip.
 "$convert" --frames "$clip" -o clip.raw --size 16x16 2>/dev/null
 "$convert" --frames "$clip" -o clip.c --format lvgl --size 16x16 2>/dev/null
+frames=0
 if read_c clip.c clip -DCLIP; then
     frames=$(grep -c '^18 0 16 16 32 512$' clip.c.txt || true)
     [[ $frames -ge 2 && $frames == $(( $(stat -c %s clip.raw) / 512 )) ]] || fail "clip: $frames frames in $(cat clip.c.txt)"
@@ -139,6 +140,13 @@ if read_c clip.c clip -DCLIP; then
     read -ra delays < <(sed -n "$((frames + 1))p" clip.c.txt)
     total=0; for d in "${delays[@]}"; do total=$((total + d)); done
     [[ ${#delays[@]} == "$frames" && $(sed -n "$((frames + 2))p" clip.c.txt) == "$total" ]] || fail "clip: delays"
+fi
+
+# And as LVGL 8's images.
+"$convert" --frames "$clip" -o clip8.c --format lvgl8 --size 16x16 2>/dev/null
+if read_c clip8.c clip8 -DCLIP -DLVGL8; then
+    [[ $(grep -c '^4 0 16 16 0 512$' clip8.c.txt || true) == "$frames" ]] || fail "LVGL 8 clip: $(cat clip8.c.txt)"
+    cmp -s clip8.c.data clip.raw || fail "LVGL 8 clip: the frames' data is not the raw clip"
 fi
 
 # Pinned: any change to these bytes must be meant.
