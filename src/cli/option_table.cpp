@@ -68,7 +68,8 @@ std::span<const std::string_view> palette_values() {
     return values;
 }
 
-constexpr Choice kFormats[] = {choice("raw", Format::Raw), choice("c", Format::C)};
+constexpr Choice kFormats[] = {choice("raw", Format::Raw), choice("c", Format::C), choice("lvgl", Format::Lvgl),
+                               choice("lvgl-bin", Format::LvglBin), choice("lvgl8", Format::Lvgl8)};
 constexpr Choice kCompressions[] = {choice("rle", Compression::Rle), choice("lz4", Compression::Lz4)};
 constexpr Choice kFits[] = {choice("contain", Fit::Contain), choice("cover", Fit::Cover),
                             choice("stretch", Fit::Stretch), choice("none", Fit::None)};
@@ -292,14 +293,26 @@ const OptionInfo kOptions[] = {
      .kind = ValueKind::Choice,
      .choices = kFormats,
      .fallback = "raw",
-     .help = "raw frame, or a C header with const uint16_t NAME[220][240]",
+     .help = "raw frame, a C header with const uint16_t NAME[220][240], or LVGL's image: its C file (lvgl, "
+             "lvgl8) or its .bin (lvgl-bin)",
      .details = "The raw frame (the default) or a C header with an include guard, NAME_WIDTH, "
                 "NAME_HEIGHT and const uint16_t NAME[220][240] of hexadecimal words, NAME made from "
                 "the output file's name. With --byte-order big each word's bytes are swapped, so "
                 "that the array's bytes in a little-endian controller's memory are the big-endian "
                 "frame. Formats that are not 16-bit words are const uint8_t NAME[] of the raw frame's bytes, "
                 "with NAME_STRIDE (the bytes of a row) and, with a palette, NAME_PALETTE[] of RGB565 words "
-                "in the frame's byte and colour order.",
+                "in the frame's byte and colour order. lvgl: LVGL 9's C image file, const lv_image_dsc_t NAME "
+                "(LV_IMAGE_DECLARE(NAME)) with the data in LVGL's own layout of the pixel format: rgb565 "
+                "(RGB565_SWAPPED with --byte-order big), rgb565a8 and rgb565 --alpha a8 (RGB565A8), argb8565, "
+                "rgb888, xrgb8888, argb8888, argb1555, argb4444, grey8 (L8), al88, a1-a8, i1-i8 (the palette of "
+                "ARGB8888 entries first), and mono, grey2, grey4 as I1, I2, I4 with their greys as the palette; "
+                "--alpha key= makes the key's palette entry transparent. lvgl-bin: the .bin file LVGL reads "
+                "(its 12-byte header, then the data). lvgl8: LVGL 8's lv_img_dsc_t for rgb565 (true colour, "
+                "chroma keyed with --alpha key=), argb8565 (true colour with alpha), rgb332, xrgb8888, "
+                "argb8888, alpha 1-8 and indexed 1-8 bits; the file stops the build under another "
+                "LV_COLOR_DEPTH or LV_COLOR_16_SWAP. A clip (--frames -o) is one image a frame, NAME_0, "
+                "NAME_1, ..., NAME_frames[] for lv_animimg_set_src, NAME_FRAME_COUNT, NAME_DELAYS_MS[] and "
+                "NAME_DURATION_MS. Formats and layouts LVGL has not got are a usage error.",
      .shapes_output = true,
      .label = "File format",
      .group = PageGroup::Output},
@@ -312,7 +325,9 @@ const OptionInfo kOptions[] = {
                 "blocks (lz4); a frame that compression would make larger is stored raw. The single "
                 "header decoder/velmora_unpack.h unpacks it on the device, into a buffer or row by row. "
                 "With --format c the output is its bytes as const uint8_t NAME_PACKED[] and "
-                "NAME_PACKED_SIZE. --inspect shows a packed file.",
+                "NAME_PACKED_SIZE. --inspect shows a packed file. With --format lvgl or lvgl-bin the image "
+                "is compressed as LVGL compresses its own (LV_IMAGE_FLAGS_COMPRESSED; LVGL's RLE of whole "
+                "pixels, or an LZ4 block), for LVGL built with LV_USE_RLE or LV_USE_LZ4.",
      .shapes_output = true,
      .label = "Packed file",
      .group = PageGroup::Output},

@@ -3,9 +3,11 @@
 #include <charconv>
 #include <map>
 
+#include "cli/lvgl_options.h"
 #include "cli/option_table.h"
 #include "cli/pixel_options.h"
 #include "cli/sprite_options.h"
+#include "conversion/lvgl_output.h"
 
 namespace velmora::cli {
 namespace {
@@ -87,7 +89,7 @@ ParsedCommandLine frames_options(ParsedCommandLine& parsed, const std::string* f
     } else if (options.output.empty()) {
         return usage_error("no output given (-o FRAMES, or -d FOLDER)");
     }
-    if (options.encoding.compression && folder)
+    if (options.encoding.compression && folder && !is_lvgl(options.encoding.format))
         return usage_error("--compress packs a clip into one file: -o PACKED, not -d");
     if (options.encoding.palette_source == PaletteSource::AutoPerFrame && !folder)
         return usage_error("--palette auto-per-frame and -o cannot be combined: one file holds one palette; write "
@@ -112,9 +114,11 @@ ParsedCommandLine frames_options(ParsedCommandLine& parsed, const std::string* f
 
 // The problem of an output to standard output that would put binary data on a terminal,
 // which shows it as garbage and may take it for its own controls: refused, as compressors
-// refuse it. A C header is text and goes there as any text does.
+// refuse it. A C header (or LVGL's C file) is text and goes there as any text does.
 std::optional<std::string> binary_on_terminal(const Options& options) {
-    const bool text_frame = options.mode != Mode::Inspect && options.encoding.format == Format::C;
+    const Format format = options.encoding.format;
+    const bool text = format == Format::C || (is_lvgl(format) && format != Format::LvglBin);
+    const bool text_frame = options.mode != Mode::Inspect && text;
     if (options.output == "-" && !text_frame && options.mode != Mode::Batch)
         return std::string(options.mode == Mode::Inspect ? "-o - would write a PNG" : "-o - would write binary data") +
                " to the terminal: redirect standard output to a file or a pipe, or give -o a file name";
@@ -241,6 +245,8 @@ ParsedCommandLine parse(const std::vector<std::string>& arguments) {
     if (const auto problem = sprite_option_conflict(options.encoding, value_of("--background") != nullptr))
         return usage_error(*problem);
     if (const auto problem = apply_pixel_options(value_of, options.encoding))
+        return usage_error(*problem);
+    if (const auto problem = apply_lvgl_options(value_of, value_of("--frames") && !value_of("--directory"), options.encoding))
         return usage_error(*problem);
     options.encoding.all_kinds = value_of("--all-kinds") != nullptr;
     if (const auto* v = value_of("--output"))

@@ -331,7 +331,9 @@ ClipResult write_clip(const ClipJob& job, const Encoding& encoding, const Source
         const std::string c_name =
             encoding.compression ? (job.output == "-" ? "frame" : job.output) : (job.output == "-" ? name : job.output);
         clip.emplace(encoding, shape, palette, c_identifier_for(c_name),
-                     encoding.format == Format::C && !encoding.compression ? std::optional(announced) : std::nullopt,
+                     (encoding.format == Format::C && !encoding.compression) || is_lvgl(encoding.format)
+                         ? std::optional(announced)
+                         : std::nullopt,
                      outputs.output());
     }
 

@@ -10,7 +10,8 @@
 
 namespace velmora {
 
-enum class Format { Raw, C };
+// Raw bytes, a C header, or LVGL's images: its C file (LVGL 9 or 8) or its .bin (LVGL 9).
+enum class Format { Raw, C, Lvgl, LvglBin, Lvgl8 };
 
 // Where an indexed format's palette comes from: given (named or read from a file), or
 // made from the picture: one for a whole clip, or one for each of its frames.

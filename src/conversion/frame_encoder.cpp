@@ -19,6 +19,8 @@ CFrames c_frames(const Encoding& encoding, const FrameShape& shape, const Palett
 }  // namespace
 
 std::string frame_suffix(const Encoding& encoding) {
+    if (is_lvgl(encoding.format))
+        return encoding.format == Format::LvglBin ? ".bin" : ".c";
     if (encoding.format == Format::C)
         return ".h";
     if (encoding.compression)
@@ -49,7 +51,9 @@ FrameEncoder::FrameEncoder(const Encoding& encoding, const FrameShape& shape, co
                            const std::string& identifier, std::optional<std::uint64_t> clip_frames, ByteSink& output)
     : encoding_(encoding), shape_(shape), palette_(palette), identifier_(identifier), clip_frames_(clip_frames),
       output_(output) {
-    if (encoding.compression)
+    if (is_lvgl(encoding.format))
+        lvgl_.emplace(encoding, identifier, clip_frames.has_value(), output);
+    else if (encoding.compression)
         packed_.emplace(packed_layout(encoding, shape, palette), pack_settings(encoding));
     else if (encoding.format == Format::C && clip_frames)
         write(c_clip_start(c_frames(encoding_, shape_, palette_), identifier_, *clip_frames));
@@ -61,7 +65,9 @@ void FrameEncoder::write(const std::string& text) {
 }
 
 void FrameEncoder::add(const BoxFrame& frame, int delay_ms) {
-    if (!packed_ && encoding_.format == Format::Raw) {
+    if (lvgl_) {
+        written_ += lvgl_->add(frame, delay_ms);
+    } else if (!packed_ && encoding_.format == Format::Raw) {
         frame.write(output_);
         written_ += shape_.bytes();
     } else {
@@ -79,7 +85,9 @@ void FrameEncoder::add(const BoxFrame& frame, int delay_ms) {
 }
 
 void FrameEncoder::finish(std::uint32_t plays) {
-    if (packed_) {
+    if (lvgl_) {
+        written_ += lvgl_->finish();
+    } else if (packed_) {
         packed_->set_plays(plays);
         const std::vector<std::uint8_t> file = packed_->finish();
         if (encoding_.format == Format::C) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/encoding.h"
+#include "conversion/lvgl_output.h"
 #include "core/byte_sink.h"
 #include "core/encoding/box_frame.h"
 #include "core/packed/packed_writer.h"
@@ -13,8 +14,9 @@
 namespace velmora {
 
 // The encoder at the end of the road: frames given one after the other become one output,
-// raw bytes, a C header or a packed file (its bytes or, with --format c, its C source). A
-// still picture is a clip of one frame, written without the clip's frame count and delays.
+// raw bytes, a C header, a packed file (its bytes or, with --format c, its C source) or
+// LVGL's images (see LvglOutput). A still picture is a clip of one frame, written without
+// the clip's frame count and delays.
 class FrameEncoder {
 public:
     // `clip_frames`: the frames a clip's C header announces (it states the count first);
@@ -40,6 +42,7 @@ private:
     std::optional<std::uint64_t> clip_frames_;
     ByteSink& output_;
     std::optional<PackedWriter> packed_;
+    std::optional<LvglOutput> lvgl_;
     std::uint64_t index_ = 0, written_ = 0;
     std::vector<std::uint32_t> delays_;
 };

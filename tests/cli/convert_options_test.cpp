@@ -79,7 +79,7 @@ TEST(ConvertOptions, UsageErrors) {
         {{"a.png", "-o", "f", "--byte-order", "middle"}, "--byte-order is little or big, not middle"},
         {{"a.png", "-o", "f", "--colour-order", "grb"}, "--colour-order is rgb or bgr, not grb"},
         {{"a.png", "-o", "f", "--dither", "random"}, "--dither is none, floyd-steinberg, ordered or atkinson, not random"},
-        {{"a.png", "-o", "f", "--format", "png"}, "--format is raw or c, not png"},
+        {{"a.png", "-o", "f", "--format", "png"}, "--format is raw, c, lvgl, lvgl-bin or lvgl8, not png"},
         {{"a.png", "-d", "out", "-j", "0"}, "--jobs takes a number from 1 to 1024, not 0"},
         {{"a.png", "-d", "out", "-j", "two"}, "--jobs takes a number from 1 to 1024, not two"},
         {{"a.png", "-o", "f", "-j", "2"}, "-j goes with -d FOLDER"},

@@ -45,6 +45,9 @@ const kCases = [
   { option: "format", pictures: ["jpeg/generated/testorig-444.jpg", "pngsuite/basn6a08.png"], with: { alpha: "a8" } },
   { option: "compress", pictures: ["jpeg/generated/testorig-444.jpg"] },
   { option: "compress", pictures: ["pngsuite/basn6a08.png"], with: { format: "c", alpha: "a8" } },
+  // LVGL's images: an indexed one with its palette, and LVGL's own compression.
+  { option: "format", pictures: ["jpeg/generated/testorig-444.jpg"], with: { "pixel-format": "i4", palette: "auto" } },
+  { option: "compress", pictures: ["pngsuite/basn6a08.png"], with: { format: "lvgl-bin", "pixel-format": "argb8888" } },
   // A still has no frame before it to differ from; without --compress, a usage error.
   { option: "delta", pictures: ["jpeg/generated/testorig-444.jpg"], with: { compress: "lz4" }, values: [true],
     changes: false },

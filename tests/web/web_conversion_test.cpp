@@ -166,6 +166,9 @@ TEST(WebConversion, EveryOptionThatShapesAStillIsTheConverters) {
         {"--format", {jpeg, alpha}, {"--alpha=a8"}},
         {"--compress", {jpeg}},
         {"--compress", {alpha}, {"--format=c", "--alpha=a8"}},
+        // LVGL's images: an indexed one with its palette, and LVGL's own compression.
+        {"--format", {jpeg}, {"--pixel-format=i4", "--palette=auto"}},
+        {"--compress", {alpha}, {"--format=lvgl-bin", "--pixel-format=argb8888"}},
         // A still has no frame before it to differ from.
         {"--delta", {jpeg}, {"--compress=lz4"}, {""}, false},
         {"--delta", {jpeg}, {}, {""}},  // a usage error without --compress
