@@ -512,7 +512,7 @@ async function testIn(kind, screenshot) {
       .map((field) => field.name).filter((name) => ["palette", "scan", "threshold", "invert", "bit-order", "byte-order"].includes(name)));
     assert.deepStrictEqual(await offered(), ["byte-order"]);
     await page.select("#option-pixel-format", "i4");
-    assert.deepStrictEqual(await offered(), ["bit-order", "palette"]);
+    assert.deepStrictEqual(await offered(), ["bit-order", "byte-order", "palette"]);
     await page.waitForFunction(() => /^Nothing converted/.test(document.getElementById("status").textContent));
     assert.deepStrictEqual(await page.$$eval("[aria-invalid=true]", (all) => all.map((field) => field.id)),
                            ["option-pixel-format"]);
