@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/display_options.h"
 #include "cli/options.h"
 #include "core/animation/frame_source.h"
 #include "core/ascii.h"
@@ -139,6 +140,16 @@ const OptionInfo kOptions[] = {
      .details = "Turn an existing frame file into that PNG (-o PNG). A file that is not 105,600 bytes "
                 "is refused with its size. A packed file (--compress) becomes a PNG, or an animated "
                 "PNG for a clip; without -o its frames, their sizes and its ratio to raw are printed."},
+    {.name = "--test-pattern",
+     .help = "instead of a PICTURE: named colour bars, a grey ramp and a mark in the top-left corner, at the "
+             "frame's size, to check byte order, colour order and turn on the device",
+     .details = "Instead of a PICTURE, a test pattern drawn at the frame's size (--size or --display; "
+                "turned with --rotate) and painted as a picture is, with every option: bars of red, green, "
+                "blue, white and black, then of their halves, each named in its own pixels where the name "
+                "fits; a grey ramp from black to white; and a white triangle, twice as wide as high, in the "
+                "top-left corner. On the device a swapped byte order shows the bars in other colours, a "
+                "swapped colour order shows blue under RED and red under BLUE, and a wrong turn or mirror "
+                "moves the triangle out of the top-left corner or stands it up. With -o only."},
     {.name = "--frames",
      .help = frames_help(),
      .details = "Convert every frame of an animation: a GIF, an animated (or still) PNG (.png or "
@@ -169,6 +180,23 @@ const OptionInfo kOptions[] = {
      .shapes_output = true,
      .label = "Frames a second",
      .group = PageGroup::Animation},
+    {.name = "--display",
+     .kind = ValueKind::Choice,
+     .value_name = "NAME",
+     .choices = display_choices(),
+     .help = "a panel's frame: its size, pixel format and layout (list: print the panels and exit); each "
+             "option given beside it overrides its own value",
+     .details = "A panel's frame: the size (the picture painted into all of it, as --size), the pixel format "
+                "and its layout (--scan, --bit-order, --byte-order, --colour-order, --palette) that the "
+                "panel's controller takes. Each of those options given beside --display overrides the "
+                "panel's value; a value the format given takes no part in is left out. The colour TFTs "
+                "take big-endian words: over SPI their controllers read a pixel's high byte first, so the "
+                "frame can be sent as it is; a library that takes native 16-bit words and sends each high "
+                "byte first itself wants --byte-order little. Landscape and portrait are one --rotate 90 "
+                "away. --display list prints the panels: name, size, format, layout and what each is.",
+     .shapes_output = true,
+     .label = "Display",
+     .group = PageGroup::Output},
     {.name = "--byte-order",
      .kind = ValueKind::Choice,
      .choices = kByteOrders,
