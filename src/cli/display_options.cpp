@@ -36,6 +36,27 @@ std::span<const Choice> display_choices() {
     return choices;
 }
 
+std::string_view display_details() {
+    static const std::string text = [] {
+        std::string made =
+            "A panel's frame: the size (the picture painted into all of it, as --size), the pixel format and "
+            "its layout (--scan, --bit-order, --byte-order, --colour-order, --palette) that the panel's "
+            "controller takes. Each of those options given beside --display overrides the panel's value; a "
+            "value the format given takes no part in is left out. The colour TFTs take big-endian words: "
+            "over SPI their controllers read a pixel's high byte first, so the frame can be sent as it is; a "
+            "library that takes native 16-bit words and sends each high byte first itself wants --byte-order "
+            "little. Landscape and portrait are one --rotate 90 away. --display list prints the panels and "
+            "exits. The panels:";
+        for (const PanelInfo& panel : panels())
+            made += " " + std::string(panel.name) + " (" + std::to_string(panel.width) + " x " +
+                    std::to_string(panel.height) + " " + std::string(pixel_format_info(panel.format).name) + ", " +
+                    panel_layout(panel) + "): " + std::string(panel.help) + ";";
+        made.back() = '.';
+        return made;
+    }();
+    return text;
+}
+
 std::string panel_list() {
     std::string text = padded("NAME", 18) + padded("SIZE", 10) + padded("FORMAT", 9) + padded("LAYOUT", 30) + "PANEL\n";
     for (const PanelInfo& panel : panels())

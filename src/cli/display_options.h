@@ -16,6 +16,9 @@ using OptionValues = std::map<std::string, std::string, std::less<>>;
 // --display's values: the panel table's names in its order, then "list".
 std::span<const Choice> display_choices();
 
+// The man page's paragraph of --display: what it sets, and every panel with its values.
+std::string_view display_details();
+
 // --display list: the panel table, a line a panel (name, size, format, layout, what it is).
 std::string panel_list();
 

@@ -186,14 +186,7 @@ const OptionInfo kOptions[] = {
      .choices = display_choices(),
      .help = "a panel's frame: its size, pixel format and layout (list: print the panels and exit); each "
              "option given beside it overrides its own value",
-     .details = "A panel's frame: the size (the picture painted into all of it, as --size), the pixel format "
-                "and its layout (--scan, --bit-order, --byte-order, --colour-order, --palette) that the "
-                "panel's controller takes. Each of those options given beside --display overrides the "
-                "panel's value; a value the format given takes no part in is left out. The colour TFTs "
-                "take big-endian words: over SPI their controllers read a pixel's high byte first, so the "
-                "frame can be sent as it is; a library that takes native 16-bit words and sends each high "
-                "byte first itself wants --byte-order little. Landscape and portrait are one --rotate 90 "
-                "away. --display list prints the panels: name, size, format, layout and what each is.",
+     .details = display_details(),
      .shapes_output = true,
      .label = "Display",
      .group = PageGroup::Output},
