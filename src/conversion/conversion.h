@@ -16,7 +16,7 @@ namespace velmora {
 
 // One picture's conversion: its frame and, if asked for, its preview. "-" is standard output.
 struct Job {
-    std::string picture;
+    std::string picture;  // the picture's file; with test_pattern, a name for messages
     std::string frame;
     std::optional<std::string> preview;
     bool test_pattern = false;  // the test pattern instead of the picture, which is not read

@@ -114,6 +114,7 @@ TEST(ConvertTestPattern, StandsInsteadOfAPicture) {
         {{"--test-pattern", "--frames", "a.gif", "-o", "f"}, "--test-pattern and --frames cannot be combined"},
         {{"--test-pattern"}, "no FRAME given (-o FRAME)"},
         {{"--inspect", "f", "-o", "p.png", "--test-pattern"}, "--inspect takes only"},
+        {{"--test-pattern", "-o", "a", "--preview", "a"}, "the test pattern would write \"a\" twice"},
     };
     const testing::TempDir dir;
     for (const auto& c : cases) {
