@@ -264,8 +264,8 @@ ParsedCommandLine parse(const std::vector<std::string>& arguments) {
             value_of("--compress") || value_of("--delta") || value_of("--frames") || value_of("--fps") ||
             value_of("--test-pattern"))
             return usage_error("--inspect takes only -o PNG, --byte-order and --colour-order");
-        for (const char* option : {"--display", "--size", "--fit", "--anchor", "--background", "--rotate", "--flip", "--orient",
-                                   "--alpha", "--all-kinds"})
+        for (const char* option : {"--display", "--size", "--fit", "--anchor", "--background", "--rotate", "--flip",
+                                   "--orient", "--alpha", "--all-kinds"})
             if (value_of(option))
                 return usage_error(std::string("--inspect and ") + option + " cannot be combined: a frame is inspected as it is");
         // Without -o a packed file is described; a raw frame is refused once read.
