@@ -153,7 +153,8 @@ std::vector<std::string> conflicts(const std::vector<Job>& jobs) {
     std::map<std::filesystem::path::string_type, const std::string*> pictures;
     Identities identities;
     for (const Job& job : jobs)
-        pictures.emplace(identities.of(job.picture).native(), &job.picture);
+        if (!job.test_pattern)  // its picture is a name, not a file
+            pictures.emplace(identities.of(job.picture).native(), &job.picture);
     for (const Job& job : jobs) {
         for (const std::string* output : {&job.frame, job.preview ? &*job.preview : nullptr}) {
             if (!output || *output == "-")

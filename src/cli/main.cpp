@@ -67,7 +67,8 @@ void explain(const std::exception& error, bool named_output, const std::string& 
 }
 
 int run_single(const Options& options) {
-    const Job job{options.pictures.front(), options.output, options.preview};
+    const Job job{options.test_pattern ? std::string("the test pattern") : options.pictures.front(), options.output,
+                  options.preview, options.test_pattern};
     if (refuse_conflicts({job}))
         return 2;
     try {

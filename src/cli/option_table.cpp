@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/display_options.h"
 #include "cli/options.h"
 #include "core/animation/frame_source.h"
 #include "core/ascii.h"
@@ -163,6 +164,16 @@ const OptionInfo kOptions[] = {
                 "show as their raw frames do. A packed "
                 "file (--compress, or its C header) holds its own layout and becomes a PNG, or an animated "
                 "PNG for a clip; without -o its frames, their sizes and its ratio to raw are printed."},
+    {.name = "--test-pattern",
+     .help = "instead of a PICTURE: named colour bars, a grey ramp and a mark in the top-left corner, at the "
+             "frame's size, to check byte order, colour order and turn on the device",
+     .details = "Instead of a PICTURE, a test pattern drawn at the frame's size (--size or --display; "
+                "turned with --rotate) and painted as a picture is, with every option: bars of red, green, "
+                "blue, white and black, then of their halves, each named in its own pixels where the name "
+                "fits; a grey ramp from black to white; and a white triangle, twice as wide as high, in the "
+                "top-left corner. On the device a swapped byte order shows the bars in other colours, a "
+                "swapped colour order shows blue under RED and red under BLUE, and a wrong turn or mirror "
+                "moves the triangle out of the top-left corner or stands it up. With -o only."},
     {.name = "--frames",
      .help = frames_help(),
      .details = "Convert every frame of an animation: a GIF, an animated (or still) PNG (.png or "
@@ -193,6 +204,16 @@ const OptionInfo kOptions[] = {
      .shapes_output = true,
      .label = "Frames a second",
      .group = PageGroup::Animation},
+    {.name = "--display",
+     .kind = ValueKind::Choice,
+     .value_name = "NAME",
+     .choices = display_choices(),
+     .help = "a panel's frame: its size, pixel format and layout (list: print the panels and exit); each "
+             "option given beside it overrides its own value",
+     .details = display_details(),
+     .shapes_output = true,
+     .label = "Display",
+     .group = PageGroup::Output},
     {.name = "--pixel-format",
      .kind = ValueKind::Choice,
      .value_name = "NAME",

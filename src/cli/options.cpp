@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 
+#include "cli/display_options.h"
 #include "cli/lvgl_options.h"
 #include "cli/option_table.h"
 #include "cli/pixel_options.h"
@@ -17,7 +18,9 @@ constexpr const char* kUsage =
     "       velmora-convert PICTURE... -d FOLDER [OPTION]...\n"
     "       velmora-convert --inspect FRAME|CLIP|HEADER -o PNG [--size WxH] [--pixel-format NAME] [LAYOUT]...\n"
     "       velmora-convert --inspect PACKED\n"
-    "       velmora-convert --frames CLIP -o FRAMES | -d FOLDER [--fps N] [OPTION]...\n";
+    "       velmora-convert --frames CLIP -o FRAMES | -d FOLDER [--fps N] [OPTION]...\n"
+    "       velmora-convert --test-pattern -o FRAME [OPTION]...\n"
+    "       velmora-convert --display list\n";
 
 std::string about() {
     return "Turns a picture file (" + extensions(Kinds::Window) +
@@ -132,7 +135,7 @@ ParsedCommandLine parse(const std::vector<std::string>& arguments) {
     ParsedCommandLine parsed;
     Options& options = parsed.options;
     const bool batch = asks_for_folder(arguments);
-    std::map<std::string, std::string, std::less<>> values;  // by long option name; a switch's value is empty
+    OptionValues values;  // by long option name; a switch's value is empty
     bool options_done = false;
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -192,6 +195,14 @@ ParsedCommandLine parse(const std::vector<std::string>& arguments) {
         if (!values.emplace(option->name, value).second)
             return usage_error("option " + std::string(option->name) + " is given twice");
     }
+
+    if (const auto display = values.find("--display");
+        display != values.end() && find_choice(*find_option("--display"), display->second)->name == "list") {
+        parsed.exit_status = 0;
+        parsed.out = panel_list();
+        return parsed;
+    }
+    add_display_values(values);
 
     auto value_of = [&](const char* option) -> const std::string* {
         const auto found = values.find(option);
@@ -253,6 +264,7 @@ ParsedCommandLine parse(const std::vector<std::string>& arguments) {
         options.output = *v;
     if (const auto* v = value_of("--preview"))
         options.preview = *v;
+    options.test_pattern = value_of("--test-pattern") != nullptr;
 
     if (const auto* frame = value_of("--inspect")) {
         options.mode = Mode::Inspect;
@@ -260,10 +272,11 @@ ParsedCommandLine parse(const std::vector<std::string>& arguments) {
         if (!options.pictures.empty())
             return usage_error("--inspect reads a frame, not a PICTURE");
         if (batch || options.preview || value_of("--format") || value_of("--dither") || value_of("--jobs") ||
-            value_of("--compress") || value_of("--delta") || value_of("--frames") || value_of("--fps"))
+            value_of("--compress") || value_of("--delta") || value_of("--frames") || value_of("--fps") ||
+            value_of("--test-pattern"))
             return usage_error(kInspectTakes);
-        for (const char* option : {"--fit", "--anchor", "--background", "--rotate", "--flip", "--orient", "--threshold",
-                                   "--all-kinds"})
+        for (const char* option : {"--display", "--fit", "--anchor", "--background", "--rotate", "--flip", "--orient",
+                                   "--threshold", "--all-kinds"})
             if (value_of(option))
                 return usage_error(std::string("--inspect and ") + option + " cannot be combined: a frame is inspected as it is");
         if (options.encoding.palette_source != PaletteSource::Given)
@@ -273,6 +286,9 @@ ParsedCommandLine parse(const std::vector<std::string>& arguments) {
         // Without -o a packed file is described; a raw frame is refused once read.
         return parsed;
     }
+    if (options.test_pattern && (value_of("--frames") || value_of("--directory")))
+        return usage_error(std::string("--test-pattern and ") + (value_of("--frames") ? "--frames" : "-d") +
+                           " cannot be combined: the pattern is one still frame; write it with -o FRAME");
     if (value_of("--frames"))
         return frames_options(parsed, value_of("--directory"), value_of("--fps"), value_of("--jobs") != nullptr);
     if (value_of("--fps"))
@@ -291,7 +307,9 @@ ParsedCommandLine parse(const std::vector<std::string>& arguments) {
     }
     if (value_of("--jobs"))
         return usage_error("-j goes with -d FOLDER");
-    if (options.pictures.empty())
+    if (options.test_pattern && !options.pictures.empty())
+        return usage_error("--test-pattern stands instead of a PICTURE: give one or the other");
+    if (options.pictures.empty() && !options.test_pattern)
         return usage_error("no PICTURE given");
     if (options.pictures.size() > 1)
         return usage_error("one PICTURE with -o; several go into a folder with -d FOLDER");

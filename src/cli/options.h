@@ -21,6 +21,7 @@ struct Options {
     std::string inspected_frame;         // --inspect FRAME; without -o, a packed file is described
     unsigned jobs = 0;                   // -j; 0 is one per core
     std::optional<int> frames_per_second;  // --fps, with --frames
+    bool test_pattern = false;           // --test-pattern stands instead of the PICTURE
     Encoding encoding;
 };
 

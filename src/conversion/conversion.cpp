@@ -18,6 +18,7 @@
 #include "core/open_picture.h"
 #include "core/registry.h"
 #include "core/system/files.h"
+#include "core/test_pattern.h"
 
 namespace velmora {
 namespace {
@@ -79,6 +80,10 @@ void convert_picture_from(const ByteSource& bytes, const Job& job, const Encodin
 
 std::vector<OutputFile> convert_picture(const Job& job, const Encoding& encoding, OutputFile::Flush flush) {
     FileOutputs outputs(flush);
+    if (job.test_pattern) {
+        convert_opened_picture(test_pattern_picture(encoding.placement), job, encoding, outputs);
+        return outputs.take();
+    }
     const InputFile file(job.picture);
     convert_picture_from(file, job, encoding, outputs);
     return outputs.take();

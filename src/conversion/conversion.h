@@ -16,9 +16,10 @@ namespace velmora {
 
 // One picture's conversion: its frame and, if asked for, its preview. "-" is standard output.
 struct Job {
-    std::string picture;
+    std::string picture;  // the picture's file; with test_pattern, a name for messages
     std::string frame;
     std::optional<std::string> preview;
+    bool test_pattern = false;  // the test pattern instead of the picture, which is not read
 };
 
 // Where a conversion's files go, each under the name the job gives it.
@@ -36,7 +37,8 @@ public:
 // is made. Throws Error.
 void convert_picture_from(const ByteSource& bytes, const Job& job, const Encoding& encoding, Outputs& outputs);
 
-// Converts one picture as the window does and writes what the job asks for. The picture
+// Converts one picture as the window does (or the test pattern, painted as a picture of the
+// frame's size is) and writes what the job asks for. The picture
 // is opened and painted (and a preview made) before any file is made; then each file is
 // written whole or not at all, a raw frame packed as it is written. Throws Error with
 // the message the user sees, Interrupted when the program was interrupted before a file

@@ -205,7 +205,8 @@ std::vector<std::string> with(std::vector<std::string> arguments, const std::vec
 // shows. Its name in capitals and its other spelling give what its name gives.
 TEST(OptionTable, EveryChoiceSetsItsOwnValueInAnyCase) {
     for (const OptionInfo& option : option_table()) {
-        if (option.kind != ValueKind::Choice)
+        // Panels share frames (an SH1106's is an SSD1306's): display_options_test has its own.
+        if (option.kind != ValueKind::Choice || option.name == "--display")
             continue;
         std::vector<Encoding> seen;
         for (const Choice& choice : option.choices) {

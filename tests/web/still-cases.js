@@ -65,6 +65,12 @@ const kCases = [
   { option: "alpha", pictures: ["pngsuite/basn6a08.png"], values: ["key=FF00FF", "key=FF00FF,200", "a8", "a9"] },
   { option: "alpha", pictures: ["pngsuite/basn6a08.png"],
     with: { size: "100x80", fit: "cover", anchor: "centre", rotate: "90", flip: "h" }, values: ["a8"] },
+  // A few panels of each kind ("list" prints the table instead of converting).
+  { option: "display", pictures: ["jpeg/generated/testorig-444.jpg", "pngsuite/basn6a08.png"],
+    values: ["ssd1306-128x64", "st7789-240x320", "ili9488-480x320", "epd-2.9-bwr", "epd-5.65-acep7", "nope"] },
+  // Every value of the panel given beside it: the panel changes nothing.
+  { option: "display", pictures: ["jpeg/generated/testorig-444.jpg"], with: { "byte-order": "little", size: "64x40" },
+    values: ["st7789-240x320"], changes: false },
   { option: "all-kinds",
     // TIFF is the command line's alone: the page carries no libtiff.
     pictures: ["tga/generated/top-left.tga", "qoi/generated/basn6a08.qoi", "clips/glass.webp", "clips/disposal.gif"],

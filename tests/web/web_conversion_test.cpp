@@ -183,6 +183,11 @@ TEST(WebConversion, EveryOptionThatShapesAStillIsTheConverters) {
         {"--orient", {testing::testdata("jpeg/pillow/hopper_orientation_6.jpg")}},
         {"--alpha", {alpha}, {}, {"key=FF00FF", "key=FF00FF,200", "a8", "a9"}},
         {"--alpha", {alpha}, {"--size=100x80", "--fit=cover", "--anchor=centre", "--rotate=90", "--flip=h"}, {"a8"}},
+        // A few panels of each kind ("list" prints the table instead of converting).
+        {"--display", {jpeg, alpha}, {}, {"ssd1306-128x64", "st7789-240x320", "ili9488-480x320", "epd-2.9-bwr",
+                                          "epd-5.65-acep7", "nope"}},
+        // Every value of the panel given beside it: the panel changes nothing.
+        {"--display", {jpeg}, {"--byte-order=little", "--size=64x40"}, {"st7789-240x320"}, false},
         {"--all-kinds",
          {testing::testdata("tga/generated/top-left.tga"), testing::testdata("qoi/generated/basn6a08.qoi"),
           testing::testdata("tiff/generated/rgb-planes-packbits.tiff"), clips + "glass.webp", clips + "disposal.gif"},
