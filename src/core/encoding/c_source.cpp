@@ -20,12 +20,7 @@ bool is_c_keyword(const std::string& name) {
     return keywords.contains(name);
 }
 
-std::string upper_case(std::string name) {
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return name;
-}
+std::string upper_case(const std::string& name) { return c_macro_name(name); }
 
 // Formats whose pixels are 16-bit words are written as words; every other one as bytes.
 bool in_words(const CFrames& frames) { return frames.encoding.info().pixel_bits == 16 && frames.encoding.format != PixelFormat::Al88; }
@@ -65,16 +60,27 @@ void append_byte_rows(std::string& text, std::span<const std::uint8_t> bytes, in
     });
 }
 
-// Bytes 16 a line, each followed by a comma.
 void append_bytes(std::string& text, std::span<const std::uint8_t> bytes, const std::string& indent) {
-    char literal[8];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        text += i % 16 == 0 ? indent : " ";
-        std::snprintf(literal, sizeof literal, "0x%02X,", unsigned(bytes[i]));
-        text += literal;
-        if (i % 16 == 15 || i + 1 == bytes.size())
-            text += '\n';
+    text += c_byte_lines(bytes, indent);
+}
+
+// The key's word as the array holds it, and the TFT_eSPI setting for the words' order:
+// pushImage() sends a word's high byte first once setSwapBytes(true) swaps the bytes of a
+// word held little-endian, and sends the bytes as memory holds them otherwise.
+void append_word_notes(std::string& text, const CFrames& frames, const std::string& upper) {
+    if (frames.key_code) {
+        const Packer packer(frames.encoding.info(), frames.encoding.layout, 1, 1);
+        std::uint8_t word[2] = {};
+        packer.pack_row(0, std::span(&*frames.key_code, 1), word);
+        char literal[8];
+        std::snprintf(literal, sizeof literal, "0x%04X", unsigned(word[0] | word[1] << 8));
+        text += "#define " + upper + "_KEY " + literal + "\n";
     }
+    if (frames.encoding.layout.byte_order == ByteOrder::Little)
+        text += "\n/* Each word is the colour itself: with TFT_eSPI call setSwapBytes(true) before pushImage(). */\n";
+    else
+        text += "\n/* Each word holds its colour's bytes swapped, so that memory holds them high byte first as the\n"
+                "   panel takes them: with TFT_eSPI keep setSwapBytes(false), its default, for pushImage(). */\n";
 }
 
 std::string what_the_frames_hold(const CFrames& frames) {
@@ -129,6 +135,28 @@ void append_palette(std::string& text, const CFrames& frames, const std::string&
 
 }  // namespace
 
+std::string c_macro_name(const std::string& name) {
+    std::string upper = name;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return upper;
+}
+
+std::string c_byte_lines(std::span<const std::uint8_t> bytes, const std::string& indent) {
+    std::string text;
+    text.reserve(bytes.size() * 5 + bytes.size() / 16 * (indent.size() + 1) + 8);
+    char literal[8];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        text += i % 16 == 0 ? indent : " ";
+        std::snprintf(literal, sizeof literal, "0x%02X,", unsigned(bytes[i]));
+        text += literal;
+        if (i % 16 == 15 || i + 1 == bytes.size())
+            text += '\n';
+    }
+    return text;
+}
+
 std::string c_identifier_for(const std::string& file_name) {
     std::string name = file_stem(file_name);
     for (char& c : name) {
@@ -153,11 +181,14 @@ std::string c_frame_header(const CFrames& frames, std::span<const std::uint8_t> 
     text += "written by velmora-convert. */\n";
     text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
     append_sizes(text, frames, upper);
+    if (in_words(frames))
+        append_word_notes(text, frames, upper);
     text += "\n";
     if (in_words(frames)) {
         text += "const uint16_t " + name + "[" + std::to_string(height) + "][" + std::to_string(width) + "] = {\n";
         append_word_rows(text, bytes, width, height, "    ");
         text += "};\n";
+        text += "#define " + upper + "_PIXELS (&" + name + "[0][0])\n";
         if (frames.shape.planes.size() > 1) {
             text += "\nconst uint8_t " + name + "_ALPHA[" + std::to_string(height) + "][" + std::to_string(width) + "] = {\n";
             append_byte_rows(text, bytes.subspan(frames.shape.planes.front().bytes()), width, height, "    ");
@@ -182,6 +213,8 @@ std::string c_clip_start(const CFrames& frames, const std::string& name, std::ui
     text += "#ifndef " + upper + "_H\n#define " + upper + "_H\n\n#include <stdint.h>\n\n";
     text += "#define " + upper + "_FRAMES " + std::to_string(count) + "\n";
     append_sizes(text, frames, upper);
+    if (in_words(frames))
+        append_word_notes(text, frames, upper);
     text += "\n";
     if (in_words(frames)) {
         text += "const uint16_t " + name + "[" + upper + "_FRAMES][" + std::to_string(frames.shape.height) + "][" +
@@ -205,9 +238,12 @@ std::string c_clip_frame(const CFrames& frames, std::span<const std::uint8_t> by
     return text;
 }
 
-std::string c_clip_end(const CFrames&, const std::string& name, const std::vector<std::uint32_t>& delays_ms) {
+std::string c_clip_end(const CFrames& frames, const std::string& name, const std::vector<std::uint32_t>& delays_ms) {
     const std::string upper = upper_case(name);
-    std::string text = "};\n\n/* How long each frame shows, in milliseconds. */\n";
+    std::string text = "};\n";
+    if (in_words(frames))
+        text += "#define " + upper + "_PIXELS(frame) (&" + name + "[(frame)][0][0])\n";
+    text += "\n/* How long each frame shows, in milliseconds. */\n";
     text += "const uint16_t " + name + "_DELAYS_MS[" + upper + "_FRAMES] = {";
     for (std::size_t i = 0; i < delays_ms.size(); ++i) {
         text += i % 12 == 0 ? "\n    " : " ";
