@@ -10,7 +10,8 @@
 
 namespace velmora {
 
-enum class Format { Raw, C };
+// Raw bytes, a C header, or a display library's own bitmap: Adafruit GFX's header, an X bitmap.
+enum class Format { Raw, C, Gfx, Xbm };
 
 // Where an indexed format's palette comes from: given (named or read from a file), or
 // made from the picture: one for a whole clip, or one for each of its frames.
@@ -28,7 +29,8 @@ struct Encoding {
 };
 
 // The suffix of a frame file named after its picture: .h for a C header, .vmpk for a
-// packed file, else the pixel format's name (.rgb565 for the window's frame).
+// packed file, .h for Adafruit GFX, .xbm for an X bitmap, else the pixel format's name
+// (.rgb565 for the window's frame).
 std::string frame_suffix(const Encoding& encoding);
 
 }  // namespace velmora

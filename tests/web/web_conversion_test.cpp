@@ -213,7 +213,7 @@ TEST(WebConversion, FailsInTheConvertersWords) {
         {"pngsuite/basn6a08.png", "x.txt", {}, "Unknown picture extension"},
         // With the converter's second line where another option opens the kind.
         {"pngsuite/basn6a08.png", "x.gif", {}, "Unknown picture extension\n--frames opens GIF, animated PNG and WebP files"},
-        {"pngsuite/basn6a08.png", "x.tga", {}, "Unknown picture extension\n--all-kinds opens TGA, QOI and TIFF pictures"},
+        {"pngsuite/basn6a08.png", "x.tga", {}, "Unknown picture extension\n--all-kinds opens TGA, QOI, TIFF and XBM pictures"},
         {"pngsuite/basn6a08.png", "x.png", {"--dither=sideways"},
          "--dither is none, floyd-steinberg or ordered, not sideways"},
         {"pngsuite/basn6a08.png", "x.png", {"--sideways"}, "unknown option --sideways"},
