@@ -19,6 +19,8 @@ const kCases = [
   { option: "colour-order", pictures: ["jpeg/generated/testorig-444.jpg"] },
   { option: "dither", pictures: ["jpeg/generated/testorig-444.jpg"] },
   { option: "format", pictures: ["jpeg/generated/testorig-444.jpg", "pngsuite/basn6a08.png"], with: { alpha: "a8" } },
+  { option: "format", pictures: ["jpeg/generated/testorig-444.jpg"], with: { "pixel-format": "mono", dither: "atkinson" } },
+  { option: "format", pictures: ["pngsuite/basn6a08.png"], with: { "pixel-format": "grey8", alpha: "key=FF00FF" } },
   { option: "compress", pictures: ["jpeg/generated/testorig-444.jpg"] },
   { option: "compress", pictures: ["pngsuite/basn6a08.png"], with: { format: "c", alpha: "a8" } },
   // A still has no frame before it to differ from; without --compress, a usage error.

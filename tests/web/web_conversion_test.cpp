@@ -137,6 +137,8 @@ TEST(WebConversion, EveryOptionThatShapesAStillIsTheConverters) {
         {"--colour-order", {jpeg}},
         {"--dither", {jpeg}},
         {"--format", {jpeg, alpha}, {"--alpha=a8"}},
+        {"--format", {jpeg}, {"--pixel-format=mono", "--dither=atkinson"}},
+        {"--format", {alpha}, {"--pixel-format=grey8", "--alpha=key=FF00FF"}},
         {"--compress", {jpeg}},
         {"--compress", {alpha}, {"--format=c", "--alpha=a8"}},
         // A still has no frame before it to differ from.
