@@ -234,6 +234,42 @@ TEST(ConvertLibraryFormats, AnXbmHoldsMonoLowBitFirstAndOpensAgainAsThePicture) 
     EXPECT_EQ(text_of(dir / "back"), text_of(dir / "msb"));
 }
 
+// A Python that has Pillow, or empty.
+std::string python_with_pillow() {
+    for (const std::string& python : {program_on_path("python3"), std::string("/usr/bin/python3")}) {
+        if (!python.empty() && ::access(python.c_str(), X_OK) == 0 &&
+            testing::run_program(python, {"-c", "import PIL"}, std::filesystem::temp_directory_path()).exit_code == 0)
+            return python;
+    }
+    return {};
+}
+
+// Pillow reads our X bitmap's bits as they are, and we read the bits of Pillow's. (Pillow
+// shows a 1 bit white, where X11 and this reader show it as black ink on white paper.)
+TEST(ConvertLibraryFormats, XbmGoesBothWaysThroughPillow) {
+    const std::string python = python_with_pillow();
+    if (python.empty())
+        GTEST_SKIP() << "no Python with Pillow";
+    const TempDir dir;
+    std::filesystem::copy_file(testing::testdata("jpeg/generated/testorig-444.jpg"), dir / "j.jpg");
+    const Arguments options{"j.jpg", "--size", "43x21", "--pixel-format", "mono", "--dither", "floyd-steinberg"};
+    ASSERT_EQ(convert(dir, with(options, {"-o", "mono"})).exit_code, 0);
+    ASSERT_EQ(convert(dir, with(options, {"-o", "ours.xbm", "--format", "xbm"})).exit_code, 0);
+    // Pillow's mode "1" as raw bytes is mono's layout: rows padded to bytes, high bit first.
+    dir.write("pillow.py",
+              "import sys\nfrom PIL import Image\n"
+              "im = Image.open('ours.xbm')\nassert im.format == 'XBM' and im.mode == '1', (im.format, im.mode)\n"
+              "sys.stdout.buffer.write(im.tobytes())\n"
+              "Image.frombytes('1', im.size, open('mono', 'rb').read()).save('pillow.xbm')\n");
+    const auto run = testing::run_program(python, {"pillow.py"}, dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, text_of(dir / "mono"));
+    const auto back = convert(dir, {"pillow.xbm", "--all-kinds", "--size", "43x21", "--pixel-format", "mono", "--invert",
+                                    "-o", "back"});
+    ASSERT_EQ(back.exit_code, 0) << back.err;
+    EXPECT_EQ(text_of(dir / "back"), text_of(dir / "mono"));
+}
+
 TEST(ConvertLibraryFormats, AClipsFramesAreABitmapFileEachInAFolder) {
     const TempDir dir;
     std::filesystem::copy_file(std::string(VELMORA_TESTDATA_DIR) + "/../web/clips/disposal.gif", dir / "clip.gif");
