@@ -87,20 +87,29 @@ TEST(ConvertLibraryFormats, CHeaderWordsGoToPushImageWithTheirKeyAndByteSetting)
         GTEST_SKIP() << "no C and C++ compilers";
     const TempDir dir;
     std::filesystem::copy_file(testing::testdata("pngsuite/basn6a08.png"), dir / "p.png");
-    // pushImage's own declaration, as TFT_eSPI has it.
+    // pushImage's own declarations, as TFT_eSPI has them; the second leaves out the pixels of
+    // the key, which it takes as the colour's word and swaps to match the words unless
+    // setSwapBytes(true) swaps the words themselves (SWAP_BYTES).
     const std::string source =
         "#include <stdio.h>\n#include \"icon.h\"\n"
         "static void pushImage(int32_t x, int32_t y, int32_t w, int32_t h, const uint16_t *data) {\n"
-        "  size_t keyed = 0, i;\n  (void)x; (void)y;\n"
-        "  for (i = 0; i < (size_t)(w * h); ++i) keyed += data[i] == ICON_KEY;\n"
-        "  fwrite(data, 2, (size_t)(w * h), stdout);\n  printf(\"%u\", (unsigned)(keyed > 0));\n}\n"
-        "int main(void) {\n  pushImage(0, 0, ICON_WIDTH, ICON_HEIGHT, ICON_PIXELS);\n  return 0;\n}\n";
+        "  (void)x; (void)y;\n  fwrite(data, 2, (size_t)(w * h), stdout);\n}\n"
+        "static size_t pushImageKeyed(int32_t w, int32_t h, const uint16_t *data, uint16_t transp) {\n"
+        "  size_t left_out = 0, i;\n"
+        "  if (!SWAP_BYTES) transp = (uint16_t)(transp >> 8 | transp << 8);\n"
+        "  for (i = 0; i < (size_t)(w * h); ++i) left_out += data[i] == transp;\n  return left_out;\n}\n"
+        "int main(void) {\n  size_t keyed = 0, i;\n"
+        "  for (i = 0; i < ICON_WIDTH * ICON_HEIGHT; ++i) keyed += ICON_PIXELS[i] == ICON_KEY;\n"
+        "  pushImage(0, 0, ICON_WIDTH, ICON_HEIGHT, ICON_PIXELS);\n"
+        "  printf(\" %u %u\", (unsigned)(keyed > 0),\n"
+        "         (unsigned)(pushImageKeyed(ICON_WIDTH, ICON_HEIGHT, ICON_PIXELS, ICON_KEY_COLOUR) == keyed));\n"
+        "  return 0;\n}\n";
     const struct {
         const char* order;
         const char* key;
         const char* setting;
-    } cases[] = {{"little", "#define ICON_KEY 0xF81F\n", "setSwapBytes(true)"},
-                 {"big", "#define ICON_KEY 0x1FF8\n", "setSwapBytes(false)"}};
+    } cases[] = {{"little", "#define ICON_KEY 0xF81F /*", "setSwapBytes(true)"},
+                 {"big", "#define ICON_KEY 0x1FF8 /*", "setSwapBytes(false)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.order);
         const Arguments options{"p.png", "--alpha", "key=FF00FF", "--byte-order", c.order};
@@ -109,7 +118,10 @@ TEST(ConvertLibraryFormats, CHeaderWordsGoToPushImageWithTheirKeyAndByteSetting)
         const std::string header = text_of(dir / "icon.h");
         EXPECT_NE(header.find(c.key), std::string::npos) << header.substr(0, 600);
         EXPECT_NE(header.find(c.setting), std::string::npos);
-        EXPECT_EQ(compiled_and_run(dir, source), text_of(dir / "raw") + "1") << "the key's word is among the pixels";
+        EXPECT_NE(header.find("#define ICON_KEY_COLOUR 0xF81F /*"), std::string::npos) << "as pushImage takes it";
+        const std::string swap = std::string("-DSWAP_BYTES=") + (std::string(c.order) == "little" ? "1" : "0");
+        EXPECT_EQ(compiled_and_run(dir, source, {swap}), text_of(dir / "raw") + " 1 1")
+            << "the key's word is among the pixels, and pushImage leaves those out";
     }
 }
 

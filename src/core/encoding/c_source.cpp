@@ -69,12 +69,21 @@ void append_bytes(std::string& text, std::span<const std::uint8_t> bytes, const 
 // word held little-endian, and sends the bytes as memory holds them otherwise.
 void append_word_notes(std::string& text, const CFrames& frames, const std::string& upper) {
     if (frames.key_code) {
-        const Packer packer(frames.encoding.info(), frames.encoding.layout, 1, 1);
-        std::uint8_t word[2] = {};
-        packer.pack_row(0, std::span(&*frames.key_code, 1), word);
-        char literal[8];
-        std::snprintf(literal, sizeof literal, "0x%04X", unsigned(word[0] | word[1] << 8));
-        text += "#define " + upper + "_KEY " + literal + "\n";
+        // TFT_eSPI's pushImage(x, y, w, h, data, transp) takes the key as the colour's own
+        // word and swaps it itself to match big-endian words: NAME_KEY_COLOUR.
+        const auto word_of = [&](ByteOrder order) {
+            PackLayout layout = frames.encoding.layout;
+            layout.byte_order = order;
+            std::uint8_t word[2] = {};
+            Packer(frames.encoding.info(), layout, 1, 1).pack_row(0, std::span(&*frames.key_code, 1), word);
+            char literal[8];
+            std::snprintf(literal, sizeof literal, "0x%04X", unsigned(word[0] | word[1] << 8));
+            return std::string(literal);
+        };
+        text += "#define " + upper + "_KEY " + word_of(frames.encoding.layout.byte_order) +
+                " /* the key's word as the array holds it */\n";
+        text += "#define " + upper + "_KEY_COLOUR " + word_of(ByteOrder::Little) +
+                " /* the key colour's own word, as TFT_eSPI's pushImage(..., transp) takes it */\n";
     }
     if (frames.encoding.layout.byte_order == ByteOrder::Little)
         text += "\n/* Each word is the colour itself: with TFT_eSPI call setSwapBytes(true) before pushImage(). */\n";
