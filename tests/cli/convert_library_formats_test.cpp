@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "support/run_converter.h"
 #include "support/run_program.h"
@@ -22,7 +24,12 @@ using testing::convert;
 using testing::TempDir;
 using Arguments = std::vector<std::string>;
 
+// Empty on Windows, where these tests' compilers and Pillow are not looked for.
 std::string program_on_path(const std::string& name) {
+#ifdef _WIN32
+    (void)name;
+    return {};
+#else
     const char* path = std::getenv("PATH");
     for (std::string rest = path ? path : ""; !rest.empty();) {
         const auto colon = rest.find(':');
@@ -32,6 +39,7 @@ std::string program_on_path(const std::string& name) {
             return candidate.string();
     }
     return {};
+#endif
 }
 
 std::string text_of(const std::string& path) {
@@ -248,12 +256,16 @@ TEST(ConvertLibraryFormats, AnXbmHoldsMonoLowBitFirstAndOpensAgainAsThePicture) 
 
 // A Python that has Pillow, or empty.
 std::string python_with_pillow() {
+#ifdef _WIN32
+    return {};
+#else
     for (const std::string& python : {program_on_path("python3"), std::string("/usr/bin/python3")}) {
         if (!python.empty() && ::access(python.c_str(), X_OK) == 0 &&
             testing::run_program(python, {"-c", "import PIL"}, std::filesystem::temp_directory_path()).exit_code == 0)
             return python;
     }
     return {};
+#endif
 }
 
 // Pillow reads our X bitmap's bits as they are, and we read the bits of Pillow's. (Pillow
