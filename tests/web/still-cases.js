@@ -42,7 +42,8 @@ const kCases = [
     with: { size: "100x80", fit: "cover", anchor: "centre", rotate: "90", flip: "h" }, values: ["a8"] },
   { option: "all-kinds",
     // TIFF is the command line's alone: the page carries no libtiff.
-    pictures: ["tga/generated/top-left.tga", "qoi/generated/basn6a08.qoi", "clips/glass.webp", "clips/disposal.gif"],
+    pictures: ["tga/generated/top-left.tga", "qoi/generated/basn6a08.qoi", "xbm/generated/pillow-testorig.xbm",
+               "clips/glass.webp", "clips/disposal.gif"],
     with: { size: "64x40", orient: "exif" }, values: [true] },
 ];
 

@@ -157,7 +157,8 @@ TEST(WebConversion, EveryOptionThatShapesAStillIsTheConverters) {
         {"--alpha", {alpha}, {"--size=100x80", "--fit=cover", "--anchor=centre", "--rotate=90", "--flip=h"}, {"a8"}},
         {"--all-kinds",
          {testing::testdata("tga/generated/top-left.tga"), testing::testdata("qoi/generated/basn6a08.qoi"),
-          testing::testdata("tiff/generated/rgb-planes-packbits.tiff"), clips + "glass.webp", clips + "disposal.gif"},
+          testing::testdata("tiff/generated/rgb-planes-packbits.tiff"), testing::testdata("xbm/generated/pillow-testorig.xbm"),
+          clips + "glass.webp", clips + "disposal.gif"},
          {"--size=64x40", "--orient=exif"},
          {""}},
     };
