@@ -41,25 +41,27 @@ std::string gfx_header(const CFrames& frames, std::span<const std::uint8_t> pixe
     const std::string sizes = upper + "_WIDTH, " + upper + "_HEIGHT";
     const std::string masked = mask.empty() ? "" : name + "_MASK, ";
     const PixelFormat format = frames.encoding.format;
-    std::string call, type = "uint8_t", what;
+    std::string call, type = "uint8_t", what, layout;
     if (format == PixelFormat::Mono) {
-        what = "mono bitmap, a bit a pixel, the leftmost in the high bit, 1 drawn in the colour given";
+        what = "mono";
+        layout = "A bit a pixel, rows padded to bytes, the leftmost pixel in the high bit;\n   a 1 is drawn in the colour given.";
         call = "drawBitmap(x, y, " + name + ", " + sizes + ", colour)";
     } else if (format == PixelFormat::Grey8) {
-        what = "grey bitmap, a byte a pixel";
+        what = "grey";
+        layout = "A byte a pixel, its grey level.";
         call = "drawGrayscaleBitmap(x, y, " + name + ", " + masked + sizes + ")";
     } else {
-        what = std::string(frames.encoding.layout.colour_order == ColourOrder::Bgr ? "BGR565" : "RGB565") +
-               " bitmap, a 16-bit word a pixel";
+        what = frames.encoding.layout.colour_order == ColourOrder::Bgr ? "BGR565" : "RGB565";
+        layout = "A 16-bit word a pixel, the colour itself.";
         call = "drawRGBBitmap(x, y, " + name + ", " + masked + sizes + ")";
         type = "uint16_t";
     }
     std::string text;
     text.reserve(pixels.size() * 4 + mask.size() * 5 + 1024);
-    text += "/* A " + size + " " + what + ", for Adafruit GFX's\n   " + call;
+    text += "/* A " + size + " " + what + " bitmap for Adafruit GFX, written by velmora-convert.\n   " + layout + "\n";
     if (!mask.empty())
-        text += ",\n   where " + name + "_MASK has a bit a pixel (rows padded to bytes, high bit first), 1 where it is drawn";
-    text += ". Written by velmora-convert. */\n";
+        text += "   " + name + "_MASK: a bit a pixel, rows padded to bytes, the high bit first; 1 where the pixel is drawn.\n";
+    text += "   " + call + " */\n";
     const std::string guard = upper + "_H";
     text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n";
     text += kProgmem;
