@@ -15,11 +15,18 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-CFrames c_frames(const Encoding& encoding, const FrameShape& shape, const Palette* palette) {
+// `quantiser`: the frame's, which knows the key's code in any format; without it (a clip's
+// start) the key's code is known for the formats of channel levels alone.
+CFrames c_frames(const Encoding& encoding, const FrameShape& shape, const Palette* palette,
+                 const Quantiser* quantiser = nullptr) {
     CFrames frames{encoding.pixels, shape, palette, std::nullopt};
     const PixelFormatInfo& info = encoding.pixels.info();
-    if (encoding.pixels.quantise.alpha == AlphaOutput::Key && info.kind == PixelKind::Colour)
-        frames.key_code = Quantiser(info, encoding.pixels.quantise).key_code();
+    if (encoding.pixels.quantise.alpha == AlphaOutput::Key) {
+        if (quantiser)
+            frames.key_code = quantiser->key_code();
+        else if (info.kind == PixelKind::Colour)
+            frames.key_code = Quantiser(info, encoding.pixels.quantise).key_code();
+    }
     return frames;
 }
 
@@ -32,7 +39,7 @@ std::string library_bitmap(const Encoding& encoding, const BoxFrame& frame, std:
         return xbm_file(shape.width, shape.height, first, identifier);
     const std::vector<std::uint8_t> mask =
         encoding.pixels.quantise.alpha == AlphaOutput::None ? std::vector<std::uint8_t>() : drawn_mask(frame);
-    return gfx_header(c_frames(encoding, shape, palette), first, mask, identifier);
+    return gfx_header(c_frames(encoding, shape, palette, &frame.quantiser()), first, mask, identifier);
 }
 
 }  // namespace
@@ -96,7 +103,7 @@ void FrameEncoder::add(const BoxFrame& frame, int delay_ms) {
         } else if (clip_frames_) {
             write(c_clip_frame(c_frames(encoding_, shape_, palette_), bytes, index_, index_ + 1 == *clip_frames_));
         } else {
-            write(c_frame_header(c_frames(encoding_, shape_, palette_), bytes, identifier_));
+            write(c_frame_header(c_frames(encoding_, shape_, palette_, &frame.quantiser()), bytes, identifier_));
         }
     }
     delays_.push_back(std::uint32_t(std::max(delay_ms, 0)));

@@ -133,6 +133,30 @@ TEST(ConvertLibraryFormats, CHeaderWordsGoToPushImageWithTheirKeyAndByteSetting)
     }
 }
 
+// A format of bytes names its key as its pixels hold it: the byte, or the palette index,
+// which the raw frame holds where the picture is transparent.
+TEST(ConvertLibraryFormats, CHeaderBytesNameTheKeysByteOrIndex) {
+    const TempDir dir;
+    std::filesystem::copy_file(testing::testdata("pngsuite/basn6a08.png"), dir / "p.png");
+    const struct {
+        Arguments options;
+        const char* key;
+        std::uint8_t key_byte;  // a byte of the raw frame where two key pixels meet
+    } cases[] = {
+        {{"--pixel-format", "rgb332"}, "#define ICON_KEY 0xE3 /* the key's byte */\n", 0xE3},
+        {{"--pixel-format", "i4", "--palette", "bw"}, "#define ICON_KEY 0x02 /* the key's palette index */\n", 0x22},
+        {{"--pixel-format", "i8", "--palette", "bwr"}, "#define ICON_KEY 0x03 /* the key's palette index */\n", 0x03},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const Arguments options = with(c.options, {"p.png", "--alpha", "key=FF00FF"});
+        ASSERT_EQ(convert(dir, with(options, {"-o", "raw"})).exit_code, 0);
+        ASSERT_EQ(convert(dir, with(options, {"-o", "icon.h", "--format", "c"})).exit_code, 0);
+        EXPECT_NE(text_of(dir / "icon.h").find(c.key), std::string::npos) << text_of(dir / "icon.h").substr(0, 400);
+        EXPECT_NE(text_of(dir / "raw").find(char(c.key_byte)), std::string::npos);
+    }
+}
+
 TEST(ConvertLibraryFormats, AClipsCHeaderGivesEachFramesWords) {
     if (!have_compilers())
         GTEST_SKIP() << "no C and C++ compilers";

@@ -112,11 +112,31 @@ std::string what_the_frames_hold(const CFrames& frames) {
     return text;
 }
 
+// The key's code as a pixel of bytes holds it: the byte of a format of a byte a pixel, or
+// the palette index of an indexed format below a byte.
+void append_key_code(std::string& text, const CFrames& frames, const std::string& upper) {
+    const PixelFormatInfo& info = frames.encoding.info();
+    if (!frames.key_code || (info.pixel_bits != 8 && info.kind != PixelKind::Indexed))
+        return;
+    unsigned value = *frames.key_code;
+    if (info.pixel_bits == 8) {
+        std::uint8_t byte = 0;
+        Packer(info, frames.encoding.layout, 1, 1).pack_row(0, std::span(&*frames.key_code, 1), std::span(&byte, 1));
+        value = byte;
+    }
+    char literal[8];
+    std::snprintf(literal, sizeof literal, "0x%02X", value);
+    text += "#define " + upper + "_KEY " + literal +
+            (info.kind == PixelKind::Indexed ? " /* the key's palette index */\n" : " /* the key's byte */\n");
+}
+
 void append_sizes(std::string& text, const CFrames& frames, const std::string& upper) {
     text += "#define " + upper + "_WIDTH " + std::to_string(frames.shape.width) + "\n";
     text += "#define " + upper + "_HEIGHT " + std::to_string(frames.shape.height) + "\n";
-    if (!in_words(frames))
+    if (!in_words(frames)) {
         text += "#define " + upper + "_STRIDE " + std::to_string(frames.shape.planes.front().row_bytes) + "\n";
+        append_key_code(text, frames, upper);
+    }
 }
 
 // The palette as RGB565 words in the frame's colour and byte order.

@@ -37,9 +37,11 @@ std::string c_byte_lines(std::span<const std::uint8_t> bytes, const std::string&
 // array `const uint8_t NAME_ALPHA[HEIGHT][WIDTH]`; NAME_PIXELS is the words as one
 // `const uint16_t *` (as TFT_eSPI's pushImage takes them), NAME_KEY the key's word as the
 // array holds it and NAME_KEY_COLOUR the key colour's own word (which TFT_eSPI's pushImage
-// takes for either byte order), and a comment names the TFT_eSPI setSwapBytes() the byte order needs. Every other format is the raw frame's
-// bytes as `const uint8_t NAME[]`, with NAME_STRIDE (the bytes of a row, or of a page)
-// and, with a palette, NAME_PALETTE[] of RGB565 words in the frame's byte and colour order.
+// takes for either byte order), and a comment names the setSwapBytes() the byte order
+// needs. Every other format is the raw frame's bytes as `const uint8_t NAME[]`, with
+// NAME_STRIDE (the bytes of a row, or of a page), with a key NAME_KEY (its byte in a format
+// of a byte a pixel, its palette index in an indexed one) and, with a palette,
+// NAME_PALETTE[] of RGB565 words in the frame's byte and colour order.
 std::string c_frame_header(const CFrames& frames, std::span<const std::uint8_t> bytes, const std::string& name);
 
 // A clip's header, written a frame at a time: NAME_FRAMES more, the frames as one array
