@@ -69,8 +69,10 @@ std::span<const std::string_view> palette_values() {
     return values;
 }
 
-constexpr Choice kFormats[] = {choice("raw", Format::Raw), choice("c", Format::C), choice("lvgl", Format::Lvgl),
-                               choice("lvgl-bin", Format::LvglBin), choice("lvgl8", Format::Lvgl8)};
+constexpr Choice kFormats[] = {choice("raw", Format::Raw),         choice("c", Format::C),
+                               choice("lvgl", Format::Lvgl),       choice("lvgl-bin", Format::LvglBin),
+                               choice("lvgl8", Format::Lvgl8),     choice("gfx", Format::Gfx),
+                               choice("xbm", Format::Xbm)};
 constexpr Choice kCompressions[] = {choice("rle", Compression::Rle), choice("lz4", Compression::Lz4)};
 constexpr Choice kFits[] = {choice("contain", Fit::Contain), choice("cover", Fit::Cover),
                             choice("stretch", Fit::Stretch), choice("none", Fit::None)};
@@ -314,15 +316,28 @@ const OptionInfo kOptions[] = {
      .kind = ValueKind::Choice,
      .choices = kFormats,
      .fallback = "raw",
-     .help = "raw frame, a C header with const uint16_t NAME[220][240], or LVGL's image: its C file (lvgl, "
-             "lvgl8) or its .bin (lvgl-bin)",
+     .help = "raw frame, a C header with const uint16_t NAME[220][240], LVGL's image (its C file: lvgl, "
+             "lvgl8; its .bin: lvgl-bin), an Adafruit GFX header, or an X bitmap",
      .details = "The raw frame (the default) or a C header with an include guard, NAME_WIDTH, "
                 "NAME_HEIGHT and const uint16_t NAME[220][240] of hexadecimal words, NAME made from "
                 "the output file's name. With --byte-order big each word's bytes are swapped, so "
                 "that the array's bytes in a little-endian controller's memory are the big-endian "
                 "frame. Formats that are not 16-bit words are const uint8_t NAME[] of the raw frame's bytes, "
-                "with NAME_STRIDE (the bytes of a row) and, with a palette, NAME_PALETTE[] of RGB565 words "
-                "in the frame's byte and colour order. lvgl: LVGL 9's C image file, const lv_image_dsc_t NAME "
+                "with NAME_STRIDE (the bytes of a row), with --alpha key= NAME_KEY (the key's byte in a format of "
+                "a byte a pixel, its palette index in an indexed one) and, with a palette, NAME_PALETTE[] of "
+                "RGB565 words in the frame's byte and colour order. Words come with NAME_PIXELS, the frame as one "
+                "const uint16_t * (TFT_eSPI's pushImage takes it), with --alpha key= NAME_KEY (the key's word as "
+                "the array holds it) and NAME_KEY_COLOUR (the colour's own word, which pushImage takes as its "
+                "transparent colour in either byte order), and a comment naming the TFT_eSPI setting of their byte order: "
+                "setSwapBytes(true) for little-endian words, false for big. gfx: a header for Adafruit GFX, "
+                "const uint8_t NAME[] PROGMEM of mono (drawBitmap: rows padded to bytes, the leftmost pixel "
+                "in the high bit) or grey8 (drawGrayscaleBitmap), or const uint16_t NAME[] PROGMEM of rgb565 "
+                "words (drawRGBBitmap; little-endian only), with --alpha NAME_MASK[] of a bit a pixel, 1 where "
+                "the pixel is drawn (alpha at least 128, or not the key). xbm: an X bitmap of mono "
+                "(NAME_width, NAME_height, NAME_bits[], the leftmost pixel in the low bit), as X11, u8g2's "
+                "drawXBM and Adafruit GFX's drawXBitmap read it. A clip's gfx and xbm frames go into a folder "
+                "with -d, one file each. "
+                "lvgl: LVGL 9's C image file, const lv_image_dsc_t NAME "
                 "(LV_IMAGE_DECLARE(NAME)) with the data in LVGL's own layout of the pixel format: rgb565 "
                 "(RGB565_SWAPPED with --byte-order big), rgb565a8 and rgb565 --alpha a8 (RGB565A8), argb8565, "
                 "rgb888, xrgb8888, argb8888, argb1555, argb4444, grey8 (L8), al88, a1-a8, i1-i8 (the palette of "

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cli/display_options.h"
+#include "cli/library_format_options.h"
 #include "cli/lvgl_options.h"
 #include "cli/option_table.h"
 #include "cli/pixel_options.h"
@@ -119,9 +120,9 @@ ParsedCommandLine frames_options(ParsedCommandLine& parsed, const std::string* f
 // which shows it as garbage and may take it for its own controls: refused, as compressors
 // refuse it. A C header (or LVGL's C file) is text and goes there as any text does.
 std::optional<std::string> binary_on_terminal(const Options& options) {
+    // Every format but raw frames and LVGL's .bin is C source or an X bitmap: text.
     const Format format = options.encoding.format;
-    const bool text = format == Format::C || (is_lvgl(format) && format != Format::LvglBin);
-    const bool text_frame = options.mode != Mode::Inspect && text;
+    const bool text_frame = options.mode != Mode::Inspect && format != Format::Raw && format != Format::LvglBin;
     if (options.output == "-" && !text_frame && options.mode != Mode::Batch)
         return std::string(options.mode == Mode::Inspect ? "-o - would write a PNG" : "-o - would write binary data") +
                " to the terminal: redirect standard output to a file or a pipe, or give -o a file name";
@@ -255,9 +256,12 @@ ParsedCommandLine parse(const std::vector<std::string>& arguments) {
     }
     if (const auto problem = sprite_option_conflict(options.encoding, value_of("--background") != nullptr))
         return usage_error(*problem);
+    library_format_defaults(options.encoding);
     if (const auto problem = apply_pixel_options(value_of, options.encoding))
         return usage_error(*problem);
     if (const auto problem = apply_lvgl_options(value_of, value_of("--frames") && !value_of("--directory"), options.encoding))
+        return usage_error(*problem);
+    if (const auto problem = apply_library_format(value_of, options.encoding))
         return usage_error(*problem);
     options.encoding.all_kinds = value_of("--all-kinds") != nullptr;
     if (const auto* v = value_of("--output"))

@@ -10,8 +10,9 @@
 
 namespace velmora {
 
-// Raw bytes, a C header, or LVGL's images: its C file (LVGL 9 or 8) or its .bin (LVGL 9).
-enum class Format { Raw, C, Lvgl, LvglBin, Lvgl8 };
+// Raw bytes, a C header, LVGL's images (its C file, LVGL 9 or 8, or its .bin), or a
+// display library's own bitmap: Adafruit GFX's header, an X bitmap.
+enum class Format { Raw, C, Lvgl, LvglBin, Lvgl8, Gfx, Xbm };
 
 // Where an indexed format's palette comes from: given (named or read from a file), or
 // made from the picture: one for a whole clip, or one for each of its frames.
@@ -29,7 +30,8 @@ struct Encoding {
 };
 
 // The suffix of a frame file named after its picture: .h for a C header, .vmpk for a
-// packed file, else the pixel format's name (.rgb565 for the window's frame).
+// packed file, .h for Adafruit GFX, .xbm for an X bitmap, else the pixel format's name
+// (.rgb565 for the window's frame).
 std::string frame_suffix(const Encoding& encoding);
 
 }  // namespace velmora

@@ -4,6 +4,9 @@
 #include <span>
 
 #include "core/encoding/c_source.h"
+#include "core/encoding/drawn_mask.h"
+#include "core/encoding/library_headers.h"
+#include "core/error.h"
 
 namespace velmora {
 namespace {
@@ -12,8 +15,31 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-CFrames c_frames(const Encoding& encoding, const FrameShape& shape, const Palette* palette) {
-    return {encoding.pixels, shape, palette};
+// `quantiser`: the frame's, which knows the key's code in any format; without it (a clip's
+// start) the key's code is known for the formats of channel levels alone.
+CFrames c_frames(const Encoding& encoding, const FrameShape& shape, const Palette* palette,
+                 const Quantiser* quantiser = nullptr) {
+    CFrames frames{encoding.pixels, shape, palette, std::nullopt};
+    const PixelFormatInfo& info = encoding.pixels.info();
+    if (encoding.pixels.quantise.alpha == AlphaOutput::Key) {
+        if (quantiser)
+            frames.key_code = quantiser->key_code();
+        else if (info.kind == PixelKind::Colour)
+            frames.key_code = Quantiser(info, encoding.pixels.quantise).key_code();
+    }
+    return frames;
+}
+
+// A display library's bitmap: Adafruit GFX's header, or an X bitmap.
+std::string library_bitmap(const Encoding& encoding, const BoxFrame& frame, std::span<const std::uint8_t> bytes,
+                           const Palette* palette, const std::string& identifier) {
+    const FrameShape& shape = frame.shape();
+    const std::span<const std::uint8_t> first = bytes.first(shape.planes.front().bytes());
+    if (encoding.format == Format::Xbm)
+        return xbm_file(shape.width, shape.height, first, identifier);
+    const std::vector<std::uint8_t> mask =
+        encoding.pixels.quantise.alpha == AlphaOutput::None ? std::vector<std::uint8_t>() : drawn_mask(frame);
+    return gfx_header(c_frames(encoding, shape, palette, &frame.quantiser()), first, mask, identifier);
 }
 
 }  // namespace
@@ -21,8 +47,10 @@ CFrames c_frames(const Encoding& encoding, const FrameShape& shape, const Palett
 std::string frame_suffix(const Encoding& encoding) {
     if (is_lvgl(encoding.format))
         return encoding.format == Format::LvglBin ? ".bin" : ".c";
-    if (encoding.format == Format::C)
+    if (encoding.format == Format::C || encoding.format == Format::Gfx)
         return ".h";
+    if (encoding.format == Format::Xbm)
+        return ".xbm";
     if (encoding.compression)
         return kPackedSuffix;
     return "." + std::string(encoding.pixels.info().name);
@@ -74,10 +102,14 @@ void FrameEncoder::add(const BoxFrame& frame, int delay_ms) {
         const std::vector<std::uint8_t> bytes = frame.all();
         if (packed_) {
             packed_->add({bytes, std::uint16_t(std::clamp(delay_ms, 0, 65535))});
+        } else if (encoding_.format == Format::Gfx || encoding_.format == Format::Xbm) {
+            if (index_ > 0)
+                throw Error("A library's bitmap file holds one frame: write a clip's frames with -d");
+            write(library_bitmap(encoding_, frame, bytes, palette_, identifier_));
         } else if (clip_frames_) {
             write(c_clip_frame(c_frames(encoding_, shape_, palette_), bytes, index_, index_ + 1 == *clip_frames_));
         } else {
-            write(c_frame_header(c_frames(encoding_, shape_, palette_), bytes, identifier_));
+            write(c_frame_header(c_frames(encoding_, shape_, palette_, &frame.quantiser()), bytes, identifier_));
         }
     }
     delays_.push_back(std::uint32_t(std::max(delay_ms, 0)));

@@ -27,6 +27,7 @@ enum class Kind {
     Targa,                   // tga
     QuiteOkImage,            // qoi
     TaggedImage,             // tif, tiff
+    XBitmap,                 // xbm
 };
 
 // A picture as the picture holder keeps it: what a pixel read or a repaint can still

@@ -14,6 +14,7 @@
 #include "core/formats/qoi.h"
 #include "core/formats/tga.h"
 #include "core/formats/tiff.h"
+#include "core/formats/xbm.h"
 #include "core/formats/xpm.h"
 
 namespace velmora {
@@ -63,6 +64,7 @@ constexpr KindEntry kKinds[] = {
     {Kind::Targa, "tga", "Truevision Targa", check_tga, decode_tga, "TGA", nullptr},
     {Kind::QuiteOkImage, "qoi", "Quite OK Image", check_qoi, decode_qoi, "QOI", check_qoi},
     {Kind::TaggedImage, "tif;tiff", "Tagged Image File", check_tiff, decode_tiff, "TIFF", check_tiff},
+    {Kind::XBitmap, "xbm", "X Bitmap", check_xbm, decode_xbm, "XBM", check_xbm},
 };
 constexpr std::size_t kWindowKinds = 8;
 

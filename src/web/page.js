@@ -177,7 +177,7 @@
     for (const other of entries) other.select.setAttribute("aria-pressed", String(other === entry));
     const ready = entry && entry.result;
     $("shown").hidden = !ready;
-    const isHeader = !!ready && entry.result.frameName.endsWith(".h");
+    const isHeader = !!ready && (entry.result.frameName.endsWith(".h") || entry.result.frameName.endsWith(".xbm"));
     header.hidden = !isHeader;
     copyStatus.textContent = "";
     if (isHeader) {

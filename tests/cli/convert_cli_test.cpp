@@ -95,7 +95,7 @@ TEST(ConvertCli, FailuresPrintTheMessageAndLeaveNoFrame) {
          "Unknown picture extension\nvelmora-convert: --frames opens GIF, animated PNG and WebP files"},
         // and for those that --all-kinds opens, whatever the case of their extension.
         {{"photo.TIF", "-o", "frame"},
-         "Unknown picture extension\nvelmora-convert: --all-kinds opens TGA, QOI and TIFF pictures"},
+         "Unknown picture extension\nvelmora-convert: --all-kinds opens TGA, QOI, TIFF and XBM pictures"},
         {{"notes.txt", "-o", "frame"}, "Unknown picture extension"},
         {{"fake.png", "-o", "frame"}, "Wrong image format"},
         {{"fake.png", "-o", "nowhere/frame"}, "Wrong image format"},

@@ -327,7 +327,7 @@ TEST(ConvertFrames, WithoutFramesAnimationsAreUnknownPictures) {
     dir.write("still.tga", "");
     const ProgramRun still = convert(dir, {"--frames", "still.tga", "-o", "frames"});
     EXPECT_EQ(still.exit_code, 1);
-    EXPECT_EQ(still.err, "Unknown picture extension\nvelmora-convert: --all-kinds opens TGA, QOI and TIFF pictures\n");
+    EXPECT_EQ(still.err, "Unknown picture extension\nvelmora-convert: --all-kinds opens TGA, QOI, TIFF and XBM pictures\n");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"clip.apng", "clip.gif", "clip.webp", "still.tga"}));
 }
 

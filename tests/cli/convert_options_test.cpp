@@ -79,7 +79,7 @@ TEST(ConvertOptions, UsageErrors) {
         {{"a.png", "-o", "f", "--byte-order", "middle"}, "--byte-order is little or big, not middle"},
         {{"a.png", "-o", "f", "--colour-order", "grb"}, "--colour-order is rgb or bgr, not grb"},
         {{"a.png", "-o", "f", "--dither", "random"}, "--dither is none, floyd-steinberg, ordered or atkinson, not random"},
-        {{"a.png", "-o", "f", "--format", "png"}, "--format is raw, c, lvgl, lvgl-bin or lvgl8, not png"},
+        {{"a.png", "-o", "f", "--format", "png"}, "--format is raw, c, lvgl, lvgl-bin, lvgl8, gfx or xbm, not png"},
         {{"a.png", "-d", "out", "-j", "0"}, "--jobs takes a number from 1 to 1024, not 0"},
         {{"a.png", "-d", "out", "-j", "two"}, "--jobs takes a number from 1 to 1024, not two"},
         {{"a.png", "-o", "f", "-j", "2"}, "-j goes with -d FOLDER"},
@@ -345,7 +345,7 @@ TEST(ConvertOptions, ABatchHintsOnceAtTheOptionThatOpensItsPictures) {
               "c.GIF: Unknown picture extension\n"
               "d.tga: Unknown picture extension\n"
               "e.txt: Unknown picture extension\n"
-              "velmora-convert: --all-kinds opens TGA, QOI and TIFF pictures (1 picture)\n"
+              "velmora-convert: --all-kinds opens TGA, QOI, TIFF and XBM pictures (1 picture)\n"
               "velmora-convert: --frames opens GIF, animated PNG and WebP files (3 pictures)\n"
               "velmora-convert: 0 converted, 5 failed\n");
 }

@@ -30,9 +30,9 @@ TEST(Registry, HoldsTheEightKindsInOrder) {
 
 TEST(Registry, TheConvertersKindsFollowTheWindowsEight) {
     const auto all = picture_kinds(true);
-    ASSERT_EQ(all.size(), 11u);
+    ASSERT_EQ(all.size(), 12u);
     EXPECT_EQ(all.data(), picture_kinds().data());
-    const Kind others[] = {Kind::Targa, Kind::QuiteOkImage, Kind::TaggedImage};
+    const Kind others[] = {Kind::Targa, Kind::QuiteOkImage, Kind::TaggedImage, Kind::XBitmap};
     for (std::size_t i = 0; i < std::size(others); ++i) {
         EXPECT_EQ(all[8 + i].kind, others[i]) << i;
         EXPECT_EQ(find_kind(all[8 + i].extensions.substr(0, 3), true), &all[8 + i]) << i;

@@ -43,6 +43,8 @@ const kCases = [
   { option: "palette", pictures: [kJpeg], with: { "pixel-format": "planes" }, values: ["bwr", "bwy", "auto"] },
   { option: "palette", pictures: [kJpeg], values: ["bw"] },  // a usage error without an indexed format
   { option: "format", pictures: ["jpeg/generated/testorig-444.jpg", "pngsuite/basn6a08.png"], with: { alpha: "a8" } },
+  { option: "format", pictures: ["jpeg/generated/testorig-444.jpg"], with: { "pixel-format": "mono", dither: "atkinson" } },
+  { option: "format", pictures: ["pngsuite/basn6a08.png"], with: { "pixel-format": "grey8", alpha: "key=FF00FF" } },
   { option: "compress", pictures: ["jpeg/generated/testorig-444.jpg"] },
   { option: "compress", pictures: ["pngsuite/basn6a08.png"], with: { format: "c", alpha: "a8" } },
   // LVGL's images: an indexed one with its palette, and LVGL's own compression.
@@ -73,7 +75,8 @@ const kCases = [
     values: ["st7789-240x320"], changes: false },
   { option: "all-kinds",
     // TIFF is the command line's alone: the page carries no libtiff.
-    pictures: ["tga/generated/top-left.tga", "qoi/generated/basn6a08.qoi", "clips/glass.webp", "clips/disposal.gif"],
+    pictures: ["tga/generated/top-left.tga", "qoi/generated/basn6a08.qoi", "xbm/generated/pillow-testorig.xbm",
+               "clips/glass.webp", "clips/disposal.gif"],
     with: { size: "64x40", orient: "exif" }, values: [true] },
 ];
 

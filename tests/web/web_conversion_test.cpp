@@ -164,6 +164,8 @@ TEST(WebConversion, EveryOptionThatShapesAStillIsTheConverters) {
         {"--palette", {jpeg}, {"--pixel-format=planes"}, {"bwr", "bwy", "auto"}},
         {"--palette", {jpeg}, {}, {"bw"}},  // a usage error without an indexed format
         {"--format", {jpeg, alpha}, {"--alpha=a8"}},
+        {"--format", {jpeg}, {"--pixel-format=mono", "--dither=atkinson"}},
+        {"--format", {alpha}, {"--pixel-format=grey8", "--alpha=key=FF00FF"}},
         {"--compress", {jpeg}},
         {"--compress", {alpha}, {"--format=c", "--alpha=a8"}},
         // LVGL's images: an indexed one with its palette, and LVGL's own compression.
@@ -190,7 +192,8 @@ TEST(WebConversion, EveryOptionThatShapesAStillIsTheConverters) {
         {"--display", {jpeg}, {"--byte-order=little", "--size=64x40"}, {"st7789-240x320"}, false},
         {"--all-kinds",
          {testing::testdata("tga/generated/top-left.tga"), testing::testdata("qoi/generated/basn6a08.qoi"),
-          testing::testdata("tiff/generated/rgb-planes-packbits.tiff"), clips + "glass.webp", clips + "disposal.gif"},
+          testing::testdata("tiff/generated/rgb-planes-packbits.tiff"), testing::testdata("xbm/generated/pillow-testorig.xbm"),
+          clips + "glass.webp", clips + "disposal.gif"},
          {"--size=64x40", "--orient=exif"},
          {""}},
     };
@@ -248,7 +251,7 @@ TEST(WebConversion, FailsInTheConvertersWords) {
         {"pngsuite/basn6a08.png", "x.txt", {}, "Unknown picture extension"},
         // With the converter's second line where another option opens the kind.
         {"pngsuite/basn6a08.png", "x.gif", {}, "Unknown picture extension\n--frames opens GIF, animated PNG and WebP files"},
-        {"pngsuite/basn6a08.png", "x.tga", {}, "Unknown picture extension\n--all-kinds opens TGA, QOI and TIFF pictures"},
+        {"pngsuite/basn6a08.png", "x.tga", {}, "Unknown picture extension\n--all-kinds opens TGA, QOI, TIFF and XBM pictures"},
         {"pngsuite/basn6a08.png", "x.png", {"--dither=sideways"},
          "--dither is none, floyd-steinberg, ordered or atkinson, not sideways"},
         // The page reads no files: a palette is one of the names.

@@ -20,12 +20,7 @@ bool is_c_keyword(const std::string& name) {
     return keywords.contains(name);
 }
 
-std::string upper_case(std::string name) {
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return name;
-}
+std::string upper_case(const std::string& name) { return c_macro_name(name); }
 
 // Formats whose pixels are 16-bit words are written as words; every other one as bytes.
 bool in_words(const CFrames& frames) { return frames.encoding.info().pixel_bits == 16 && frames.encoding.format != PixelFormat::Al88; }
@@ -37,7 +32,7 @@ std::string byte_order_text(const CFrames& frames) {
 // Row after row of `width` literals, 12 a line, each row in braces, indented by `indent`.
 template <typename Literal>
 void append_rows(std::string& text, int width, int height, const std::string& indent, const Literal& literal) {
-    char buffer[12];
+    char buffer[16];
     for (int y = 0; y < height; ++y) {
         text += indent + "{";
         for (int x = 0; x < width; ++x) {
@@ -65,16 +60,36 @@ void append_byte_rows(std::string& text, std::span<const std::uint8_t> bytes, in
     });
 }
 
-// Bytes 16 a line, each followed by a comma.
 void append_bytes(std::string& text, std::span<const std::uint8_t> bytes, const std::string& indent) {
-    char literal[16];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        text += i % 16 == 0 ? indent : " ";
-        std::snprintf(literal, sizeof literal, "0x%02X,", unsigned(bytes[i]));
-        text += literal;
-        if (i % 16 == 15 || i + 1 == bytes.size())
-            text += '\n';
+    text += c_byte_lines(bytes, indent);
+}
+
+// The key's word as the array holds it, and the TFT_eSPI setting for the words' order:
+// pushImage() sends a word's high byte first once setSwapBytes(true) swaps the bytes of a
+// word held little-endian, and sends the bytes as memory holds them otherwise.
+void append_word_notes(std::string& text, const CFrames& frames, const std::string& upper) {
+    if (frames.key_code) {
+        // TFT_eSPI's pushImage(x, y, w, h, data, transp) takes the key as the colour's own
+        // word and swaps it itself to match big-endian words: NAME_KEY_COLOUR.
+        const auto word_of = [&](ByteOrder order) {
+            PackLayout layout = frames.encoding.layout;
+            layout.byte_order = order;
+            std::uint8_t word[2] = {};
+            Packer(frames.encoding.info(), layout, 1, 1).pack_row(0, std::span(&*frames.key_code, 1), word);
+            char literal[16];
+            std::snprintf(literal, sizeof literal, "0x%04X", unsigned(word[0] | word[1] << 8));
+            return std::string(literal);
+        };
+        text += "#define " + upper + "_KEY " + word_of(frames.encoding.layout.byte_order) +
+                " /* the key's word as the array holds it */\n";
+        text += "#define " + upper + "_KEY_COLOUR " + word_of(ByteOrder::Little) +
+                " /* the key colour's own word, as TFT_eSPI's pushImage(..., transp) takes it */\n";
     }
+    if (frames.encoding.layout.byte_order == ByteOrder::Little)
+        text += "\n/* Each word is the colour itself: with TFT_eSPI call setSwapBytes(true) before pushImage(). */\n";
+    else
+        text += "\n/* Each word holds its colour's bytes swapped, so that memory holds them high byte first as the\n"
+                "   panel takes them: with TFT_eSPI keep setSwapBytes(false), its default, for pushImage(). */\n";
 }
 
 std::string size_and_format(const CFrames& frames) {
@@ -103,11 +118,31 @@ std::string layout_words(const CFrames& frames) {
     return text;
 }
 
+// The key's code as a pixel of bytes holds it: the byte of a format of a byte a pixel, or
+// the palette index of an indexed format below a byte.
+void append_key_code(std::string& text, const CFrames& frames, const std::string& upper) {
+    const PixelFormatInfo& info = frames.encoding.info();
+    if (!frames.key_code || (info.pixel_bits != 8 && info.kind != PixelKind::Indexed))
+        return;
+    unsigned value = *frames.key_code;
+    if (info.pixel_bits == 8) {
+        std::uint8_t byte = 0;
+        Packer(info, frames.encoding.layout, 1, 1).pack_row(0, std::span(&*frames.key_code, 1), std::span(&byte, 1));
+        value = byte;
+    }
+    char literal[16];
+    std::snprintf(literal, sizeof literal, "0x%02X", value);
+    text += "#define " + upper + "_KEY " + literal +
+            (info.kind == PixelKind::Indexed ? " /* the key's palette index */\n" : " /* the key's byte */\n");
+}
+
 void append_sizes(std::string& text, const CFrames& frames, const std::string& upper) {
     text += "#define " + upper + "_WIDTH " + std::to_string(frames.shape.width) + "\n";
     text += "#define " + upper + "_HEIGHT " + std::to_string(frames.shape.height) + "\n";
-    if (!in_words(frames))
+    if (!in_words(frames)) {
         text += "#define " + upper + "_STRIDE " + std::to_string(frames.shape.planes.front().row_bytes) + "\n";
+        append_key_code(text, frames, upper);
+    }
 }
 
 // The palette as RGB565 words in the frame's colour and byte order.
@@ -135,6 +170,28 @@ void append_palette(std::string& text, const CFrames& frames, const std::string&
 
 }  // namespace
 
+std::string c_macro_name(const std::string& name) {
+    std::string upper = name;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return upper;
+}
+
+std::string c_byte_lines(std::span<const std::uint8_t> bytes, const std::string& indent) {
+    std::string text;
+    text.reserve(bytes.size() * 5 + bytes.size() / 16 * (indent.size() + 1) + 8);
+    char literal[16];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        text += i % 16 == 0 ? indent : " ";
+        std::snprintf(literal, sizeof literal, "0x%02X,", unsigned(bytes[i]));
+        text += literal;
+        if (i % 16 == 15 || i + 1 == bytes.size())
+            text += '\n';
+    }
+    return text;
+}
+
 std::string c_identifier_for(const std::string& file_name) {
     std::string name = file_stem(file_name);
     for (char& c : name) {
@@ -159,11 +216,14 @@ std::string c_frame_header(const CFrames& frames, std::span<const std::uint8_t> 
     text += "written by velmora-convert. */\n";
     text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
     append_sizes(text, frames, upper);
+    if (in_words(frames))
+        append_word_notes(text, frames, upper);
     text += "\n";
     if (in_words(frames)) {
         text += "const uint16_t " + name + "[" + std::to_string(height) + "][" + std::to_string(width) + "] = {\n";
         append_word_rows(text, bytes, width, height, "    ");
         text += "};\n";
+        text += "#define " + upper + "_PIXELS (&" + name + "[0][0])\n";
         if (frames.shape.planes.size() > 1) {
             text += "\nconst uint8_t " + name + "_ALPHA[" + std::to_string(height) + "][" + std::to_string(width) + "] = {\n";
             append_byte_rows(text, bytes.subspan(frames.shape.planes.front().bytes()), width, height, "    ");
@@ -188,6 +248,8 @@ std::string c_clip_start(const CFrames& frames, const std::string& name, std::ui
     text += "#ifndef " + upper + "_H\n#define " + upper + "_H\n\n#include <stdint.h>\n\n";
     text += "#define " + upper + "_FRAMES " + std::to_string(count) + "\n";
     append_sizes(text, frames, upper);
+    if (in_words(frames))
+        append_word_notes(text, frames, upper);
     text += "\n";
     if (in_words(frames)) {
         text += "const uint16_t " + name + "[" + upper + "_FRAMES][" + std::to_string(frames.shape.height) + "][" +
@@ -211,9 +273,12 @@ std::string c_clip_frame(const CFrames& frames, std::span<const std::uint8_t> by
     return text;
 }
 
-std::string c_clip_end(const CFrames&, const std::string& name, const std::vector<std::uint32_t>& delays_ms) {
+std::string c_clip_end(const CFrames& frames, const std::string& name, const std::vector<std::uint32_t>& delays_ms) {
     const std::string upper = upper_case(name);
-    std::string text = "};\n\n/* How long each frame shows, in milliseconds. */\n";
+    std::string text = "};\n";
+    if (in_words(frames))
+        text += "#define " + upper + "_PIXELS(frame) (&" + name + "[(frame)][0][0])\n";
+    text += "\n/* How long each frame shows, in milliseconds. */\n";
     text += "const uint16_t " + name + "_DELAYS_MS[" + upper + "_FRAMES] = {";
     for (std::size_t i = 0; i < delays_ms.size(); ++i) {
         text += i % 12 == 0 ? "\n    " : " ";

@@ -44,7 +44,7 @@ std::string size_text(const LvglImage& image) {
 }
 
 void append_bytes(std::string& text, const std::vector<std::uint8_t>& bytes) {
-    char literal[8];
+    char literal[16];
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         text += i % 16 == 0 ? "    " : " ";
         std::snprintf(literal, sizeof literal, "0x%02X,", unsigned(bytes[i]));

@@ -63,6 +63,8 @@ public:
     TColor shown(std::uint32_t code) const;
     // With a key: whether a code is the key's.
     bool is_key(std::uint32_t code) const { return options_.alpha == AlphaOutput::Key && code == key_code_; }
+    // With a key: the code every pixel less opaque than the threshold takes.
+    std::uint32_t key_code() const { return key_code_; }
 
 private:
     class Values;
