@@ -25,13 +25,18 @@ trap 'rm -rf "$work"' EXIT
 cd "$testdata" || exit 2
 
 # One line per corpus file: PATH<TAB>frame SHA256, or PATH<TAB>error MESSAGE; SCRATCH
-# names this run's own frame and message files.
+# names this run's own frame and message files. The frame is named after its picture, as
+# the web page names it, so that the names a C header makes of it are the same everywhere.
 convert_one() {
     "${wrapper[@]}" "$converter" "${options[@]}" "$1" -o "$2.frame" 2>"$2.err" >/dev/null
 }
 
 result_of() {
-    local picture=$1 scratch=$2
+    local picture=$1
+    local folder=$2.d
+    mkdir -p "$folder"
+    local stem=${picture##*/}
+    local scratch=$folder/${stem%.*}
     convert_one "$picture" "$scratch"
     local status=$?
     # The converter never fails without a message; under a wrapper (Wine) a process now and
@@ -49,7 +54,7 @@ result_of() {
         message=$(tr -d '\r' <"$scratch.err" | head -n1)
         printf '%s\terror %s\n' "$picture" "${message:-(no message, exit status $status)}"
     fi
-    rm -f "$scratch.frame" "$scratch.err"
+    rm -rf "$folder"
 }
 
 # The result lines for the pictures named on standard input, in their order.
