@@ -94,28 +94,35 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
     for (const auto& argument : arguments)
         command_line += L" " + detail::quoted(detail::wide(argument));
 
-    const HANDLE out = detail::inheritable_output(out_file), err = detail::inheritable_output(err_file);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-        ::CreateProcessW(program_name.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                         folder.wstring().c_str(), &startup, &process)) {
-        ::WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        if (::GetExitCodeProcess(process.hProcess, &code))
-            run.exit_code = int(code);
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
+    // Under Wine on a loaded machine a process now and then fails to start at all; that is
+    // no outcome of the program's, so the start is tried again (a program that starts and
+    // then fails, crashes included, gives its own exit code and is never run twice).
+    for (int attempt = 0; attempt < 3 && run.exit_code == -1; ++attempt) {
+        if (attempt > 0)
+            ::Sleep(200);
+        const HANDLE out = detail::inheritable_output(out_file), err = detail::inheritable_output(err_file);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+        PROCESS_INFORMATION process{};
+        if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+            ::CreateProcessW(program_name.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             folder.wstring().c_str(), &startup, &process)) {
+            ::WaitForSingleObject(process.hProcess, INFINITE);
+            DWORD code = 0;
+            if (::GetExitCodeProcess(process.hProcess, &code))
+                run.exit_code = int(code);
+            ::CloseHandle(process.hThread);
+            ::CloseHandle(process.hProcess);
+        }
+        if (out != INVALID_HANDLE_VALUE)
+            ::CloseHandle(out);
+        if (err != INVALID_HANDLE_VALUE)
+            ::CloseHandle(err);
     }
-    if (out != INVALID_HANDLE_VALUE)
-        ::CloseHandle(out);
-    if (err != INVALID_HANDLE_VALUE)
-        ::CloseHandle(err);
 #else
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& argument : arguments)
